@@ -1,6 +1,8 @@
 #include "ui/MessageDialogs.h"
 
 #include "ui/Controls.h"
+#include "ui/DocView.h"
+#include "ui/Resources.h"
 #include "ui/PaintDC.h"
 #include "ui/GdiObjects.h"
 
@@ -8,9 +10,7 @@
 #include "ui/UiTexts.h"
 
 namespace {
-constexpr int kWidth = 360;      // the dialog's client width
-constexpr int kMargin = 13;      // between text and buttons and below the buttons
-constexpr int kButtonW = 90, kButtonH = 24;
+constexpr int kMargin = 13;      // between text and buttons, buttons and details, and below
 
 // The height of a text wrapped to a width, measured with the window's font.
 int TextHeight(CWnd* wnd, const CString& text, int width)
@@ -24,33 +24,125 @@ int TextHeight(CWnd* wnd, const CString& text, int width)
     dc.SelectObject(old);
     return r.Height() + 3;
 }
+
+CRect ChildRect(CWnd* parent, CWnd* child)
+{
+    CRect r;
+    child->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    return r;
+}
+
+// A band: white fading to a light shade of the accent, and the accent's sign in a disc at
+// the right, clear of the heading.
+void PaintBand(CDC& dc, int w, int h, COLORREF accent, LPCTSTR sign)
+{
+    for (int x = 0; x < w; ++x) {
+        const int t = 40 * x / std::max(w, 1);   // percent of the accent
+        auto mix = [t](int c) { return 255 - (255 - c) * t / 100; };
+        dc.FillSolidRect(x, 0, 1, h, RGB(mix(GetRValue(accent)), mix(GetGValue(accent)), mix(GetBValue(accent))));
+    }
+    const int d = std::max(h - 10, 4);
+    const CRect disc(w - d - 10, (h - d) / 2, w - 10, (h - d) / 2 + d);
+    CBrush brush(accent);
+    CPen pen(PS_SOLID, 1, accent);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Ellipse(&disc);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+    CFont font;
+    font.CreateFont(-(d * 3 / 4), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
+    CFont* oldFont = dc.SelectObject(&font);
+    dc.SetTextColor(RGB(255, 255, 255));
+    dc.SetBkMode(TRANSPARENT);
+    CRect r = disc;
+    dc.DrawText(sign, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc.SelectObject(oldFont);
+}
 } // namespace
 
 int FitTextHeight(CWnd* wnd, const CString& text, int width) { return TextHeight(wnd, text, width); }
 
+void RegisterBandPictures(int width, int height)
+{
+    struct Band {
+        UINT id;
+        COLORREF accent;
+        LPCTSTR sign;
+    };
+    static const Band bands[] = {
+        {IDB_BAND_CONFIRMATION, RGB(40, 90, 190), "?"},
+        {IDB_BAND_ERROR, RGB(200, 40, 40), "\xD7"},      // the multiplication sign
+        {IDB_BAND_INFORMATION, RGB(40, 90, 190), "i"},
+        {IDB_BAND_WARNING, RGB(230, 160, 0), "!"},
+    };
+    for (const Band& b : bands) {
+        CBitmap present;
+        if (LoadBitmapResource(b.id, present))
+            continue;
+        RegisterBitmapResource(nullptr, b.id, width, height, [b](CDC& dc, int w, int h) { PaintBand(dc, w, h, b.accent, b.sign); });
+    }
+}
+
+void CSolidLine::RegisterHandlers(CHandlerTable& table)
+{
+    CStatic::RegisterHandlers(table);
+    table.OnPaint([this] {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        dc.FillSolidRect(&r, m_colour);
+    });
+}
+
 void CUpdaterMessageDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption(ToWin(m_caption));
-    t.UnitSize(240, 80);
+    t.Caption(ToWin(m_caption)).Font("Microsoft Sans Serif", 8);
+    t.UnitSize(200, TemplateHeight());
     t.PlacedByCode();
-    CDlgItem heading{"STATIC", IDC_MSG_HEADING, ToWin(m_heading), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL};
-    t.Place(heading, RECT{7, 7, 233, 17});
-    t.Place(CDlgItem{"STATIC", IDC_MSG_TEXT, ToWin(m_text), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{7, 20, 233, 40});
-    t.Place(CDlgItem{"STATIC", IDC_MSG_DETAILS, ToWin(m_details), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{7, 42, 233, 52});
-    t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON1, ToWin(m_button1), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{120, 60, 170, 74});
-    if (!m_button2.empty())
+    // The band first, so that the heading lies over it.
+    t.Place(CDlgItem{"STATIC", IDC_MSG_BAND, "", WS_CHILD | WS_VISIBLE | SS_LEFT}, RECT{0, 0, 200, 36});
+    t.Place(CDlgItem{"STATIC", IDC_MSG_HEADING, ToWin(m_heading), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX},
+            RECT{10, 0, 161, 36});
+    t.Place(CDlgItem{"STATIC", IDC_MSG_BANDLINE, "", WS_CHILD | WS_VISIBLE | SS_LEFT}, RECT{0, 35, 200, 36});
+    t.Place(CDlgItem{"STATIC", IDC_MSG_TEXT, ToWin(m_text), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{10, 42, 190, 95});
+    const bool two = !m_button2.empty();
+    // Two buttons side by side round the middle (the error's a unit further left); one alone
+    // in the middle.
+    const int left = TemplateHeight() > 121 ? 46 : 47;
+    t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON1, ToWin(m_button1), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP},
+            two ? RECT{left, 100, left + 50, 114} : RECT{74, 100, 124, 114});
+    if (two)
         t.Place(CDlgItem{"BUTTON", IDC_MSG_BUTTON2, ToWin(m_button2), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP},
-                RECT{175, 60, 233, 74});
+                RECT{left + 56, 100, left + 106, 114});
+    if (!m_details.empty() || TemplateHeight() > 121) {
+        t.Place(CDlgItem{"STATIC", IDC_MSG_DETAILSLINE, "", WS_CHILD | SS_LEFT}, RECT{10, 120, 190, 121});
+        t.Place(CDlgItem{"STATIC", IDC_MSG_DETAILS, ToWin(m_details), WS_CHILD | SS_LEFT | SS_EDITCONTROL}, RECT{10, 130, 190, 158});
+    }
 }
 
 BOOL CUpdaterMessageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CWnd* h = GetDlgItem(IDC_MSG_HEADING)) {
-        if (!m_headingFont.GetSafeHandle())
-            m_headingFont.CreateFont(-13, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "Verdana");
-        h->SetFont(&m_headingFont);
+    if (CWnd* band = GetDlgItem(IDC_MSG_BAND)) {
+        const CRect r = ChildRect(this, band);
+        RegisterBandPictures(r.Width(), r.Height());
+        m_band.SubclassDlgItem(IDC_MSG_BAND, this);
+        m_band.LoadBitmapResource(BandBitmap());
     }
+    m_bandLine.SubclassDlgItem(IDC_MSG_BANDLINE, this);
+    if (GetDlgItem(IDC_MSG_DETAILSLINE))
+        m_detailsLine.SubclassDlgItem(IDC_MSG_DETAILSLINE, this);
+    if (GetDlgItem(IDC_MSG_HEADING)) {
+        m_headingStatic.SubclassDlgItem(IDC_MSG_HEADING, this);
+        if (!m_headingFont.GetSafeHandle())
+            m_headingFont.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
+        m_headingStatic.SetFont(&m_headingFont);
+    }
+    CRect client;
+    GetClientRect(&client);
+    m_clientWidth = client.Width();
     ArrangeControls();
     return TRUE;
 }
@@ -67,38 +159,37 @@ void CUpdaterMessageDlg::RegisterHandlers(CHandlerTable& table)
 
 void CUpdaterMessageDlg::ArrangeControls()
 {
-    const int textW = kWidth - 2 * 11;
-    int y = 11;
-    if (CWnd* h = GetDlgItem(IDC_MSG_HEADING)) {
-        const int hh = std::max(16, TextHeight(h, ToWin(m_heading), textW));
-        h->MoveWindow(11, y, textW, hh);
-        y += hh + 8;
+    CWnd* text = GetDlgItem(IDC_MSG_TEXT);
+    CWnd* b1 = GetDlgItem(IDC_MSG_BUTTON1);
+    if (!text || !b1)
+        return;
+    const CRect tr = ChildRect(this, text);
+    const int th = TextHeight(text, ToWin(m_text), tr.Width());
+    text->MoveWindow(tr.left, tr.top, tr.Width(), th);
+    const int buttonsTop = tr.top + th + kMargin;
+    int buttonsBottom = buttonsTop;
+    for (CWnd* b : {b1, GetDlgItem(IDC_MSG_BUTTON2)}) {
+        if (!b)
+            continue;
+        const CRect br = ChildRect(this, b);
+        b->MoveWindow(br.left, buttonsTop, br.Width(), br.Height());
+        buttonsBottom = std::max(buttonsBottom, buttonsTop + br.Height());
     }
-    if (CWnd* t = GetDlgItem(IDC_MSG_TEXT)) {
-        const int th = TextHeight(t, ToWin(m_text), textW);
-        t->MoveWindow(11, y, textW, th);
-        y += th;
-    }
-    if (CWnd* d = GetDlgItem(IDC_MSG_DETAILS)) {
+    int bottom = buttonsBottom + kMargin;
+    CWnd* line = GetDlgItem(IDC_MSG_DETAILSLINE);
+    CWnd* details = GetDlgItem(IDC_MSG_DETAILS);
+    if (line && details) {
+        const CRect lr = ChildRect(this, line), dr = ChildRect(this, details);
         if (m_detailsShown) {
-            const int dh = TextHeight(d, ToWin(m_details), textW);
-            y += 8;
-            d->MoveWindow(11, y, textW, dh);
-            y += dh;
+            line->MoveWindow(lr.left, buttonsBottom + kMargin, lr.Width(), 1);
+            const int dh = TextHeight(details, ToWin(m_details), dr.Width());
+            details->MoveWindow(dr.left, buttonsBottom + 27, dr.Width(), dh);
+            bottom = buttonsBottom + 27 + dh + kMargin;
         }
-        d->ShowWindow(m_detailsShown ? SW_SHOW : SW_HIDE);
+        line->ShowWindow(m_detailsShown ? SW_SHOW : SW_HIDE);
+        details->ShowWindow(m_detailsShown ? SW_SHOW : SW_HIDE);
     }
-    y += kMargin;
-    const bool two = GetDlgItem(IDC_MSG_BUTTON2) != nullptr;
-    int x = kWidth - 11 - kButtonW * (two ? 2 : 1) - (two ? 6 : 0);
-    if (CWnd* b1 = GetDlgItem(IDC_MSG_BUTTON1)) {
-        b1->MoveWindow(x, y, kButtonW, kButtonH);
-        x += kButtonW + 6;
-    }
-    if (CWnd* b2 = GetDlgItem(IDC_MSG_BUTTON2))
-        b2->MoveWindow(x, y, kButtonW, kButtonH);
-    y += kButtonH + kMargin;
-    m_clientHeight = y;
+    m_clientHeight = bottom;
     FitClientHeight();
     // A window not shown yet has no frame to measure: fitted again once it is shown.
     if (!IsWindowVisible())
@@ -116,7 +207,7 @@ void FitClientSize(CWnd* wnd, int width, int height)
                       SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void CUpdaterMessageDlg::FitClientHeight() { FitClientSize(this, kWidth, m_clientHeight); }
+void CUpdaterMessageDlg::FitClientHeight() { FitClientSize(this, m_clientWidth, m_clientHeight); }
 
 INT_PTR CConfirmationDlg::DoModal()
 {

@@ -1,10 +1,12 @@
 // The updater's message dialogs: the confirmation (Yes, No), the error (OK, More with its
-// details folding out) and the warning (OK). One layout for all: the heading in bold, the
-// text fitted to its lines, 13 pixels between the text and the buttons and below them.
+// details folding out), the information and the warning (OK). One look for all: a picture
+// band across the top with the bold heading on it, a black line under the band, the text
+// fitted to its lines, 13 pixels between the text and the buttons and below them.
 #pragma once
 
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
+#include "updater/ui/SmallControls.h"
 
 #include <string>
 
@@ -14,6 +16,22 @@ int FitTextHeight(CWnd* wnd, const CString& text, int width);
 // Gives the window that client size (its frame added). A window not shown yet has no frame
 // to measure: its caller fits it again once it is shown.
 void FitClientSize(CWnd* wnd, int width, int height);
+
+// A static filled with one colour: the line under the band, the line over the details.
+class CSolidLine : public CStatic
+{
+public:
+    explicit CSolidLine(COLORREF colour) : m_colour(colour) {}
+    void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    COLORREF m_colour;
+};
+
+// The band pictures, bitmap resources of the program: registered (drawn in code, at the
+// given size) unless a picture of that number is registered already.
+enum : UINT { IDB_BAND_CONFIRMATION = 155, IDB_BAND_ERROR = 156, IDB_BAND_INFORMATION = 157, IDB_BAND_WARNING = 158 };
+void RegisterBandPictures(int width, int height);
 
 class CUpdaterMessageDlg : public CDialog
 {
@@ -26,17 +44,24 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
 
 protected:
-    // The text, the details (when unfolded) and the buttons placed under the heading.
+    // The text fitted to its lines, the buttons under it and, when unfolded, the details
+    // under them; the dialog's bottom 13 pixels under the last of them.
     void ArrangeControls();
     virtual void OnButton2() {}
+    // The picture of the band and the template's height in dialog units.
+    virtual UINT BandBitmap() const { return IDB_BAND_INFORMATION; }
+    virtual int TemplateHeight() const { return 121; }
     bool m_detailsShown = false;
     CFont m_headingFont;
+    CTransparentBitmap m_band;
+    CTransparentStatic m_headingStatic;
+    CSolidLine m_bandLine{RGB(0, 0, 0)}, m_detailsLine{RGB(160, 160, 160)};
 
 private:
     // The window sized so that its client area is the arranged height.
     void FitClientHeight();
     static constexpr UINT kRefitMessage = WM_APP + 0x5A1;
-    int m_clientHeight = 0;
+    int m_clientWidth = 0, m_clientHeight = 0;
 };
 
 // Yes and No: DoModal gives IDYES only for Yes; Escape and the close button give IDNO.
@@ -45,6 +70,9 @@ class CConfirmationDlg : public CUpdaterMessageDlg
 public:
     INT_PTR DoModal() override;
     void RegisterHandlers(CHandlerTable& table) override;
+
+protected:
+    UINT BandBitmap() const override { return IDB_BAND_CONFIRMATION; }
 };
 
 // OK and "More >>": the details fold out below the text and back.
@@ -57,6 +85,8 @@ public:
 
 protected:
     void OnButton2() override { OnMore(); }
+    UINT BandBitmap() const override { return IDB_BAND_ERROR; }
+    int TemplateHeight() const override { return 169; }
 };
 
 // OK only; Escape closes it as OK does.
@@ -64,6 +94,9 @@ class CWarningDlg : public CUpdaterMessageDlg
 {
 public:
     INT_PTR DoModal() override;
+
+protected:
+    UINT BandBitmap() const override { return IDB_BAND_WARNING; }
 };
 
 // OK only: the information (the restart notice). OK gives IDOK; Escape and the close button
@@ -76,4 +109,5 @@ public:
     void RegisterHandlers(CHandlerTable& table) override;
 };
 
-enum : UINT { IDC_MSG_HEADING = 1001, IDC_MSG_TEXT = 1002, IDC_MSG_DETAILS = 1003, IDC_MSG_BUTTON1 = 1, IDC_MSG_BUTTON2 = 1004 };
+enum : UINT { IDC_MSG_BAND = 1057, IDC_MSG_HEADING = 1009, IDC_MSG_BANDLINE = 1056, IDC_MSG_TEXT = 1001,
+              IDC_MSG_DETAILSLINE = 1060, IDC_MSG_DETAILS = 1059, IDC_MSG_BUTTON1 = 1, IDC_MSG_BUTTON2 = 1058 };

@@ -127,7 +127,7 @@ TEST_F(SmallDialogsTest, TheInformationDialogFitsItsTextAndEndsWithOk)
     for (auto [text, into] : {std::pair<std::u16string, Layout*>{u"One line.", &shortOne}, {longText, &longOne}}) {
         UiTestPushDialogStep([&, into = into](CDialog& d) {
             *into = LayoutOf(d);
-            CRect units(0, 0, 240, 80);
+            CRect units(0, 0, 200, 121);
             d.MapDialogRect(&units);
             templateHeight = units.Height();
             EXPECT_EQ(Caption(d), "Information");
