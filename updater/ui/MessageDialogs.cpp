@@ -155,6 +155,14 @@ void CUpdaterMessageDlg::RegisterHandlers(CHandlerTable& table)
         FitClientHeight();
         return 0;
     });
+    // Shown, the window keeps its outer size and its frame takes from the client area: the
+    // client is fitted again (a few times at most, should a window manager insist).
+    table.OnSize([this](UINT, int cx, int cy) {
+        if (m_clientHeight > 0 && (cx != m_clientWidth || cy != m_clientHeight) && m_refits < 4) {
+            ++m_refits;
+            PostMessage(kRefitMessage, 0, 0);
+        }
+    });
 }
 
 void CUpdaterMessageDlg::ArrangeControls()

@@ -61,7 +61,7 @@ private:
     // The window sized so that its client area is the arranged height.
     void FitClientHeight();
     static constexpr UINT kRefitMessage = WM_APP + 0x5A1;
-    int m_clientWidth = 0, m_clientHeight = 0;
+    int m_clientWidth = 0, m_clientHeight = 0, m_refits = 0;
 };
 
 // Yes and No: DoModal gives IDYES only for Yes; Escape and the close button give IDNO.

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace updater_test;
 
 namespace small_dialogs_test {
@@ -379,6 +382,91 @@ TEST_F(SmallDialogsTest, ATransparentStaticDrawsItsTextOnTheBackground)
         dlg.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// Each message dialog shows its band picture (the bitmap resource of its kind) across the
+// top, the heading's bold text on it, and a black line under it.
+TEST_F(SmallDialogsTest, TheMessageDialogsShowTheirBandWithTheHeadingOnItAndTheLineUnder)
+{
+    struct Case {
+        std::function<CUpdaterMessageDlg*()> make;
+        UINT bitmap;
+    };
+    CConfirmationDlg confirmation;
+    CErrorDlg error;
+    CInformationDlg information;
+    CWarningDlg warning;
+    const Case cases[] = {
+        {[&] { return &confirmation; }, IDB_BAND_CONFIRMATION},
+        {[&] { return &error; }, IDB_BAND_ERROR},
+        {[&] { return &information; }, IDB_BAND_INFORMATION},
+        {[&] { return &warning; }, IDB_BAND_WARNING},
+    };
+    std::vector<COLORREF> rightEnds;
+    for (const Case& c : cases) {
+        CUpdaterMessageDlg* dlg = c.make();
+        dlg->m_caption = u"Caption";
+        dlg->m_heading = u"Mise \u00e0 jour";
+        dlg->m_text = u"One line.";
+        dlg->m_button1 = u"OK";
+        if (c.bitmap == IDB_BAND_CONFIRMATION || c.bitmap == IDB_BAND_ERROR)
+            dlg->m_button2 = u"More";
+        UiTestPushDialogStep([&](CDialog& d) {
+            UiTestProcessEvents();
+            auto rect = [&d](int id) {
+                CRect r;
+                d.GetDlgItem(id)->GetWindowRect(&r);
+                d.ScreenToClient(&r);
+                return r;
+            };
+            CRect client;
+            d.GetClientRect(&client);
+            CRect units(0, 0, 200, 36);
+            d.MapDialogRect(&units);
+            const CRect band = rect(IDC_MSG_BAND), line = rect(IDC_MSG_BANDLINE), heading = rect(IDC_MSG_HEADING);
+            // Across the dialog's whole width (the first window of a process may learn its
+            // frame after it is shown, and come out a few pixels narrower: the band is clipped).
+            EXPECT_EQ(band, units);
+            EXPECT_EQ(line.Height(), 1);
+            EXPECT_EQ(line.Width(), band.Width());
+            const int w = std::min(band.Width(), client.Width());
+            EXPECT_EQ(line.top, band.bottom - band.Height() / 36);   // the band's last unit
+            EXPECT_GE(heading.top, band.top);
+            EXPECT_LE(heading.bottom, band.bottom);
+
+            CBitmap expected;
+            ASSERT_TRUE(LoadBitmapResource(c.bitmap, expected));
+            BITMAP bm{};
+            expected.GetBitmap(&bm);
+            ASSERT_EQ(bm.bmWidth, band.Width());
+            std::vector<uint32_t> bits(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+            expected.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+            const Picture p(d);
+            // The band's top rows, above the heading's text: the picture's own pixels.
+            int same = 0;
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t b = bits[static_cast<size_t>(y) * bm.bmWidth + x];
+                    same += p.At(x, y) == RGB((b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF);
+                }
+            EXPECT_EQ(same, 2 * w);
+            rightEnds.push_back(p.At(w - 1, 1));
+            EXPECT_EQ(p.Count(CRect(0, line.top, w, line.bottom), RGB(0, 0, 0)), w);
+            // The heading's ink on the band, centred down: none in its top and bottom quarters.
+            EXPECT_GT(p.Count(heading, RGB(0, 0, 0)), 30);
+            EXPECT_EQ(p.Count(CRect(heading.left, heading.top, heading.right, heading.top + heading.Height() / 4),
+                              RGB(0, 0, 0)),
+                      0);
+            EXPECT_EQ(p.Count(CRect(heading.left, heading.bottom - heading.Height() / 4, heading.right, line.top),
+                              RGB(0, 0, 0)),
+                      0);
+            UiTestClickButton(&d, IDC_MSG_BUTTON1);
+        });
+        dlg->DoModal();
+    }
+    ASSERT_EQ(rightEnds.size(), 4u);
+    EXPECT_NE(rightEnds[0], rightEnds[1]);   // the question's band is not the error's
+    EXPECT_NE(rightEnds[1], rightEnds[3]);
 }
 
 // The pictures of the documentation: the about dialog and the restart notice, in the
