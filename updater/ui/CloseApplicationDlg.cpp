@@ -6,7 +6,9 @@
 #include "updater/UpdaterLog.h"
 #include "updater/UpdaterPaths.h"
 
+#include "ui/ImageIO.h"
 #include "ui/PaintDC.h"
+#include "ui/Resources.h"
 
 #include <sys/stat.h>
 
@@ -27,6 +29,37 @@ bool HasIconBeside(const std::u16string& programPath)
     struct stat st{};
     return !programPath.empty() && ::stat((Utf16ToUtf8(programPath) + ".png").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+// The built-in application icon: a window with a blue title bar (no black: the dialog draws
+// icons with black transparent).
+void RegisterBuiltInIcon()
+{
+    static const bool done = [] {
+        RegisterIconResource(nullptr, CCloseApplicationDlg::IDI_APPLICATION_BUILTIN, 32, 32, [](CDC& dc, int, int) {
+            dc.FillSolidRect(2, 4, 28, 24, RGB(40, 90, 190));
+            dc.FillSolidRect(4, 10, 24, 16, RGB(255, 255, 255));
+            dc.FillSolidRect(6, 13, 14, 2, RGB(150, 170, 210));
+            dc.FillSolidRect(6, 17, 18, 2, RGB(150, 170, 210));
+            dc.FillSolidRect(6, 21, 10, 2, RGB(150, 170, 210));
+        });
+        return true;
+    }();
+    (void)done;
+}
+
+// The program's icon (its picture beside it), or the built-in one; the caller destroys it.
+HICON LoadApplicationIcon(const std::u16string& programPath, bool own)
+{
+    if (own) {
+        CBitmap picture;
+        if (LoadImageFile((Utf16ToUtf8(programPath) + ".png").c_str(), picture)) {
+            ICONINFO info{TRUE, 0, 0, nullptr, static_cast<HBITMAP>(picture.GetSafeHandle())};
+            if (HICON icon = CreateIconIndirect(&info))
+                return icon;
+        }
+    }
+    RegisterBuiltInIcon();
+    return LoadIconResource(CCloseApplicationDlg::IDI_APPLICATION_BUILTIN);
+}
 }  // namespace
 
 void CCloseApplicationDlg::SetTickIntervalForTests(UINT ms)
@@ -46,9 +79,11 @@ void CCloseApplicationDlg::BuildTemplate(CDialogTemplate& t)
 {
     t.Caption("Close application").Font("Microsoft Sans Serif", 8).Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
     t.UnitSize(200, 126).PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_HEADING, "", WS_VISIBLE | SS_LEFT}, RECT{10, 0, 159, 36});
+    // The band first: the heading and the icon lie over it.
+    t.Place(CDlgItem{"STATIC", IDC_BAND, "", WS_VISIBLE | SS_LEFT}, RECT{0, 0, 200, 36});
+    t.Place(CDlgItem{"STATIC", IDC_HEADING, "", WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX}, RECT{10, 0, 159, 36});
     t.Place(CDlgItem{"STATIC", IDC_LINE, "", WS_VISIBLE | SS_LEFT}, RECT{0, 35, 200, 36});
-    t.Place(CDlgItem{"STATIC", IDC_ICON, "", WS_VISIBLE | SS_ICON}, RECT{160, 4, 190, 34});
+    t.Place(CDlgItem{"STATIC", IDC_ICON, "", WS_VISIBLE | SS_LEFT}, RECT{160, 4, 190, 34});
     t.Place(CDlgItem{"STATIC", IDC_EXPLANATION, "", WS_VISIBLE | SS_LEFT | SS_EDITCONTROL}, RECT{10, 42, 190, 81});
     t.Place(CDlgItem{"msctls_progress32", IDC_PROGRESS, "", WS_VISIBLE | 0}, RECT{10, 86, 190, 100});
     t.Place(CDlgItem{"BUTTON", IDC_ENDNOW, "End now", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP}, RECT{84, 105, 134, 119});
@@ -65,6 +100,22 @@ CString CCloseApplicationDlg::GetExplanation() const
 BOOL CCloseApplicationDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (CWnd* band = GetDlgItem(IDC_BAND)) {
+        CRect r;
+        band->GetClientRect(&r);
+        RegisterBandPictures(r.Width(), r.Height());
+        m_band.SubclassDlgItem(IDC_BAND, this);
+        m_band.LoadBitmapResource(IDB_BAND);
+    }
+    m_line.SubclassDlgItem(IDC_LINE, this);
+    m_heading.SubclassDlgItem(IDC_HEADING, this);
+    m_icon.SubclassDlgItem(IDC_ICON, this);
+    m_icon.SetIconSize(40, 40);
+    m_icon.SetTransparentColor(RGB(0, 0, 0));
+    if (HICON icon = LoadApplicationIcon(m_programPath, m_programIcon)) {
+        m_icon.SetIcon(icon);
+        DestroyIcon(icon);
+    }
     CUpdaterLanguage& lng = CUpdaterLanguage::Instance();
     const CString title = ToUiText(FillFormat(lng.GetString(IDS_CLOSEAPPLICATION_TITLE), {m_appName}));
     SetWindowText(title);
@@ -92,24 +143,17 @@ void CCloseApplicationDlg::ArrangeControls()
     CWnd* cancel = GetDlgItem(IDC_CANCEL);
     if (!text || !end || !cancel || !m_bar.GetSafeHwnd())
         return;
-    CRect tr, br, cr, wr;
-    text->GetWindowRect(&tr);
-    ScreenToClient(&tr);
-    end->GetWindowRect(&br);
-    ScreenToClient(&br);
-    cancel->GetWindowRect(&cr);
-    ScreenToClient(&cr);
+    // The template's places (a window's screen position is not settled before it shows).
+    CRect tr(10, 42, 190, 81), br(84, 105, 134, 119), cr(140, 105, 190, 119), wr;
+    MapDialogRect(&tr);
+    MapDialogRect(&br);
+    MapDialogRect(&cr);
     CString s;
     text->GetWindowText(s);
-    CRect measure(0, 0, tr.Width(), 0);
-    {
-        CClientDC dc(this);
-        CFont* old = dc.SelectObject(GetFont());
-        dc.DrawText(s, &measure, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-        dc.SelectObject(old);
-    }
-    text->MoveWindow(tr.left, tr.top, tr.Width(), measure.Height());
-    const int barTop = tr.top + measure.Height() + 13, h = br.Height();
+    // Measured as the message dialogs measure their texts.
+    const int textHeight = FitTextHeight(text, s, tr.Width());
+    text->MoveWindow(tr.left, tr.top, tr.Width(), textHeight);
+    const int barTop = tr.top + textHeight + 13, h = br.Height();
     m_bar.MoveWindow(tr.left, barTop, tr.Width(), h);
     const int buttonTop = barTop + h + 13;
     end->MoveWindow(br.left, buttonTop, br.Width(), h);

@@ -7,6 +7,8 @@
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
+#include "updater/ui/MessageDialogs.h"
+#include "updater/ui/SmallControls.h"
 
 #include <string>
 
@@ -14,9 +16,11 @@ class CCloseApplicationDlg : public CDialog
 {
 public:
     enum { IDD = 170 };
-    enum : UINT { IDC_HEADING = 1009, IDC_LINE = 1056, IDC_ICON = 1100, IDC_EXPLANATION = 1001, IDC_PROGRESS = 1093,
+    enum : UINT { IDC_BAND = 1057, IDC_HEADING = 1009, IDC_LINE = 1056, IDC_ICON = 1100, IDC_EXPLANATION = 1001, IDC_PROGRESS = 1093,
                   IDC_ENDNOW = 1098, IDC_CANCEL = 1043 };
     static constexpr int kSeconds = 60;
+    // The band's picture and the icon shown when the program file has none.
+    enum : UINT { IDB_BAND = 171, IDI_APPLICATION_BUILTIN = 106 };
     CCloseApplicationDlg(const std::u16string& appName, const std::u16string& programPath, CWnd* parent = nullptr);
 
     // The count-down's tick (1000 ms; shorter in tests).
@@ -48,4 +52,8 @@ private:
     bool m_programIcon = false;
     CFont m_headingFont;
     CProgressCtrl m_bar;
+    CTransparentBitmap m_band;
+    CTransparentStatic m_heading;
+    CSolidLine m_line{RGB(0, 0, 0)};
+    CTransparentIcon m_icon;
 };

@@ -33,8 +33,8 @@ CRect ChildRect(CWnd* parent, CWnd* child)
     return r;
 }
 
-// A band: white fading to a light shade of the accent, and the accent's sign in a disc at
-// the right, clear of the heading.
+// A band: white fading to a light shade of the accent, and the accent's sign (if any) in a
+// disc at the right, clear of the heading.
 void PaintBand(CDC& dc, int w, int h, COLORREF accent, LPCTSTR sign)
 {
     for (int x = 0; x < w; ++x) {
@@ -42,6 +42,8 @@ void PaintBand(CDC& dc, int w, int h, COLORREF accent, LPCTSTR sign)
         auto mix = [t](int c) { return 255 - (255 - c) * t / 100; };
         dc.FillSolidRect(x, 0, 1, h, RGB(mix(GetRValue(accent)), mix(GetGValue(accent)), mix(GetBValue(accent))));
     }
+    if (!sign)
+        return;
     const int d = std::max(h - 10, 4);
     const CRect disc(w - d - 10, (h - d) / 2, w - 10, (h - d) / 2 + d);
     CBrush brush(accent);
@@ -76,6 +78,7 @@ void RegisterBandPictures(int width, int height)
         {IDB_BAND_ERROR, RGB(200, 40, 40), "\xD7"},      // the multiplication sign
         {IDB_BAND_INFORMATION, RGB(40, 90, 190), "i"},
         {IDB_BAND_WARNING, RGB(230, 160, 0), "!"},
+        {IDB_BAND_CLOSEAPPLICATION, RGB(40, 90, 190), nullptr},
     };
     for (const Band& b : bands) {
         CBitmap present;

@@ -18,6 +18,8 @@
 #include "updater/ui/UpdaterUiText.h"
 
 #include "base/privateprofile.h"
+#include "ui/ImageIO.h"
+#include "ui/Resources.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 
@@ -374,13 +376,71 @@ struct Child {
 
 using CloseApplicationTest = DialogTest;
 
+// The dialog as painted, and what lies at the icon's place.
+struct Painted {
+    std::vector<uint32_t> bits;
+    int width = 0;
+    CRect icon;
+    explicit Painted(CDialog& d)
+    {
+        UiTestProcessEvents();
+        CBitmap b;
+        EXPECT_TRUE(UiTestGrabWindow(&d, b));
+        BITMAP bm{};
+        b.GetBitmap(&bm);
+        width = bm.bmWidth;
+        bits.resize(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+        b.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+        d.GetDlgItem(CCloseApplicationDlg::IDC_ICON)->GetWindowRect(&icon);
+        d.ScreenToClient(&icon);
+    }
+    // A pixel of the icon, at (x, y) of its 40 x 40.
+    COLORREF Icon(int x, int y) const
+    {
+        const uint32_t p = bits[static_cast<size_t>(icon.top + y) * width + icon.left + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+// The band's own pixel at a point of the dialog (the band lies at its top left).
+COLORREF BandPixel(int x, int y)
+{
+    CBitmap band;
+    EXPECT_TRUE(LoadBitmapResource(CCloseApplicationDlg::IDB_BAND, band));
+    BITMAP bm{};
+    band.GetBitmap(&bm);
+    std::vector<uint32_t> bits(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+    band.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+    const uint32_t p = bits[static_cast<size_t>(y) * bm.bmWidth + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
 TEST_F(CloseApplicationTest, AChildThatClosesEndsTheDialogWithOkAtTheNextTick)
 {
     Load("");
     Child child(dir.path(), false);
     ASSERT_TRUE(child.Alive());
+    // The program's picture: red with a black square in the middle.
+    {
+        std::vector<uint32_t> px(32 * 32, 0xFFFF0000u);
+        for (int y = 12; y < 20; ++y)
+            for (int x = 12; x < 20; ++x)
+                px[static_cast<size_t>(y) * 32 + x] = 0xFF000000u;
+        CBitmap picture;
+        picture.CreateBitmap(32, 32, 1, 32, px.data());
+        ASSERT_TRUE(SaveBitmapPng(&picture, (child.program + ".png").c_str()));
+    }
     CCloseApplicationDlg::SetTickIntervalForTests(100);
-    UiTestPushDialogStep([&](CDialog&) {
+    COLORREF red = 0, middle = 0, middleBehind = 1;
+    UiTestPushDialogStep([&](CDialog& d) {
+        {
+            // Drawn at 40 x 40 with black transparent: its black square shows the band.
+            const Painted p(d);
+            ASSERT_EQ(p.icon.Size(), CSize(40, 40));
+            red = p.Icon(4, 4);
+            middle = p.Icon(20, 20);
+            middleBehind = BandPixel(p.icon.left + 20, p.icon.top + 20);
+        }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (child.Alive() && std::chrono::steady_clock::now() < until) {
             AfxPumpWaitingMessages();
@@ -393,9 +453,13 @@ TEST_F(CloseApplicationTest, AChildThatClosesEndsTheDialogWithOkAtTheNextTick)
         }
     });
     CCloseApplicationDlg dlg(u"Mivo", Utf8ToUtf16(child.program));
+    EXPECT_TRUE(dlg.HasProgramIcon());
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_FALSE(child.Alive());
     EXPECT_GE(dlg.GetSecondsLeft(), 58);
+    EXPECT_EQ(red, RGB(255, 0, 0));
+    EXPECT_EQ(middle, middleBehind);
+    EXPECT_NE(middle, RGB(0, 0, 0));
     CCloseApplicationDlg::SetTickIntervalForTests(1000);
 }
 
@@ -445,7 +509,15 @@ TEST_F(CloseApplicationTest, CancelLeavesTheChildAndAMissingPathIsLookedForByIts
     Child child(dir.path(), true);
     const std::string missing = "/no/such/folder/" + child.program.substr(child.program.rfind('/') + 1);
     bool foundByName = false;
+    COLORREF titleBar = 0, corner = 0, cornerBehind = 1;
     UiTestPushDialogStep([&](CDialog& d) {
+        {
+            // The built-in icon: its blue title bar, and the band round it.
+            const Painted p(d);
+            titleBar = p.Icon(20, 7);
+            corner = p.Icon(0, 0);
+            cornerBehind = BandPixel(p.icon.left, p.icon.top);
+        }
         auto& c = static_cast<CCloseApplicationDlg&>(d);
         c.OnTimer(1);
         foundByName = c.GetSecondsLeft() == 59 && d.GetSafeHwnd() != nullptr;
@@ -457,6 +529,8 @@ TEST_F(CloseApplicationTest, CancelLeavesTheChildAndAMissingPathIsLookedForByIts
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(foundByName);
     EXPECT_TRUE(child.Alive());
+    EXPECT_EQ(titleBar, RGB(40, 90, 190));
+    EXPECT_EQ(corner, cornerBehind);
 }
 
 using LanguageTest = DialogTest;
