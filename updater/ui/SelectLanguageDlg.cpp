@@ -9,8 +9,43 @@
 
 #include "base/privateprofile.h"
 #include "ui/Controls.h"
+#include "ui/GdiObjects.h"
+#include "ui/Resources.h"
 
 #include <dirent.h>
+
+namespace {
+// The picture: a blue speech bubble holding "Aa", on magenta (transparent). Registered at the
+// picture's size unless a picture of that number is registered already.
+void RegisterLanguagePicture(int width, int height)
+{
+    CBitmap present;
+    if (LoadBitmapResource(CSelectLanguageDlg::IDB_PICTURE, present))
+        return;
+    RegisterBitmapResource(nullptr, CSelectLanguageDlg::IDB_PICTURE, width, height, [](CDC& dc, int w, int h) {
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 0, 255));
+        const COLORREF blue = RGB(40, 90, 190);
+        CBrush brush(blue);
+        CPen pen(PS_SOLID, 1, blue);
+        CBrush* oldBrush = dc.SelectObject(&brush);
+        CPen* oldPen = dc.SelectObject(&pen);
+        const CRect bubble(1, 1, w - 1, h * 3 / 4);
+        dc.Ellipse(&bubble);
+        dc.FillSolidRect(w / 4, h * 3 / 4 - 4, w / 8 + 1, h / 5, blue);   // the bubble's tail
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+        CFont font;
+        font.CreateFont(-(bubble.Height() / 2), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0,
+                        nullptr);
+        CFont* oldFont = dc.SelectObject(&font);
+        dc.SetTextColor(RGB(255, 255, 255));
+        dc.SetBkMode(TRANSPARENT);
+        CRect text = bubble;
+        dc.DrawText("Aa", &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        dc.SelectObject(oldFont);
+    }, RGB(255, 0, 255));
+}
+}  // namespace
 
 CSelectLanguageDlg::CSelectLanguageDlg(std::string folder) : CDialog(IDD, nullptr), m_folder(std::move(folder)) {}
 
@@ -52,6 +87,13 @@ void CSelectLanguageDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CSelectLanguageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (CWnd* picture = GetDlgItem(IDC_PICTURE)) {
+        CRect r;
+        picture->GetClientRect(&r);
+        RegisterLanguagePicture(r.Width(), r.Height());
+        m_picture.SubclassDlgItem(IDC_PICTURE, this);
+        m_picture.LoadBitmapResource(IDB_PICTURE);
+    }
     m_entries.clear();
     ListLanguageFiles(m_folder.empty() ? Utf16ToUtf8(CUpdaterPaths::Instance().GetUpdaterFolder()) + "lng/" : m_folder);
     auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_LANGUAGES));

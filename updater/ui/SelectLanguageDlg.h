@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "updater/ui/SmallControls.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ public:
     enum { IDD = 162 };
     enum : UINT { IDC_PICTURE = 1089, IDC_LANGUAGES = 1083, IDC_REMEMBER = 1082, IDC_OK = 1 };
     static constexpr size_t kMaxEntries = 128;
+    enum : UINT { IDB_PICTURE = 163 };   // the picture, magenta transparent
     // The language files' folder: the updater folder's "lng/" when empty.
     explicit CSelectLanguageDlg(std::string folder = {});
 
@@ -32,6 +34,7 @@ public:
     void OnOK() override;
 
 private:
+    CTransparentBitmap m_picture;
     std::vector<LanguageEntry> m_entries;
     std::string m_folder;
 };

@@ -607,6 +607,46 @@ TEST_F(LanguageTest, OnlyCurrentFilesAreListedAndTheChoiceIsTheRunsLanguage)
     EXPECT_EQ(U8(buf), "french");
 }
 
+// The picture is bitmap 163 drawn with magenta transparent: its corners show the dialog.
+TEST_F(LanguageTest, ThePictureShowsItsBitmapOverTheDialog)
+{
+    Load("");
+    COLORREF corner = 0, beside = 1, middle = 0;
+    CSize size;
+    UiTestPushDialogStep([&](CDialog& d) {
+        UiTestProcessEvents();
+        CRect r;
+        d.GetDlgItem(CSelectLanguageDlg::IDC_PICTURE)->GetWindowRect(&r);
+        d.ScreenToClient(&r);
+        size = r.Size();
+        CBitmap b;
+        ASSERT_TRUE(UiTestGrabWindow(&d, b));
+        BITMAP bm{};
+        b.GetBitmap(&bm);
+        std::vector<uint32_t> bits(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+        b.GetBitmapBits(static_cast<DWORD>(bits.size() * 4), bits.data());
+        auto at = [&](int x, int y) {
+            const uint32_t p = bits[static_cast<size_t>(y) * bm.bmWidth + x];
+            return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        };
+        corner = at(r.left, r.bottom - 1);
+        beside = at(r.left - 2, r.bottom - 1);
+        middle = at(r.left + r.Width() / 2, r.top + 2);
+        UiTestSaveWindowImage(&d, DocImage("updater-select-language.png").c_str());
+        UiTestPressKey(&d, VK_ESCAPE);
+    });
+    CSelectLanguageDlg dlg(dir / "lng");
+    dlg.DoModal();
+    CBitmap picture;
+    ASSERT_TRUE(LoadBitmapResource(CSelectLanguageDlg::IDB_PICTURE, picture));
+    BITMAP bm{};
+    picture.GetBitmap(&bm);
+    EXPECT_EQ(CSize(bm.bmWidth, bm.bmHeight), size);
+    EXPECT_EQ(corner, beside);
+    EXPECT_NE(corner, RGB(255, 0, 255));
+    EXPECT_EQ(middle, RGB(40, 90, 190));
+}
+
 TEST_F(LanguageTest, EscapeLeavesUserAndNothingChosenIsDefault)
 {
     Load("");
