@@ -313,12 +313,13 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
     PublishUpdate();
     site.Put("/readme.txt", {"", kDate1, 500});
     const std::string before = Tree(app);
-    // More (details), then OK: the rollback runs; its Finish ends the run.
+    // More (details; they unfold under the buttons), More again, then OK: the rollback runs;
+    // its Finish ends the run.
     int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
                            "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
                            "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
-                           "dialog; dialog_shot updater-error-road; dialog_click 304; dialog_shot updater-error-road-details;"
-                           " dialog_click 208\n"
+                           "dialog; dialog_shot updater-error-road; dialog_click 190; dialog_shot updater-error-road-details;"
+                           " dialog_click 190; dialog_click 106\n"
                            "wait_log 'starting task: TASK_ROLLBACK'; shot updater-full-rollback\n"
                            "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
                            shots);
