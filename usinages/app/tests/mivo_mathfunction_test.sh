@@ -32,7 +32,6 @@ shot math_dialog
 eval "$(xdotool getwindowgeometry --shell "$DLG")"; echo "dialog at $X $Y size $WIDTH x $HEIGHT"
 DX=$X; DY=$Y
 # Places in the dialog from its top-left corner.
-at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
 Y_FIELD="158 74"; PARAMETRIC="145 19"; PREVIEW="45 248"; OK="162 248"; CANCEL="238 248"
 
 step "Y = X*X, Apercu: the dialog hides and the view is the user's"
