@@ -21,14 +21,20 @@ sketcher_home edit "${4:-}"
 answer_yes
 
 in_x '
+# open_rectangle: the undimensioned rectangle handed over as exchange.qilo, opened and solved;
+# START the time it started.
+open_rectangle() {
+  cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
+  START=$(now)
+  start "$SCRATCH/data/temp/exchange.qilo"
+  MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+  wait_state splash 0
+  wait_state pane1 " Systeme sous-contraint."
+  sleep 0.5
+}
+
 # 1. Two dimensions made and typed.
-cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
-START=$(now)
-start "$SCRATCH/data/temp/exchange.qilo"
-MAIN=$(wait_visible "^exchange.qilo - Quillo$")
-wait_state splash 0
-wait_state pane1 " Systeme sous-contraint."
-sleep 0.5
+open_rectangle
 click_at 20000 0
 wait_state selected 1
 dimension_command
@@ -52,13 +58,7 @@ expect_sides "$SCRATCH/run1.txt" 1e-6 "0 0 25 0" "25 0 25 12.5" "25 12.5 0 12.5"
 within 90 "$START" "run 1"
 
 # 2. A corner of the undimensioned rectangle dragged with the mouse.
-cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
-START=$(now)
-start "$SCRATCH/data/temp/exchange.qilo"
-MAIN=$(wait_visible "^exchange.qilo - Quillo$")
-wait_state splash 0
-wait_state pane1 " Systeme sous-contraint."
-sleep 0.5
+open_rectangle
 drag 40000 20000 30000 15000 quillo-edit-drag.png
 # The position released, in model units: within one pixel of the model.
 PIXEL=$(pixel_mm)
@@ -76,14 +76,8 @@ awk -v p="$PIXEL" "
 within 90 "$START" "run 2"
 
 # 3. A side deleted with "Détruire", then "Retourner à Mivo sans sauver" answered Yes.
-cp "$SCRATCH/data/data/rectangle.qilo" "$SCRATCH/data/temp/exchange.qilo"
 rm -f "$SCRATCH/data/temp/exchange.usi"
-START=$(now)
-start "$SCRATCH/data/temp/exchange.qilo"
-MAIN=$(wait_visible "^exchange.qilo - Quillo$")
-wait_state splash 0
-wait_state pane1 " Systeme sous-contraint."
-sleep 0.5
+open_rectangle
 click_at 0 10000
 wait_state selected 1
 menu e 3
@@ -104,12 +98,8 @@ start "$SCRATCH/data/temp/."
 MAIN=$(wait_visible " - Quillo$")
 wait_state splash 0
 sleep 0.5
-menu g 2
-wait_state mode 16386
 # Away from the datum axes (a click on one would end the chain with a point-on-line).
-click_at 10000 10000
-click_at 40000 10000
-click_at 25000 30000
+segment_chain 10000 10000 40000 10000 25000 30000
 # The cursor 2 pixels above the horizontal through the last end: the end snaps, the guide shows.
 P=$(at 38000 30000); set -- $P
 xdotool mousemove "$1" $(($2 - 2)); sleep 0.3

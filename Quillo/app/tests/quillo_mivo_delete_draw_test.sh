@@ -27,8 +27,6 @@ shot mivo_before.png
 # side deleted; "Retourner à Mivo sans sauver" answered Yes.
 START=$(now)
 edit_with_quillo
-sketcher_up
-wait_state splash 0
 wait_state pane1 " Systeme sous-contraint."
 sleep 0.5
 ENTITIES=$(state entities)
@@ -49,15 +47,8 @@ save_document after_delete.usi
 START=$(now)
 rm -f "$SCRATCH/state"
 draw_with_quillo
-sketcher_up
-wait_state splash 0
 sleep 0.5
-menu g 2
-wait_state mode 16386
-click_at 10000 10000
-click_at 40000 10000
-click_at 25000 30000
-click_at 10000 10000
+segment_chain 10000 10000 40000 10000 25000 30000 10000 10000
 wait_state entities 3
 shot sketcher_triangle.png
 menu f 1

@@ -24,8 +24,6 @@ shot mivo_before.png
 # The tree'"'"'s popup on the profile'"'"'s row, "Modifier avec Quillo".
 START=$(now)
 edit_with_quillo
-sketcher_up
-wait_state splash 0
 wait_state pane1 " Systeme sous-contraint."
 sleep 0.5
 shot sketcher_opened.png

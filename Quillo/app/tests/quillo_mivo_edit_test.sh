@@ -25,8 +25,6 @@ shot mivo_before.png
 # 1. Dimensions made and typed in the sketcher, the result handed back.
 START=$(now)
 edit_with_quillo popup_1.png
-sketcher_up
-wait_state splash 0
 wait_state pane1 " Systeme sous-contraint."
 sleep 0.5
 shot sketcher_opened.png
@@ -54,8 +52,6 @@ save_document after_1.usi
 START=$(now)
 rm -f "$SCRATCH/state"
 edit_with_quillo popup_2.png
-sketcher_up
-wait_state splash 0
 sleep 0.5
 shot sketcher_kept.png
 wait_state constraints $((C0 + 2))

@@ -27,7 +27,6 @@ start_mivo
 for run in 1 2 3 4; do
   START=$(now)
   draw_with_quillo
-  sketcher_up
   sleep 1.5
   xdotool windowfocus "$MAIN" 2>/dev/null || true
   if [ $run = 1 ]; then

@@ -25,8 +25,6 @@ shot mivo_unchanged_before.png
 # The tree'"'"'s popup on the profile'"'"'s row, "Modifier avec Quillo" (its third entry).
 START=$(now)
 edit_with_quillo
-sketcher_up
-wait_state splash 0
 wait_state pane1 " Systeme sous-contraint."
 [ "$(state entities)" = 4 ] || { echo "the sketch has $(state entities) entities"; exit 1; }
 [ "$(state changed_since_load)" = 0 ] || { echo "the sketch changed on its own"; exit 1; }

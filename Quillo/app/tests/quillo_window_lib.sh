@@ -203,7 +203,7 @@ start_mivo() {
   sleep 2
 }
 # edit_with_quillo [SHOT]: the tree's popup on the profile's row, "Modifier avec Quillo" (its
-# third entry); SHOT the picture of the popup.
+# third entry), then sketcher_up; SHOT the picture of the popup.
 edit_with_quillo() {
   xdotool windowfocus "$WIN" 2>/dev/null || true
   sleep 0.3
@@ -211,8 +211,10 @@ edit_with_quillo() {
   xdotool mousemove $((X + 80)) $((Y + 76)); sleep 0.2; xdotool click 1; sleep 0.4; xdotool click 3; sleep 0.8
   [ -z "${1:-}" ] || shot "$1"
   xdotool mousemove $((X + 125)) $((Y + 126)); sleep 0.3; xdotool click 1
+  sketcher_up
 }
-# draw_with_quillo: "&Tournage" > "Création brut" (its last entry) > "Dessiner avec Quillo".
+# draw_with_quillo: "&Tournage" > "Création brut" (its last entry) > "Dessiner avec Quillo",
+# then sketcher_up.
 draw_with_quillo() {
   xdotool windowfocus "$WIN" 2>/dev/null || true
   sleep 0.3
@@ -220,11 +222,20 @@ draw_with_quillo() {
   xdotool key Up; sleep 0.2
   xdotool key Right; sleep 0.4
   xdotool key Return
+  sketcher_up
 }
-# sketcher_up: the sketcher's main window MAIN, Mivo's hidden meanwhile.
+# sketcher_up: the sketcher's main window MAIN, Mivo's hidden meanwhile, the splash closed.
 sketcher_up() {
   MAIN=$(wait_visible " - Quillo$")
   [ -z "$(visible "part.usi")" ] || { echo "Mivo stays shown while the sketcher runs"; exit 1; }
+  wait_state splash 0
+}
+# segment_chain X Y...: the segment tool ("&Géometrie", its second entry), then a click at each
+# model point.
+segment_chain() {
+  menu g 2
+  wait_state mode 16386
+  while [ $# -ge 2 ]; do click_at "$1" "$2"; shift 2; done
 }
 # back_in_mivo WHAT SECONDS [FILE...]: the sketcher gone and Mivo's window WIN shown again
 # within SECONDS since START, none of the exchange FILEs left in bin/temp.
