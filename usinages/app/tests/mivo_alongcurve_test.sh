@@ -7,17 +7,9 @@
 # pixels only (xdotool, import).
 #   mivo_alongcurve_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_ALONG_IN_X:-}" ]; then
-  relaunch_in_x MIVO_ALONG_IN_X along "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_ALONG_IN_X along "$@"
 
 xset r off || true
 

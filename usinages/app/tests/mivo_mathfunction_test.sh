@@ -5,17 +5,9 @@
 # "Annuler" leaves the drawing as it was. Keys, clicks and captions only (xdotool).
 #   mivo_mathfunction_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_MATH_IN_X:-}" ]; then
-  relaunch_in_x MIVO_MATH_IN_X math "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_MATH_IN_X math "$@"
 
 xset r off || true
 

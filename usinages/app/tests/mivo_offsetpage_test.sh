@@ -6,17 +6,9 @@
 # after it holds more geometry than the one saved before. Clicks and pixels only (xdotool, import).
 #   mivo_offsetpage_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_OFS_IN_X:-}" ]; then
-  relaunch_in_x MIVO_OFS_IN_X ofs "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_OFS_IN_X ofs "$@"
 
 xset r off || true
 

@@ -6,17 +6,9 @@
 # text, first "MIVO" then "MIVO2". Keys, clicks and pixels only (xdotool, import).
 #   mivo_textpage_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_TEXT_IN_X:-}" ]; then
-  relaunch_in_x MIVO_TEXT_IN_X text "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_TEXT_IN_X text "$@"
 
 xset r off || true
 

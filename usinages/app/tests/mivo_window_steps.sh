@@ -27,6 +27,19 @@ relaunch_in_x() {
   export INSTALL SCRATCH OUT="$out" "$flag=1"
   "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1600x1000x24 -- bash "$script" "$bin" "$out"
 }
+# window_test FLAG PREFIX MIVO_BIN_DIR OUT: the test's arguments (BIN, OUT, OUT emptied of
+# pictures); outside the X server the test is run again there (relaunch_in_x) and ends with its
+# status.
+window_test() {
+  BIN=$(cd "$3" && pwd)
+  OUT=$4
+  mkdir -p "$OUT"
+  rm -f "$OUT"/*.png
+  if [ -z "${!1:-}" ]; then
+    relaunch_in_x "$1" "$2" "$0" "$BIN" "$OUT"
+    exit $?
+  fi
+}
 STEP=""
 fail() {
   import -window root "$OUT/failed.png" 2>/dev/null || true
