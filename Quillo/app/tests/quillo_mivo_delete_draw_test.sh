@@ -13,15 +13,13 @@ MIVO=$1
 QUILLO=$2
 DOCCHECK=$3
 REPO=$4
-source "$REPO/usinages/app/tests/mivo_test_lib.sh"
 source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
 mivo_home profile_40x20_pocket.usi "${5:-}"
 cp "$HOMEDIR/part.usi" "$SCRATCH/before.usi"
 answer_yes
 
 in_x '
-start_mivo
-shot mivo_before.png
+start_mivo mivo_before.png
 
 # 1. The tree'"'"'s popup on the profile'"'"'s row, "Modifier avec Quillo" (its third entry); the left
 # side deleted; "Retourner à Mivo sans sauver" answered Yes.

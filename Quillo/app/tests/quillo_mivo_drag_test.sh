@@ -12,14 +12,12 @@ MIVO=$1
 QUILLO=$2
 DOCCHECK=$3
 REPO=$4
-source "$REPO/usinages/app/tests/mivo_test_lib.sh"
 source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
 mivo_home profile_40x20_pocket.usi "${5:-}"
 answer_yes
 
 in_x '
-start_mivo
-shot mivo_before.png
+start_mivo mivo_before.png
 
 # The tree'"'"'s popup on the profile'"'"'s row, "Modifier avec Quillo".
 START=$(now)

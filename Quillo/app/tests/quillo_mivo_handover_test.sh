@@ -13,7 +13,6 @@ QUILLO=$2
 FIXTURE=$3
 DOCCHECK=$4
 REPO=$5
-source "$REPO/usinages/app/tests/mivo_test_lib.sh"
 source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
 mivo_home pp_shop.usi
 "$FIXTURE" slot "$HOMEDIR/slot.qilo"

@@ -12,7 +12,6 @@ MIVO=$1
 QUILLO=$2
 DOCCHECK=$3
 REPO=$4
-source "$REPO/usinages/app/tests/mivo_test_lib.sh"
 source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
 mivo_home profile_40x20_pocket.usi "${5:-}"
 

@@ -1,7 +1,7 @@
-# Shared by the window tests of the real sketcher. Sourced by a test's own shell: the scratch
-# homes (the sketcher alone, or Mivo's installation with the sketcher beside it), the X server
-# and the checks of the documents written. Sourced again in the shell that runs on the X server
-# (in_x does it, with Mivo's test library): the waits for windows and for the program's state
+# Shared by the window tests of the real sketcher, with Mivo's test library. Sourced by a test's
+# own shell: the scratch homes (the sketcher alone, or Mivo's installation with the sketcher
+# beside it), the X server and the checks of the documents written. Sourced again in the shell
+# that runs on the X server (in_x does it): the waits for windows and for the program's state
 # file ($SCRATCH/state, written by the program under QUILLO_STATE_FILE), the program started
 # and ended ($QUILLO, its log in $SCRATCH/quillo.log), pictures into $SHOTS, menus by their
 # keys, the screen position of a model point, and Mivo's side of a hand-over. A failed wait
@@ -9,6 +9,7 @@
 
 QUILLO_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 MIVO_TESTS="$QUILLO_TESTS/../../../usinages/app/tests"
+declare -F make_installation >/dev/null || source "$MIVO_TESTS/mivo_test_lib.sh"
 
 # sketcher_home NAME [SHOTS]: a scratch folder $SCRATCH (removed at the end) with the data
 # folder $SCRATCH/data (data, conf, temp) named in the registry, a home and the environment the
@@ -48,12 +49,11 @@ answer_yes() {
 }
 
 # in_x SCRIPT: SCRIPT run by bash -euo pipefail on an X server of its own (1280 x 800), this
-# file and Mivo's test library sourced.
+# file sourced.
 in_x() {
   export QUILLO_TESTS MIVO_TESTS
   bash "$MIVO_TESTS/xrun.sh" -screen 0 1280x800x24 -- bash -c '
 set -euo pipefail
-source "$MIVO_TESTS/mivo_test_lib.sh"
 source "$QUILLO_TESTS/quillo_window_lib.sh"
 '"$1"
 }
@@ -192,8 +192,8 @@ type_dimension() {
   wait_state entry_box 0
 }
 
-# Mivo's side of a hand-over (Mivo's test library sourced too). start_mivo: Mivo on
-# $HOMEDIR/part.usi, MIVO_PID, its window WIN past the splash (ended with the shell).
+# Mivo's side of a hand-over. start_mivo [SHOT]: Mivo on $HOMEDIR/part.usi, MIVO_PID, its
+# window WIN past the splash (ended with the shell); SHOT its picture then.
 start_mivo() {
   "$INSTALL/bin/mivo" "$HOMEDIR/part.usi" >>"$SCRATCH/mivo.log" 2>&1 &
   MIVO_PID=$!
@@ -201,6 +201,7 @@ start_mivo() {
   WIN=$(wait_window "part.usi")
   close_splash "$WIN"
   sleep 2
+  [ -z "${1:-}" ] || shot "$1"
 }
 # edit_with_quillo [SHOT]: the tree's popup on the profile's row, "Modifier avec Quillo" (its
 # third entry), then sketcher_up; SHOT the picture of the popup.
