@@ -1390,6 +1390,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         if (!m_pImpl)
             return 0;
+    } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && lParam) {
+        // A control that answers its own colours (OCM_CTLCOLOR...) has the last word.
+        LRESULT r = 0;
+        if (ReflectToControl(m_pImpl, reinterpret_cast<HWND>(lParam), WM_REFLECT_BASE + message, wParam, lParam, &r))
+            return r;
     }
     if (const CHandlerTable::MessageFn* fn = m_pImpl->handlers.FindMessage(message))
         return (*fn)(wParam, lParam);

@@ -181,3 +181,10 @@ void CAuthenticationDlg::OnOK()
     }
     EndDialog(IDOK);
 }
+
+void AskProxyCredentialsByDialog()
+{
+    CUpdaterLog::Instance().Write(u"PROXY_INFO: proxy authentication required, asking the user");
+    CAuthenticationDlg dlg(nullptr);
+    dlg.DoModal();
+}

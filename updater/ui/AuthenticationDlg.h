@@ -37,3 +37,6 @@ private:
     CFont m_titleFont;
     CBitmap m_picture;
 };
+
+// The question after a 407: the dialog, without a parent (the wizard and the tray mode).
+void AskProxyCredentialsByDialog();

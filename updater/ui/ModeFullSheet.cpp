@@ -400,6 +400,13 @@ void CModeFullPropLicense::BuildTemplate(CDialogTemplate& t)
     t.Place(CDlgItem{"BUTTON", IDC_NOTAGREE, "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON}, RECT{0, 131, 275, 140});
 }
 
+BOOL CModeFullPropLicense::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    m_text.SubclassDlgItem(IDC_LICENSE, this);
+    return TRUE;
+}
+
 BOOL CModeFullPropLicense::OnSetActive()
 {
     SetText(IDC_AGREE, UiString(IDS_FULL_LICENSE_AGREE));
@@ -1161,12 +1168,7 @@ bool CModeFull::ConfirmCloseApplication(const std::u16string& title, const std::
     return m_sheet ? m_sheet->ConfirmCloseApplication(title, appName) : false;
 }
 
-void CModeFull::AskProxyCredentials()
-{
-    Log(u"PROXY_INFO: proxy authentication required, asking the user");
-    CAuthenticationDlg dlg(nullptr);
-    dlg.DoModal();
-}
+void CModeFull::AskProxyCredentials() { AskProxyCredentialsByDialog(); }
 
 void RegisterFullMode()
 {

@@ -85,11 +85,13 @@ class CModeFullPropLicense : public CModeFullPage
 public:
     explicit CModeFullPropLicense(CModeFullSheet& sheet);
     void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     void RegisterHandlers(CHandlerTable& table) override;
     void OnAgree();
     void OnNotAgree();
+    CEditLicense m_text;
 };
 
 // The sections' tree: check boxes whose rules keep a section's ancestors checked with it and

@@ -1,5 +1,6 @@
 #include "ui/ModeSilent.h"
 
+#include "ui/AuthenticationDlg.h"
 #include "ui/CloseApplicationDlg.h"
 #include "ui/MessageDialogs.h"
 #include "ui/NotifyDlg.h"
@@ -490,6 +491,15 @@ void CModeSilent::OnQuestion(long question, const std::u16string& value)
     // Without a dialog an end by force (and any other question) is answered no: it would lose
     // unsaved work.
     Post(WM_UPDATER_ANSWER, question, answer);
+}
+
+void CModeSilent::AskProxyCredentials()
+{
+    if (IsVerySilent()) {
+        Log(u"PROXY_INFO: proxy authentication required; the very silent mode asks no one");
+        return;
+    }
+    AskProxyCredentialsByDialog();
 }
 
 bool CModeSilent::ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName)

@@ -42,6 +42,9 @@ public:
     void Send(const UpdaterReport& message) override;
     void Destroy() override;
     bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) override;
+    // "silent" asks the proxy's credentials in the authentication dialog; "verysilent" asks no
+    // one (the 407 stands).
+    void AskProxyCredentials() override;
 
     // WM_UPDATER_TRAYICON: the mouse on the icon.
     void OnTrayIcon(UINT iconId, UINT mouseMessage);
