@@ -71,6 +71,7 @@ void CAuthenticationDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CAuthenticationDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_icon.Apply(*this);
     SetWindowText(ToWin(UiString(IDS_AUTHENTICATION_TITLE)));
     const std::pair<UINT, int> texts[] = {
         {IDC_AUTH_TITLE, IDS_AUTHENTICATION_TITLE},       {IDC_AUTH_EXPLANATION, IDS_AUTHENTICATION_EXPLANATION},

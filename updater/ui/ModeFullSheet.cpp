@@ -816,6 +816,7 @@ void CModeFullSheet::Post(unsigned message, long wParam, long lParam)
 BOOL CModeFullSheet::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
+    m_icon.Apply(*this);
     m_rollbackFinished = false;
     SetWindowText(ToWin(FillText(UiString(IDS_GENERAL_TITLE), {AppName()})));
     if (CWnd* back = GetDlgItem(ID_WIZBACK)) {

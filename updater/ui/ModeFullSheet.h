@@ -7,6 +7,7 @@
 #include "ui/GdiObjects.h"
 #include "ui/TreeCtrl.h"
 #include "updater/ui/SmallControls.h"
+#include "updater/ui/UpdaterIcon.h"
 #include "updater/ui/WebBrowser.h"
 
 #include "UpdaterMode.h"
@@ -239,6 +240,7 @@ private:
     bool m_headerBuiltIn = true;
     CBitmap m_headerLogo;
     CFont m_linkFont;
+    CUpdaterWindowIcon m_icon;
     std::function<void(unsigned, long, long)> m_poster;
 };
 
