@@ -1066,31 +1066,10 @@ void CModeFullSheet::OnUpdaterWarning(long code, const std::u16string& path)
 void CModeFullSheet::OnUpdaterQuestion(long kind, const std::u16string& text)
 {
     CConfirmationDlg dlg;
-    switch (kind) {
-    case QUESTION_DELETEFILE:
-        dlg.m_caption = UiString(IDS_CONFIRMATION_DELETEFILE_TITLE);
-        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_DELETEFILE_EXPLANATION), {text, AppName(), text});
-        break;
-    case QUESTION_CLOSEAPPLICATION:
-        dlg.m_caption = UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_TITLE);
-        dlg.m_text = FillText(UiString(CUpdateFile::Instance().GetCloseApplicationMode() == kCloseModeUser
-                                           ? IDS_CONFIRMATION_CLOSEAPPLICATION_USER_EXPLANATION
-                                           : IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION),
-                              {text, AppName(), text});
-        break;
-    case QUESTION_REGISTERFILE: {
-        const std::u16string part = ExtractFileName(text);
-        dlg.m_caption = UiString(IDS_CONFIRMATION_REGISTER_TITLE);
-        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_REGISTER_EXPLANATION), {part, AppName(), part});
-        break;
-    }
-    default:
+    if (!SetQuestionTexts(dlg, kind, text, CUpdateFile::Instance().GetCloseApplicationMode() == kCloseModeUser)) {
         Post(WM_UPDATER_ANSWER, kind, kind);
         return;
     }
-    dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
-    dlg.m_button1 = UiString(IDS_GENERAL_YES);
-    dlg.m_button2 = UiString(IDS_GENERAL_NO);
     // Only Yes answers yes; Escape and the close button back out.
     const bool yes = dlg.DoModal() == IDYES;
     if (yes && kind == QUESTION_CLOSEAPPLICATION)

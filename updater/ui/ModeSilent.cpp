@@ -437,25 +437,7 @@ void CModeSilent::OnQuestion(long question, const std::u16string& value)
         answer = 0;   // very silent: yes without a dialog
     } else if (known) {
         CConfirmationDlg dlg;
-        switch (question) {
-        case QUESTION_DELETEFILE:
-            dlg.m_caption = UiString(IDS_CONFIRMATION_DELETEFILE_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_DELETEFILE_EXPLANATION), {value, AppName(), value});
-            break;
-        case QUESTION_CLOSEAPPLICATION:
-            dlg.m_caption = UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION), {value, AppName(), value});
-            break;
-        default: {
-            const std::u16string part = ExtractFileName(value);
-            dlg.m_caption = UiString(IDS_CONFIRMATION_REGISTER_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_REGISTER_EXPLANATION), {part, AppName(), part});
-            break;
-        }
-        }
-        dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
-        dlg.m_button1 = UiString(IDS_GENERAL_YES);
-        dlg.m_button2 = UiString(IDS_GENERAL_NO);
+        SetQuestionTexts(dlg, question, value, false);
         // Only Yes answers yes: Escape and the close button keep the file or the application.
         answer = dlg.DoModal() == IDYES ? 0 : 1;
     }
