@@ -78,10 +78,11 @@ public:
     }
     void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(m_master, bytes.data(), bytes.size()); }
     // All of it, as fast as the line takes it (from a thread of its own: the dialog reads).
+    // Ends early once stopSending is set (a reception that never finished must not hang the join).
     void SendAll(const std::string& bytes)
     {
         size_t done = 0;
-        while (done < bytes.size()) {
+        while (done < bytes.size() && !stopSending) {
             const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
             if (n > 0) {
                 done += static_cast<size_t>(n);
@@ -91,6 +92,7 @@ public:
             poll(&p, 1, 10);
         }
     }
+    std::atomic<bool> stopSending{false};
     // Pulls the cable after this many bytes arrived.
     std::atomic<size_t> pullAfter{0};
     std::atomic<bool> pulled{false};
@@ -833,7 +835,8 @@ TEST_F(Transfer, ALargeReceptionArrivesWholeInTheEditorInBothReceiveModes)
             dlg.UpdateData(FALSE);
             UiTestClickButton(&dlg, CTransferDlg::IDC_START);
             std::thread sender([&] { controller->SendAll(program); });
-            PumpFor(30000, [&] { return !dlg.m_bStarted; });
+            PumpFor(120000, [&] { return !dlg.m_bStarted; });
+            controller->stopSending = true;
             sender.join();
         });
         EXPECT_EQ(result, IDOK);

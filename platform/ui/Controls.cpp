@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -192,10 +193,78 @@ struct StaticImpl : CWndImpl
 // ---------------------------------------------------------------------------------------------
 // EDIT
 
+struct EditImpl;
+
+// Before an edit paints (and when it is shown), it asks its parent for its colours.
+class EditColourAsk : public QObject
+{
+public:
+    EditColourAsk(EditImpl* impl, QObject* owner) : QObject(owner), impl(impl) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    EditImpl* impl;
+};
+
 struct EditImpl : CWndImpl
 {
     QLineEdit* line = nullptr;
     QPlainTextEdit* multi = nullptr;
+    // The palette before a parent's colours were applied (an inherited one when unset).
+    bool coloured = false, ownPalette = false;
+    QPalette plain;
+    int asking = 0;
+    QPointer<EditColourAsk> ask;
+
+    ~EditImpl() override
+    {
+        if (ask)
+            ask->impl = nullptr;
+    }
+
+    // WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC when read-only or disabled, as the system's edit
+    // asks: the answered brush gives the background, the DC's text colour the text. Without an
+    // answer the edit keeps its own look.
+    void AskColours()
+    {
+        CWnd* target = wnd ? wnd->GetNotifyTarget() : nullptr;
+        if (!widget || destroying || asking || !target || !target->m_hWnd)
+            return;
+        const HWND self = hwnd;
+        ++asking;
+        const QPalette base = coloured ? plain : widget->palette();
+        const bool readOnly = (line ? line->isReadOnly() : multi->isReadOnly()) || !widget->isEnabled();
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SetTextColor(gdi::FromQColor(base.color(QPalette::Active, QPalette::Text)));
+        dc.SetBkColor(gdi::FromQColor(base.color(QPalette::Active, QPalette::Base)));
+        const LRESULT r = ::SendMessage(target->m_hWnd, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                                        reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(hwnd));
+        if (ImplOf(self) != this)
+            return;
+        --asking;
+        if (destroying || !widget)
+            return;
+        if (!r) {
+            if (coloured) {
+                coloured = false;
+                widget->setPalette(ownPalette ? plain : QPalette());
+            }
+            return;
+        }
+        if (!coloured) {
+            plain = widget->palette();
+            ownPalette = widget->testAttribute(Qt::WA_SetPalette);
+        }
+        QPalette pal = plain;
+        LOGBRUSH lb{};
+        if (GetObject(reinterpret_cast<HGDIOBJ>(r), sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID)
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                pal.setColor(group, QPalette::Base, gdi::ToQColor(lb.lbColor));
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, QPalette::Text, gdi::ToQColor(dc.GetTextColor()));
+        coloured = true;
+        if (pal != widget->palette())
+            widget->setPalette(pal);
+    }
 
     static CWndImpl* Make(DWORD style, QWidget* parent)
     {
@@ -225,6 +294,10 @@ struct EditImpl : CWndImpl
                 impl->NotifyCommand(EN_CHANGE);
             });
         }
+        impl->ask = new EditColourAsk(impl, impl->widget);
+        impl->widget->installEventFilter(impl->ask);
+        if (impl->multi)
+            impl->multi->viewport()->installEventFilter(impl->ask);
         return impl;
     }
 
@@ -432,6 +505,21 @@ struct EditImpl : CWndImpl
         }
     }
 };
+
+bool EditColourAsk::eventFilter(QObject* obj, QEvent* ev)
+{
+    switch (ev->type()) {
+    case QEvent::Paint:
+    case QEvent::Show:
+    case QEvent::EnabledChange:
+        if (impl)
+            impl->AskColours();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(obj, ev);
+}
 
 // ---------------------------------------------------------------------------------------------
 // BUTTON

@@ -322,6 +322,11 @@ protected:
             if (hot)
                 p.fillRect(it.rect, gdi::ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
             p.setPen(gdi::ToQColor(GetSysColor(disabled ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : 7)));
+            // The item's bitmap of its check state (SetMenuItemBitmaps) in the left margin.
+            const std::shared_ptr<QImage>& picture =
+                (it.item.flags & MF_CHECKED) && it.item.checked ? it.item.checked : it.item.unchecked;
+            if (picture && !picture->isNull())
+                p.drawImage(QPoint(it.rect.left() + 2, it.rect.center().y() - picture->height() / 2), *picture);
             const QString t = ToQString(it.item.text);
             const qsizetype tab = t.indexOf(u'\t');
             const QRect tr = it.rect.adjusted(20, 0, -12, 0);

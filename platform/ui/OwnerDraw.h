@@ -11,6 +11,10 @@
 // for the code (CHandlerTable::OnCommandReflect, OnNotifyReflect): a reflected notification's
 // answer is its result and the parent never sees it; a reflected command's handler answers
 // TRUE when it took the command, FALSE to let the parent have it too.
+//
+// A control's colour question (WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC... with lParam the control)
+// goes to the control first as OCM_CTLCOLOR... when it registered a handler: its brush is the
+// answer and the parent is not asked. An edit asks before it paints.
 #pragma once
 
 #include "ui/winmsg.h"
@@ -77,6 +81,9 @@ inline constexpr UINT OCM_NOTIFY = WM_REFLECT_BASE + WM_NOTIFY;
 inline constexpr UINT OCM_DRAWITEM = WM_REFLECT_BASE + WM_DRAWITEM;
 inline constexpr UINT OCM_MEASUREITEM = WM_REFLECT_BASE + WM_MEASUREITEM;
 inline constexpr UINT OCM_CTLCOLORBTN = WM_REFLECT_BASE + WM_CTLCOLORBTN;
+inline constexpr UINT OCM_CTLCOLOREDIT = WM_REFLECT_BASE + WM_CTLCOLOREDIT;
+inline constexpr UINT OCM_CTLCOLORLISTBOX = WM_REFLECT_BASE + WM_CTLCOLORLISTBOX;
+inline constexpr UINT OCM_CTLCOLORSTATIC = WM_REFLECT_BASE + WM_CTLCOLORSTATIC;
 
 // WM_MENUCHAR answers (high word of the result).
 inline constexpr UINT MNC_IGNORE = 0;

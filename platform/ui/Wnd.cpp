@@ -4,6 +4,7 @@
 #include "ui/DC_p.h"
 #include "ui/Dialog.h"
 #include "ui/DropTarget.h"
+#include "ui/Resources_p.h"
 #include "ui/Menu.h"
 #include "ui/OwnerDraw.h"
 #include "ui/SysUi.h"
@@ -14,12 +15,14 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
 #include <QScreen>
@@ -979,6 +982,22 @@ LRESULT CWndImpl::ClassProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    case WM_SETICON: {
+        HICON__*& slot = wParam == ICON_BIG ? bigIcon : smallIcon;
+        HICON__* previous = slot;
+        slot = reinterpret_cast<HICON__*>(lParam);
+        if (widget && widget->isWindow()) {
+            // The toolkit keeps its own copy of the pictures; the handles stay the caller's.
+            QIcon shown;
+            for (HICON__* h : {smallIcon, bigIcon})
+                if (const QImage* img = h ? IconImage(h) : nullptr)
+                    shown.addPixmap(QPixmap::fromImage(*img));
+            widget->setWindowIcon(shown);
+        }
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? bigIcon : smallIcon);
     case WM_DRAWITEM: {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         if (!d)
@@ -1390,6 +1409,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         if (!m_pImpl)
             return 0;
+    } else if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC && lParam) {
+        // A control that answers its own colours (OCM_CTLCOLOR...) has the last word.
+        LRESULT r = 0;
+        if (ReflectToControl(m_pImpl, reinterpret_cast<HWND>(lParam), WM_REFLECT_BASE + message, wParam, lParam, &r))
+            return r;
     }
     if (const CHandlerTable::MessageFn* fn = m_pImpl->handlers.FindMessage(message))
         return (*fn)(wParam, lParam);
@@ -1747,6 +1771,18 @@ CFont* CWnd::GetFont() const
 void CWnd::SetFont(CFont* font, BOOL redraw)
 {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
+}
+
+HICON__* CWnd::SetIcon(HICON__* icon, BOOL bigIcon)
+{
+    return reinterpret_cast<HICON__*>(
+        SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON__* CWnd::GetIcon(BOOL bigIcon) const
+{
+    return reinterpret_cast<HICON__*>(
+        const_cast<CWnd*>(this)->SendMessage(WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
 CWnd* CWnd::GetNextDlgTabItem(CWnd* control, BOOL previous) const

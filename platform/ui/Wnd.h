@@ -17,6 +17,7 @@
 
 class CWnd;
 class CDC;
+struct HICON__;
 class CFont;
 class CDataExchange;
 struct CWndImpl;
@@ -237,6 +238,10 @@ public:
     // The window's font (WM_GETFONT; the dialog font when none was set).
     CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
+    // The window's small or big icon (WM_SETICON: the previous one back; the icon stays the
+    // caller's); a top-level window shows it as its window icon.
+    HICON__* SetIcon(HICON__* icon, BOOL bigIcon);
+    HICON__* GetIcon(BOOL bigIcon) const;
     // Files dropped on the window arrive as WM_DROPFILES (wParam the HDROP, which the handler
     // frees with DragFinish).
     void DragAcceptFiles(BOOL accept = TRUE);

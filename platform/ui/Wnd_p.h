@@ -32,6 +32,7 @@
 class QPainter;
 class QFont;
 struct HFONT__;
+struct HICON__;
 class QTimer;
 class QEvent;
 
@@ -96,6 +97,8 @@ struct CWndImpl
     // The client area in widget coordinates (less the scroll bars a control shows).
     virtual QRect ClientArea() const;
     HFONT__* font = nullptr;             // WM_SETFONT
+    HICON__* smallIcon = nullptr;        // WM_SETICON
+    HICON__* bigIcon = nullptr;
 
     // Sends WM_COMMAND (id, code) to the window's notify target.
     void NotifyCommand(UINT code);

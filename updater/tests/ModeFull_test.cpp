@@ -97,6 +97,7 @@ TEST_F(ModeFullTest, LicenceRadiosSetNextAndNextCompletesTheLicenceTask)
     sheet->OnTaskStarted(TASK_LICENSE);
     EXPECT_EQ(sheet->GetActivePage(), &sheet->m_license);
     EXPECT_FALSE(Enabled(*sheet, ID_WIZNEXT));
+    EXPECT_EQ(sheet->m_license.GetDlgItem(IDC_LICENSE), &sheet->m_license.m_text);
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(UiTestClickButton(&sheet->m_license, IDC_AGREE));
         UiTestProcessEvents();

@@ -17,6 +17,7 @@
 #include "UpdateProcess.h"
 #include "LoopbackSite.h"
 #include "ProgramRoot.h"
+#include "ui/AuthenticationDlg.h"
 #include "ui/CloseApplicationDlg.h"
 #include "ui/MessageDialogs.h"
 #include "ui/ModeSilent.h"
@@ -306,6 +307,36 @@ TEST_F(ModeSilentTest, QuestionsAnswerYesOnlyForYesAndVerySilentAsksNothing)
     EXPECT_EQ(posts, expected);
     EXPECT_TRUE(mode->ConfirmCloseApplication(u"Mivo", u"Mivo"));
     EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+}
+
+// The proxy's question: "silent" asks in the authentication dialog, whose OK gives the run its
+// credentials; "verysilent" shows nothing and the settings stay without them.
+TEST_F(ModeSilentTest, TheProxysQuestionIsTheAuthenticationDialogInSilentOnly)
+{
+    CUpdaterSettings& settings = CUpdaterSettings::Instance();
+    for (const char16_t* name : {u"silent", u"verysilent"}) {
+        SCOPED_TRACE(U8(name));
+        settings.SetProxyUserName(u"");
+        settings.SetProxyPassword(u"");
+        Make(name, TASK_DOWNLOAD);
+        int shown = 0;
+        UiTestPushDialogStep([&](CDialog& d) {
+            ++shown;
+            EXPECT_NE(dynamic_cast<CAuthenticationDlg*>(&d), nullptr);
+            d.SetDlgItemText(IDC_AUTH_USER, "proxyuser");
+            d.SetDlgItemText(IDC_AUTH_PASSWORD, "secret");
+            UiTestClickButton(&d, IDC_AUTH_OK);
+        });
+        mode->AskProxyCredentials();
+        const bool silent = !mode->IsVerySilent();
+        EXPECT_EQ(shown, silent ? 1 : 0);
+        EXPECT_EQ(U8(settings.GetProxyUserName()), silent ? "proxyuser" : "");
+        EXPECT_EQ(U8(settings.GetProxyPassword()), silent ? "secret" : "");
+        EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+        UiTestReset();   // the step very silent left unused
+    }
+    settings.SetProxyUserName(u"");
+    settings.SetProxyPassword(u"");
 }
 
 TEST_F(ModeSilentTest, ErrorsGiveTheirNoticeThenTheRollback)

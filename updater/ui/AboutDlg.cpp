@@ -1,6 +1,9 @@
 #include "updater/ui/AboutDlg.h"
 
+#include "ui/GdiObjects.h"
 #include "ui/Menu.h"
+#include "ui/Resources.h"
+#include "updater/ui/ModeSilent.h"
 #include "updater/ui/UiTexts.h"
 
 CAboutDlg::CAboutDlg(CWnd* parent) : CDialog(IDD, parent) {}
@@ -20,6 +23,21 @@ void CAboutDlg::RegisterHandlers(CHandlerTable& table)
     table.OnCommand(IDC_OK, [this] { EndDialog(IDOK); });
 }
 
+void SetAboutEntryBitmaps(CMenu& menu, UINT command)
+{
+    RegisterSilentModeResources();
+    CBitmap unchecked, checked;
+    LoadBitmapResource(CAboutDlg::IDB_ABOUT_ENTRY, unchecked);
+    LoadBitmapResource(CAboutDlg::IDB_ABOUT_ENTRY_CHECKED, checked);
+    menu.SetMenuItemBitmaps(command, MF_BYCOMMAND, &unchecked, &checked);
+}
+
+void AppendAboutEntry(CMenu& menu)
+{
+    menu.AppendMenu(MF_STRING, CAboutDlg::ID_ABOUT_ENTRY, ToWin(UiString(IDS_ABOUT_TITLE) + u"..."));
+    SetAboutEntryBitmaps(menu, CAboutDlg::ID_ABOUT_ENTRY);
+}
+
 bool ShowAboutMenu(CWnd* owner, LPARAM screenPoint)
 {
     if (!owner || !owner->m_hWnd)
@@ -32,7 +50,7 @@ bool ShowAboutMenu(CWnd* owner, LPARAM screenPoint)
     }
     CMenu menu;
     menu.CreatePopupMenu();
-    menu.AppendMenu(MF_STRING, CAboutDlg::ID_ABOUT_ENTRY, ToWin(UiString(IDS_ABOUT_TITLE) + u"..."));
+    AppendAboutEntry(menu);
     const UINT chosen =
         static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, owner));
     if ((chosen & 0xFFF0u) != CAboutDlg::ID_ABOUT_ENTRY)

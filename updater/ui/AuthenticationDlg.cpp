@@ -71,6 +71,7 @@ void CAuthenticationDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CAuthenticationDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_icon.Apply(*this);
     SetWindowText(ToWin(UiString(IDS_AUTHENTICATION_TITLE)));
     const std::pair<UINT, int> texts[] = {
         {IDC_AUTH_TITLE, IDS_AUTHENTICATION_TITLE},       {IDC_AUTH_EXPLANATION, IDS_AUTHENTICATION_EXPLANATION},
@@ -180,4 +181,11 @@ void CAuthenticationDlg::OnOK()
             CUpdaterLog::Instance().Write(u"PROXY_INFO: proxy user name and password could not be saved");
     }
     EndDialog(IDOK);
+}
+
+void AskProxyCredentialsByDialog()
+{
+    CUpdaterLog::Instance().Write(u"PROXY_INFO: proxy authentication required, asking the user");
+    CAuthenticationDlg dlg(nullptr);
+    dlg.DoModal();
 }

@@ -6,6 +6,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
+#include "updater/ui/UpdaterIcon.h"
 
 #include <string>
 
@@ -36,4 +37,8 @@ private:
     int m_clientWidth = 0, m_clientHeight = 0;
     CFont m_titleFont;
     CBitmap m_picture;
+    CUpdaterWindowIcon m_icon;
 };
+
+// The question after a 407: the dialog, without a parent (the wizard and the tray mode).
+void AskProxyCredentialsByDialog();

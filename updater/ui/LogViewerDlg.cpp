@@ -81,6 +81,7 @@ BOOL CLogViewerDlg::OnInitDialog()
             lines += u'\r';
         lines += text[i];
     }
+    m_log.SubclassDlgItem(IDC_LOG, this);
     SetDlgItemText(IDC_LOG, ToUiText(lines));
     m_font.CreateFont(15, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FIXED_PITCH, "Courier New");
     if (CWnd* log = GetDlgItem(IDC_LOG))

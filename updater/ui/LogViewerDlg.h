@@ -5,6 +5,7 @@
 #include "ui/Controls.h"
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
+#include "updater/ui/SmallControls.h"
 
 #include <string>
 
@@ -34,4 +35,5 @@ protected:
 
 private:
     CFont m_font;
+    CEditLicense m_log;
 };

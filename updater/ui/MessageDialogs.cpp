@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include "ui/UiTexts.h"
+#include "updater/UpdaterMessages.h"
+#include "updater/UpdaterPaths.h"
+#include "updater/UpdaterSettings.h"
 
 namespace {
 constexpr int kMargin = 13;      // between text and buttons, buttons and details, and below
@@ -271,4 +274,33 @@ void CInformationDlg::RegisterHandlers(CHandlerTable& table)
 {
     CUpdaterMessageDlg::RegisterHandlers(table);
     table.OnCommand(IDC_MSG_BUTTON1, [this]() { EndDialog(IDOK); });
+}
+
+bool SetQuestionTexts(CConfirmationDlg& dlg, long kind, const std::u16string& value, bool closeByUser)
+{
+    const std::u16string app = CUpdaterSettings::Instance().GetAppName();
+    switch (kind) {
+    case QUESTION_DELETEFILE:
+        dlg.m_caption = UiString(IDS_CONFIRMATION_DELETEFILE_TITLE);
+        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_DELETEFILE_EXPLANATION), {value, app, value});
+        break;
+    case QUESTION_CLOSEAPPLICATION:
+        dlg.m_caption = UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_TITLE);
+        dlg.m_text = FillText(UiString(closeByUser ? IDS_CONFIRMATION_CLOSEAPPLICATION_USER_EXPLANATION
+                                                   : IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION),
+                              {value, app, value});
+        break;
+    case QUESTION_REGISTERFILE: {
+        const std::u16string part = ExtractFileName(value);
+        dlg.m_caption = UiString(IDS_CONFIRMATION_REGISTER_TITLE);
+        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_REGISTER_EXPLANATION), {part, app, part});
+        break;
+    }
+    default:
+        return false;
+    }
+    dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
+    dlg.m_button1 = UiString(IDS_GENERAL_YES);
+    dlg.m_button2 = UiString(IDS_GENERAL_NO);
+    return true;
 }

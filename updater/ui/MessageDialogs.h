@@ -77,6 +77,11 @@ protected:
     UINT BandBitmap() const override { return IDB_BAND_CONFIRMATION; }
 };
 
+// The caption, heading, text and buttons of a controller's yes/no question (delete or register a
+// file, close the application); false for another kind. closeByUser: the update has the user
+// close the application, which has its own explanation.
+bool SetQuestionTexts(CConfirmationDlg& dlg, long kind, const std::u16string& value, bool closeByUser);
+
 // OK and "More >>": the details fold out below the text and back.
 class CErrorDlg : public CUpdaterMessageDlg
 {

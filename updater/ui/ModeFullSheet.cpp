@@ -400,6 +400,13 @@ void CModeFullPropLicense::BuildTemplate(CDialogTemplate& t)
     t.Place(CDlgItem{"BUTTON", IDC_NOTAGREE, "", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON}, RECT{0, 131, 275, 140});
 }
 
+BOOL CModeFullPropLicense::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    m_text.SubclassDlgItem(IDC_LICENSE, this);
+    return TRUE;
+}
+
 BOOL CModeFullPropLicense::OnSetActive()
 {
     SetText(IDC_AGREE, UiString(IDS_FULL_LICENSE_AGREE));
@@ -809,6 +816,7 @@ void CModeFullSheet::Post(unsigned message, long wParam, long lParam)
 BOOL CModeFullSheet::OnInitDialog()
 {
     CPropertySheet::OnInitDialog();
+    m_icon.Apply(*this);
     m_rollbackFinished = false;
     SetWindowText(ToWin(FillText(UiString(IDS_GENERAL_TITLE), {AppName()})));
     if (CWnd* back = GetDlgItem(ID_WIZBACK)) {
@@ -1058,31 +1066,10 @@ void CModeFullSheet::OnUpdaterWarning(long code, const std::u16string& path)
 void CModeFullSheet::OnUpdaterQuestion(long kind, const std::u16string& text)
 {
     CConfirmationDlg dlg;
-    switch (kind) {
-    case QUESTION_DELETEFILE:
-        dlg.m_caption = UiString(IDS_CONFIRMATION_DELETEFILE_TITLE);
-        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_DELETEFILE_EXPLANATION), {text, AppName(), text});
-        break;
-    case QUESTION_CLOSEAPPLICATION:
-        dlg.m_caption = UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_TITLE);
-        dlg.m_text = FillText(UiString(CUpdateFile::Instance().GetCloseApplicationMode() == kCloseModeUser
-                                           ? IDS_CONFIRMATION_CLOSEAPPLICATION_USER_EXPLANATION
-                                           : IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION),
-                              {text, AppName(), text});
-        break;
-    case QUESTION_REGISTERFILE: {
-        const std::u16string part = ExtractFileName(text);
-        dlg.m_caption = UiString(IDS_CONFIRMATION_REGISTER_TITLE);
-        dlg.m_text = FillText(UiString(IDS_CONFIRMATION_REGISTER_EXPLANATION), {part, AppName(), part});
-        break;
-    }
-    default:
+    if (!SetQuestionTexts(dlg, kind, text, CUpdateFile::Instance().GetCloseApplicationMode() == kCloseModeUser)) {
         Post(WM_UPDATER_ANSWER, kind, kind);
         return;
     }
-    dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
-    dlg.m_button1 = UiString(IDS_GENERAL_YES);
-    dlg.m_button2 = UiString(IDS_GENERAL_NO);
     // Only Yes answers yes; Escape and the close button back out.
     const bool yes = dlg.DoModal() == IDYES;
     if (yes && kind == QUESTION_CLOSEAPPLICATION)
@@ -1161,12 +1148,7 @@ bool CModeFull::ConfirmCloseApplication(const std::u16string& title, const std::
     return m_sheet ? m_sheet->ConfirmCloseApplication(title, appName) : false;
 }
 
-void CModeFull::AskProxyCredentials()
-{
-    Log(u"PROXY_INFO: proxy authentication required, asking the user");
-    CAuthenticationDlg dlg(nullptr);
-    dlg.DoModal();
-}
+void CModeFull::AskProxyCredentials() { AskProxyCredentialsByDialog(); }
 
 void RegisterFullMode()
 {

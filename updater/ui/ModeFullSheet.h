@@ -7,6 +7,7 @@
 #include "ui/GdiObjects.h"
 #include "ui/TreeCtrl.h"
 #include "updater/ui/SmallControls.h"
+#include "updater/ui/UpdaterIcon.h"
 #include "updater/ui/WebBrowser.h"
 
 #include "UpdaterMode.h"
@@ -85,11 +86,13 @@ class CModeFullPropLicense : public CModeFullPage
 public:
     explicit CModeFullPropLicense(CModeFullSheet& sheet);
     void BuildTemplate(CDialogTemplate& t) override;
+    BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
     void RegisterHandlers(CHandlerTable& table) override;
     void OnAgree();
     void OnNotAgree();
+    CEditLicense m_text;
 };
 
 // The sections' tree: check boxes whose rules keep a section's ancestors checked with it and
@@ -237,6 +240,7 @@ private:
     bool m_headerBuiltIn = true;
     CBitmap m_headerLogo;
     CFont m_linkFont;
+    CUpdaterWindowIcon m_icon;
     std::function<void(unsigned, long, long)> m_poster;
 };
 

@@ -1,11 +1,14 @@
 #include "ui/ModeSilent.h"
 
+#include "ui/AboutDlg.h"
+#include "ui/AuthenticationDlg.h"
 #include "ui/CloseApplicationDlg.h"
 #include "ui/MessageDialogs.h"
 #include "ui/NotifyDlg.h"
 #include "ui/SilentModeText.h"
 #include "ui/SystemTray.h"
 #include "ui/UiTexts.h"
+#include "ui/UpdaterIcon.h"
 
 #include "ui/DC.h"
 #include "ui/ImageIO.h"
@@ -50,29 +53,6 @@ std::u16string Num(long long v)
 {
     const std::string s = std::to_string(v);
     return std::u16string(s.begin(), s.end());
-}
-
-// An icon of a picture file at 64 x 64; none when it does not load.
-HICON LoadIconFile(const std::u16string& path)
-{
-    CBitmap picture;
-    if (!FileExists(path) || !LoadImageFile(Utf16ToCp1252(path).c_str(), picture))
-        return nullptr;
-    BITMAP bm{};
-    picture.GetBitmap(&bm);
-    CBitmap scaled;
-    CClientDC screen(nullptr);
-    scaled.CreateCompatibleBitmap(&screen, 64, 64);
-    CDC from, to;
-    from.CreateCompatibleDC(&screen);
-    to.CreateCompatibleDC(&screen);
-    CBitmap* oldFrom = from.SelectObject(&picture);
-    CBitmap* oldTo = to.SelectObject(&scaled);
-    to.StretchBlt(0, 0, 64, 64, &from, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
-    from.SelectObject(oldFrom);
-    to.SelectObject(oldTo);
-    ICONINFO info{TRUE, 32, 32, nullptr, static_cast<HBITMAP>(scaled.GetSafeHandle())};
-    return CreateIconIndirect(&info);
 }
 
 // The tray mode's message window: it receives nothing but the menu's owner needs one.
@@ -233,11 +213,7 @@ void CModeSilent::Create()
     auto window = std::make_unique<CSilentWindow>();
     window->CreateEx(0, "STATIC", "silent mode dialog", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0);
     m_window = std::move(window);
-    m_icon = LoadIconFile(s.GetIcon());
-    if (!m_icon)
-        m_icon = LoadIconResource(IDI_SILENT_NORMAL);
-    LoadBitmapResource(IDB_SILENT_ABOUT, m_aboutBitmap);
-    LoadBitmapResource(IDB_SILENT_ABOUT_CHECKED, m_aboutCheckedBitmap);
+    m_icon = LoadUpdaterIcon();
     m_tray = std::make_unique<CSystemTray>(std::move(m_shell));
     m_tray->SetIconEventHandler([this](UINT message) { OnTrayIcon(IDR_SILENT_POPUP, message); });
     m_tray->CreateIcon(ToWin(UiString(IDS_SILENT_WELCOME)), m_icon, IDR_SILENT_POPUP, false);
@@ -277,14 +253,16 @@ void CModeSilent::Destroy()
         m_notify.reset();
     }
     m_menu.DestroyMenu();
-    m_aboutBitmap.DeleteObject();
-    m_aboutCheckedBitmap.DeleteObject();
     for (CBitmap& b : m_entryBitmaps)
         b.DeleteObject();
     if (m_tray) {
         m_tray->EndAnimation();
         m_tray->DeleteIcon();
         m_tray.reset();
+    }
+    if (m_icon) {
+        DestroyIcon(m_icon);
+        m_icon = nullptr;
     }
     if (m_window) {
         if (m_window->GetSafeHwnd())
@@ -459,25 +437,7 @@ void CModeSilent::OnQuestion(long question, const std::u16string& value)
         answer = 0;   // very silent: yes without a dialog
     } else if (known) {
         CConfirmationDlg dlg;
-        switch (question) {
-        case QUESTION_DELETEFILE:
-            dlg.m_caption = UiString(IDS_CONFIRMATION_DELETEFILE_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_DELETEFILE_EXPLANATION), {value, AppName(), value});
-            break;
-        case QUESTION_CLOSEAPPLICATION:
-            dlg.m_caption = UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_CLOSEAPPLICATION_EXPLANATION), {value, AppName(), value});
-            break;
-        default: {
-            const std::u16string part = ExtractFileName(value);
-            dlg.m_caption = UiString(IDS_CONFIRMATION_REGISTER_TITLE);
-            dlg.m_text = FillText(UiString(IDS_CONFIRMATION_REGISTER_EXPLANATION), {part, AppName(), part});
-            break;
-        }
-        }
-        dlg.m_heading = UiString(IDS_CONFIRMATION_TITLE);
-        dlg.m_button1 = UiString(IDS_GENERAL_YES);
-        dlg.m_button2 = UiString(IDS_GENERAL_NO);
+        SetQuestionTexts(dlg, question, value, false);
         // Only Yes answers yes: Escape and the close button keep the file or the application.
         answer = dlg.DoModal() == IDYES ? 0 : 1;
     }
@@ -490,6 +450,15 @@ void CModeSilent::OnQuestion(long question, const std::u16string& value)
     // Without a dialog an end by force (and any other question) is answered no: it would lose
     // unsaved work.
     Post(WM_UPDATER_ANSWER, question, answer);
+}
+
+void CModeSilent::AskProxyCredentials()
+{
+    if (IsVerySilent()) {
+        Log(u"PROXY_INFO: proxy authentication required; the very silent mode asks no one");
+        return;
+    }
+    AskProxyCredentialsByDialog();
 }
 
 bool CModeSilent::ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName)
@@ -540,7 +509,7 @@ void CModeSilent::BuildMenu()
     CMenu* popup = m_menu.GetSubMenu(0);
     if (!popup)
         return;
-    popup->SetMenuItemBitmaps(ID_SILENT_ABOUT, MF_BYCOMMAND, &m_aboutBitmap, &m_aboutCheckedBitmap);
+    SetAboutEntryBitmaps(*popup, ID_SILENT_ABOUT);
     const CUpdateFile& file = CUpdateFile::Instance();
     if (file.IsForceUpdate())
         popup->EnableMenuItem(ID_SILENT_EXIT, MF_BYCOMMAND | MF_GRAYED);

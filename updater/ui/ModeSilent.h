@@ -30,7 +30,7 @@ public:
         IDI_SILENT_NORMAL = 106, IDR_SILENT_POPUP = 109, IDI_SILENT_ERROR = 110, IDI_SILENT_DONE = 111,
         IDI_SILENT_CHECK_FIRST = 112, IDI_SILENT_CHECK_LAST = 116, IDI_SILENT_DOWNLOAD_FIRST = 117,
         IDI_SILENT_DOWNLOAD_LAST = 120, IDI_SILENT_INSTALL_FIRST = 121, IDI_SILENT_INSTALL_LAST = 128,
-        IDB_SILENT_ABOUT = 141, IDB_SILENT_ABOUT_CHECKED = 142,
+        IDB_SILENT_ABOUT = 141, IDB_SILENT_ABOUT_CHECKED = 142,   // the About entry's (CAboutDlg)
         ID_SILENT_EXIT = 32771, ID_SILENT_POPUP_FIRST = 32772, ID_SILENT_POPUP_LAST = 32781, ID_SILENT_ABOUT = 32783,
     };
     // The tray is the platform's when none is given.
@@ -42,6 +42,9 @@ public:
     void Send(const UpdaterReport& message) override;
     void Destroy() override;
     bool ConfirmCloseApplication(const std::u16string& title, const std::u16string& appName) override;
+    // "silent" asks the proxy's credentials in the authentication dialog; "verysilent" asks no
+    // one (the 407 stands).
+    void AskProxyCredentials() override;
 
     // WM_UPDATER_TRAYICON: the mouse on the icon.
     void OnTrayIcon(UINT iconId, UINT mouseMessage);
@@ -108,7 +111,6 @@ private:
     std::unique_ptr<CNotifyDlg> m_notify;
     std::unique_ptr<CWnd> m_window;
     CMenu m_menu;
-    CBitmap m_aboutBitmap, m_aboutCheckedBitmap;
     CBitmap m_entryBitmaps[10];
     HICON m_icon = nullptr;
     std::u16string m_step, m_itemLabel, m_itemBar, m_totalBar;

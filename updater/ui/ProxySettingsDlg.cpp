@@ -52,6 +52,7 @@ void CProxySettingsDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CProxySettingsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_icon.Apply(*this);
     CUpdaterSettings& s = CUpdaterSettings::Instance();
     SetWindowText(UpdText(IDS_PROXY_TITLE));
     SetDlgItemText(IDC_DIRECT, UpdText(IDS_PROXY_DIRECT));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/Dialog.h"
+#include "updater/ui/UpdaterIcon.h"
 
 #include <string>
 
@@ -29,4 +30,7 @@ public:
 
 protected:
     void RegisterHandlers(CHandlerTable& table) override;
+
+private:
+    CUpdaterWindowIcon m_icon;
 };

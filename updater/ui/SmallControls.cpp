@@ -19,6 +19,25 @@ CFont* SelectWindowFont(CDC& dc, CWnd* wnd)
 }
 }  // namespace
 
+// ---- CEditLicense -------------------------------------------------------------------------
+
+CEditLicense::CEditLicense() { m_brush.CreateSolidBrush(m_background); }
+
+LRESULT CEditLicense::OnCtlColor(WPARAM dc)
+{
+    if (CDC* d = CDC::FromHandle(reinterpret_cast<HDC>(dc)))
+        d->SetBkColor(m_background);
+    return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(m_brush));
+}
+
+void CEditLicense::RegisterHandlers(CHandlerTable& table)
+{
+    CEdit::RegisterHandlers(table);
+    // Read-only boxes ask as statics.
+    table.OnMessage(OCM_CTLCOLOREDIT, [this](WPARAM w, LPARAM) { return OnCtlColor(w); });
+    table.OnMessage(OCM_CTLCOLORSTATIC, [this](WPARAM w, LPARAM) { return OnCtlColor(w); });
+}
+
 // ---- CHyperlinkLabel ---------------------------------------------------------------------
 
 CHyperlinkLabel::CHyperlinkLabel(const CString& target, bool openInShell) : m_openInShell(openInShell)

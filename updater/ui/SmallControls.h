@@ -1,12 +1,27 @@
-// The small controls of the updater's windows: the link label and statics that draw their
-// text, bitmap or icon over what lies behind them. The statics paint themselves (the platform's controls ask no colours of
-// their parents): the colours and the transparency are theirs.
+// The small controls of the updater's windows: the white edit, the link label and statics that
+// draw their text, bitmap or icon over what lies behind them. The statics paint themselves:
+// the colours and the transparency are theirs.
 #pragma once
 
 #include "ui/Controls.h"
 #include "ui/GdiObjects.h"
 
 typedef struct HICON__* HICON;
+
+// An edit drawn on white even when read-only (the licence and the log): it answers its own
+// colour question with a white brush, made with the control and deleted with it.
+class CEditLicense : public CEdit
+{
+public:
+    CEditLicense();
+    void RegisterHandlers(CHandlerTable& table) override;
+    static constexpr COLORREF kBackground = RGB(255, 255, 255);
+
+private:
+    LRESULT OnCtlColor(WPARAM dc);
+    COLORREF m_background = kBackground;
+    CBrush m_brush;
+};
 
 // A static that shows its text as a link: a click opens the target (a web address, by the
 // desktop's opener) or tells the parent with the registered message "WM_HYPERLINK_CLICKED"

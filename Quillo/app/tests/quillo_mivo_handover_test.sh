@@ -13,115 +13,50 @@ QUILLO=$2
 FIXTURE=$3
 DOCCHECK=$4
 REPO=$5
-HERE="$REPO/usinages/app/tests"
-source "$HERE/mivo_test_lib.sh"
-
-make_installation gdi
-cp "$QUILLO" "$INSTALL/bin/quillo"
-mkdir -p "$INSTALL/bin/temp"
-cp "$REPO/testdata/documents/pp_shop.usi" "$HOMEDIR/part.usi"
+source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
+mivo_home pp_shop.usi
 "$FIXTURE" slot "$HOMEDIR/slot.qilo"
-export LANG=fr_FR.UTF-8 LC_NUMERIC=C MIVO_MACHINES="$REPO/usinages/app/conf/machines.mch"
 export DOCCHECK FIXTURE
 
-# The document's geometry records, counted by kind, as Mivo reads the file.
-records() {
-  QT_QPA_PLATFORM=offscreen "$DOCCHECK" merge "$SCRATCH/check.txt" "$HOMEDIR/part.usi" >/dev/null 2>&1
-  printf "%s %s\n" "$(grep -ac "SEG DEFINITION" "$SCRATCH/check.txt" || true)" \
-    "$(grep -ac "ARC DEFINITION" "$SCRATCH/check.txt" || true)"
-}
-BEFORE=$(records)
+BEFORE=$(records "$HOMEDIR/part.usi")
 echo "before: segments and arcs $BEFORE"
 
-run_in_x bash -c '
-set -euo pipefail
-source "'"$HERE"'/mivo_test_lib.sh"
-now() { date +%s.%N; }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
-wait_visible() {
-  local id=""
-  for i in $(seq 1 300); do id=$(visible "$1"); [ -n "$id" ] && break; sleep 0.1; done
-  [ -n "$id" ] || { echo "no window \"$1\"" >&2; import -window root "${FAILSHOT:-$SCRATCH/fail.png}"; exit 1; }
-  echo "$id"
-}
-wait_gone() {
-  for i in $(seq 1 300); do [ -z "$(visible "$1")" ] && return 0; sleep 0.1; done
-  echo "the window \"$1\" stays" >&2; import -window root "${FAILSHOT:-$SCRATCH/fail.png}"; exit 1
-}
-"$INSTALL/bin/mivo" "$HOMEDIR/part.usi" >>"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-trap "kill $PID 2>/dev/null || true" EXIT
-WIN=$(wait_window "part.usi")
-close_splash "$WIN"
-sleep 1
-# "&Tournage" > "Création brut" > "Dessiner avec Quillo".
-draw_with_quillo() {
-  xdotool windowfocus "$WIN" 2>/dev/null || true
-  sleep 0.3
-  xdotool key alt+t
-  sleep 0.5
-  # "Création brut" is the last entry of the menu.
-  xdotool key Up
-  sleep 0.2
-  xdotool key Right
-  sleep 0.4
-  xdotool key Return
-}
+in_x '
+start_mivo
 for run in 1 2 3 4; do
   START=$(now)
   draw_with_quillo
-  SK=$(wait_visible " - Quillo$")
-  [ -z "$(visible "part.usi")" ] || { echo "Mivo stays shown while the sketcher runs"; exit 1; }
   sleep 1.5
-  xdotool windowfocus "$SK" 2>/dev/null || true
+  xdotool windowfocus "$MAIN" 2>/dev/null || true
   if [ $run = 1 ]; then
     # "&Ouvrir..." and the slot, then "Sauver et retourner à Mivo".
-    xdotool key alt+f; sleep 0.5
-    for i in 1 2 3 4; do xdotool key Down; sleep 0.05; done
-    xdotool key Return
+    menu f 4
     OPEN=$(wait_visible "^Ouvrir")
     sleep 0.8
     xdotool type --delay 20 "$HOMEDIR/slot.qilo"
     xdotool key Return
     wait_visible "^slot.qilo - Quillo$" >/dev/null
     sleep 1.0
-    import -window root "$SCRATCH/sketcher.png"
-    xdotool windowfocus "$SK" 2>/dev/null || true
-    sleep 0.3
-    xdotool key alt+f; sleep 0.5
-    xdotool key Down Return
+    shot sketcher.png
+    menu f 1
   elif [ $run = 2 ]; then
     # "Retourner à Mivo sans sauver".
-    xdotool key alt+f; sleep 0.5
-    xdotool key Down Down Return
+    menu f 2
   elif [ $run = 4 ]; then
     # The new, empty sketch saved and returned: nothing to add.
-    xdotool key alt+f; sleep 0.5
-    xdotool key Down Return
+    menu f 1
   else
     # The sketcher ended by its process id before it writes anything.
-    QPID=$(xdotool getwindowpid "$SK")
+    QPID=$(xdotool getwindowpid "$MAIN")
     [ -n "$QPID" ] || { echo "no process id of the sketcher"; exit 1; }
     kill "$QPID"
   fi
-  wait_gone " - Quillo$"
-  WIN=$(wait_visible "part.usi")
-  T=$(awk -v a="$START" -v b="$(now)" "BEGIN { printf \"%.1f\", b - a }")
-  echo "run $run: back in Mivo after $T s"
-  awk -v t="$T" "BEGIN { exit !(t < 60) }" || { echo "over 60 s"; exit 1; }
-  [ ! -e "$INSTALL/bin/temp/exchange.usi" ] || { echo "exchange.usi left"; exit 1; }
-  sleep 0.5
-  # The document saved as it stands ("&Fichier" > "&Enregistrer" by its key).
-  xdotool windowfocus "$WIN" 2>/dev/null || true
-  sleep 0.3
-  xdotool key ctrl+s
-  sleep 2
-  cp "$HOMEDIR/part.usi" "$SCRATCH/after_$run.usi"
+  back_in_mivo "run $run" 60 exchange.usi
+  save_document after_$run.usi
 done
-import -window root "$SCRATCH/mivo_after.png"
+shot mivo_after.png
 '
-cp "$SCRATCH/after_1.usi" "$HOMEDIR/part.usi"
-AFTER1=$(records)
+AFTER1=$(records "$SCRATCH/after_1.usi")
 grep -a -A1 "SEG DEFINITION\|ARC DEFINITION" "$SCRATCH/check.txt" | grep -av DEFINITION >"$SCRATCH/slot_records.txt" || true
 cat "$SCRATCH/slot_records.txt"
 # Every point of the records (start, middle, end) within 1e-9 mm of the slot's: its four
@@ -138,12 +73,9 @@ awk '
     }
     delete v }
   END { exit bad }' "$SCRATCH/slot_records.txt" || { echo "the slot came back elsewhere"; exit 1; }
-cp "$SCRATCH/after_2.usi" "$HOMEDIR/part.usi"
-AFTER2=$(records)
-cp "$SCRATCH/after_3.usi" "$HOMEDIR/part.usi"
-AFTER3=$(records)
-cp "$SCRATCH/after_4.usi" "$HOMEDIR/part.usi"
-AFTER4=$(records)
+AFTER2=$(records "$SCRATCH/after_2.usi")
+AFTER3=$(records "$SCRATCH/after_3.usi")
+AFTER4=$(records "$SCRATCH/after_4.usi")
 echo "after the first run: $AFTER1, after the second: $AFTER2"
 read -r S0 A0 <<<"$BEFORE"
 read -r S1 A1 <<<"$AFTER1"

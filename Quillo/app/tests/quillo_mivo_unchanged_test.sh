@@ -12,45 +12,18 @@ MIVO=$1
 QUILLO=$2
 DOCCHECK=$3
 REPO=$4
-HERE="$REPO/usinages/app/tests"
-QHERE="$REPO/Quillo/app/tests"
-source "$HERE/mivo_test_lib.sh"
+source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
+mivo_home profile_40x20_pocket.usi "${5:-}"
 
-make_installation gdi
-SHOTS=${5:-$SCRATCH/shots}
-mkdir -p "$SHOTS"
-cp "$QUILLO" "$INSTALL/bin/quillo"
-mkdir -p "$INSTALL/bin/temp"
-cp "$REPO/testdata/documents/profile_40x20_pocket.usi" "$HOMEDIR/part.usi"
-export LANG=fr_FR.UTF-8 LC_NUMERIC=C MIVO_MACHINES="$REPO/usinages/app/conf/machines.mch"
-export QUILLO_STATE_FILE="$SCRATCH/state" SHOTS QHERE
-
-run_in_x bash -c '
-set -euo pipefail
-source "'"$HERE"'/mivo_test_lib.sh"
-source "$QHERE/quillo_window_lib.sh"
-"$INSTALL/bin/mivo" "$HOMEDIR/part.usi" >>"$SCRATCH/mivo.log" 2>&1 &
-MIVO_PID=$!
-trap "kill $MIVO_PID 2>/dev/null || true" EXIT
-WIN=$(wait_window "part.usi")
-close_splash "$WIN"
-sleep 2
+in_x '
+start_mivo
 # The document as Mivo writes it before the edit ("&Enregistrer" by its key).
-xdotool windowfocus "$WIN" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-sleep 2
-cp "$HOMEDIR/part.usi" "$SCRATCH/before.usi"
+save_document before.usi
 shot mivo_unchanged_before.png
 
 # The tree'"'"'s popup on the profile'"'"'s row, "Modifier avec Quillo" (its third entry).
 START=$(now)
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-xdotool mousemove $((X + 80)) $((Y + 76)); sleep 0.2; xdotool click 1; sleep 0.4; xdotool click 3; sleep 0.8
-xdotool mousemove $((X + 125)) $((Y + 126)); sleep 0.3; xdotool click 1
-MAIN=$(wait_visible " - Quillo$")
-[ -z "$(visible "part.usi")" ] || { echo "Mivo stays shown while the sketcher runs"; exit 1; }
-wait_state splash 0
+edit_with_quillo
 wait_state pane1 " Systeme sous-contraint."
 [ "$(state entities)" = 4 ] || { echo "the sketch has $(state entities) entities"; exit 1; }
 [ "$(state changed_since_load)" = 0 ] || { echo "the sketch changed on its own"; exit 1; }
@@ -58,19 +31,9 @@ sleep 0.5
 shot quillo_unchanged_opened.png
 # "Sauver et retourner à Mivo", the first entry of "&Fichier".
 menu f 1
-wait_gone " - Quillo$"
-WIN=$(wait_visible "part.usi")
-within 60 "$START" "back in Mivo"
-for f in exchange.usi exchange.qilo; do
-  [ ! -e "$INSTALL/bin/temp/$f" ] || { echo "$f left after the return"; exit 1; }
-done
-sleep 1.5
+back_in_mivo "the return" 60 exchange.usi exchange.qilo
 shot mivo_unchanged_after.png
-xdotool windowfocus "$WIN" 2>/dev/null || true
-sleep 0.3
-xdotool key ctrl+s
-sleep 2
-cp "$HOMEDIR/part.usi" "$SCRATCH/after.usi"
+save_document after.usi
 '
 # Both documents as Mivo reads them.
 for f in before after; do

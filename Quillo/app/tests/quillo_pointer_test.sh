@@ -8,22 +8,10 @@
 set -euo pipefail
 QUILLO=$1
 REPO=$2
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillo-pointer-XXXXXX")
-trap 'rm -rf "$SCRATCH"' EXIT
-SHOTS=${3:-$SCRATCH/shots}
-mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/data" "$SCRATCH/data/conf" \
-  "$SCRATCH/data/temp" "$SCRATCH/run"
-chmod 700 "$SCRATCH/run"
-printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
-export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
-export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C QUILLO_STATE_FILE="$SCRATCH/state"
-unset LC_ALL LC_MESSAGES QT_QPA_PLATFORM
-export QUILLO SCRATCH SHOTS REPO
-
-bash "$REPO/usinages/app/tests/xrun.sh" -screen 0 1280x800x24 -- bash -c '
-set -euo pipefail
 source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
+sketcher_home pointer "${3:-}"
 
+in_x '
 # 1. A left press on the splash closes it long before its seven seconds.
 UP=$(now)
 start

@@ -9,64 +9,12 @@ set -euo pipefail
 QUILLO=$1
 FIXTURE=$2
 REPO=$3
-SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/quillo-window-XXXXXX")
-trap 'rm -rf "$SCRATCH"' EXIT
-SHOTS=${4:-$SCRATCH/shots}
-mkdir -p "$SHOTS" "$SCRATCH/home/.config/mivo/registry" "$SCRATCH/data/data" "$SCRATCH/data/conf" \
-  "$SCRATCH/data/temp" "$SCRATCH/run"
-chmod 700 "$SCRATCH/run"
-printf '[Software\\KALDO]\nDirData=sz:%s\n' "$SCRATCH/data" >"$SCRATCH/home/.config/mivo/registry/software.kaldo.reg"
+source "$REPO/Quillo/app/tests/quillo_window_lib.sh"
+sketcher_home window "${4:-}"
 "$FIXTURE" slot "$SCRATCH/data/data/slot.qilo"
 "$FIXTURE" damaged "$SCRATCH/data/data/damaged.qilo"
-export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
-export XDG_RUNTIME_DIR="$SCRATCH/run" LANG=fr_FR.UTF-8 LC_NUMERIC=C QUILLO_STATE_FILE="$SCRATCH/state"
-unset LC_ALL LC_MESSAGES QT_QPA_PLATFORM
-export QUILLO SCRATCH SHOTS
 
-bash "$REPO/usinages/app/tests/xrun.sh" -screen 0 1280x800x24 -- bash -c '
-set -euo pipefail
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$(now)" "BEGIN { printf \"%.2f\", b - a }"; }
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true; }
-wait_visible() {
-  local id=""
-  for i in $(seq 1 300); do id=$(visible "$1"); [ -n "$id" ] && break; sleep 0.1; done
-  [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }
-  echo "$id"
-}
-state() { grep "^$1=" "$SCRATCH/state" 2>/dev/null | tail -n 1 | cut -d= -f2- || true; }
-wait_state() {
-  for i in $(seq 1 100); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.1; done
-  echo "state $1 is \"$(state "$1")\", not \"$2\"" >&2; exit 1
-}
-start() {
-  rm -f "$SCRATCH/state"
-  "$QUILLO" "$@" >>"$SCRATCH/quillo.log" 2>&1 &
-  PID=$!
-  for i in $(seq 1 100); do [ -s "$SCRATCH/state" ] && break; sleep 0.1; done
-}
-ended() {
-  for i in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || { wait "$PID" || true; return 0; }; sleep 0.1; done
-  echo "the program did not end" >&2; exit 1
-}
-stop() { kill "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; }
-shot() { import -window root "$SHOTS/$1"; }
-# A menu opened by its mnemonic (then RIGHT menus further right), its entry reached with the
-# arrow keys: menu LETTER [RIGHT] DOWN.
-menu() {
-  local right=0 down=$2
-  # A menu reached with Right opens with its first entry active.
-  [ $# -gt 2 ] && { right=$2; down=$(($3 - 1)); }
-  xdotool windowfocus "$MAIN" 2>/dev/null || true
-  sleep 0.2
-  xdotool key "alt+$1"
-  sleep 0.5
-  for i in $(seq 1 "$right"); do xdotool key Right; sleep 0.1; done
-  for i in $(seq 1 "$down"); do xdotool key Down; sleep 0.05; done
-  xdotool key Return
-  sleep 0.6
-}
-
+in_x '
 # 1. No argument: a new sketch in the data folder and the splash until a key.
 start
 SPLASH=$(wait_visible "^Quillo$")

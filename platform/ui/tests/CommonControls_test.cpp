@@ -563,3 +563,128 @@ TEST(HeaderFilterBar, ReturnAppliesTheFilterAndNeverPressesTheDefaultButton)
     EXPECT_EQ(oksAfterReturn, 0);
     EXPECT_EQ(changes, 1u);
 }
+
+namespace {
+
+// A window that answers its edits' colour questions with a yellow brush and blue text.
+class CColourParent : public CWnd
+{
+public:
+    bool answer = true;
+    std::vector<std::pair<UINT, HWND>> asked;
+    CBrush yellow{RGB(255, 255, 0)};
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC})
+            t.OnMessage(m, [this, m](WPARAM w, LPARAM l) {
+                asked.emplace_back(m, reinterpret_cast<HWND>(l));
+                if (!answer)
+                    return LRESULT(0);
+                CDC::FromHandle(reinterpret_cast<HDC>(w))->SetTextColor(RGB(0, 0, 255));
+                return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(yellow));
+            });
+    }
+    UINT LastAsk(HWND from) const
+    {
+        for (auto it = asked.rbegin(); it != asked.rend(); ++it)
+            if (it->second == from)
+                return it->first;
+        return 0;
+    }
+};
+
+// An edit that answers its own colour (reflected): green, the parent is not asked.
+class CGreenEdit : public CEdit
+{
+public:
+    CBrush green{RGB(0, 255, 0)};
+    void RegisterHandlers(CHandlerTable& t) override
+    {
+        CEdit::RegisterHandlers(t);
+        t.OnMessage(OCM_CTLCOLOREDIT, [this](WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(green)); });
+    }
+};
+
+COLORREF EditPixel(CWnd& edit, bool bottomLeft = false)
+{
+    UiTestProcessEvents();
+    CBitmap bm;
+    if (!UiTestGrabWindow(&edit, bm))
+        return CLR_INVALID;
+    CRect r;
+    edit.GetWindowRect(&r);
+    return bottomLeft ? PixelOf(bm, 8, r.Height() - 8) : PixelOf(bm, r.Width() - 6, r.Height() / 2);
+}
+
+bool HasBlueText(CWnd& edit)
+{
+    CBitmap bm;
+    UiTestGrabWindow(&edit, bm);
+    CRect r;
+    edit.GetWindowRect(&r);
+    // Inside the frame (a focused edit's frame is blue-grey).
+    for (int x = 4; x < r.Width() / 2; ++x)
+        for (int y = 4; y < r.Height() - 4; ++y) {
+            const COLORREF c = PixelOf(bm, x, y);
+            if (GetBValue(c) > 150 && GetRValue(c) < 120 && GetGValue(c) < 120)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(EditColours, ParentAnswersColourEditsAndControlsMayAnswerThemselves)
+{
+    UiTestReset();
+    // The look of an edit whose parent answers nothing.
+    CWnd quiet;
+    ASSERT_TRUE(quiet.CreateEx(0, nullptr, "quiet", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 330, 230), nullptr, 0));
+    CEdit ref;
+    ASSERT_TRUE(ref.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 34), &quiet, 1));
+    ref.SetWindowText("WWWW");
+    const COLORREF plainLook = EditPixel(ref);
+    ASSERT_NE(plainLook, RGB(255, 255, 0));
+    ASSERT_FALSE(HasBlueText(ref));
+
+    CColourParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "colours", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 430, 330), nullptr, 0));
+    CEdit plain, readOnly, disabled, memo;
+    CGreenEdit own;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 34), &parent, 1));
+    ASSERT_TRUE(readOnly.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY, CRect(10, 40, 200, 64), &parent, 2));
+    ASSERT_TRUE(disabled.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_DISABLED, CRect(10, 70, 200, 94), &parent, 3));
+    ASSERT_TRUE(memo.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY, CRect(10, 100, 200, 180), &parent, 4));
+    ASSERT_TRUE(own.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(210, 10, 390, 34), &parent, 5));
+    plain.SetWindowText("WWWW");
+    memo.SetWindowText("x");
+
+    EXPECT_EQ(EditPixel(plain), RGB(255, 255, 0));
+    EXPECT_TRUE(HasBlueText(plain));
+    EXPECT_EQ(EditPixel(readOnly), RGB(255, 255, 0));
+    EXPECT_EQ(EditPixel(memo, true), RGB(255, 255, 0));
+    EXPECT_EQ(EditPixel(own), RGB(0, 255, 0));
+
+    // The question a system edit asks: read-only and disabled ones ask as statics.
+    EXPECT_EQ(parent.LastAsk(plain.m_hWnd), WM_CTLCOLOREDIT);
+    EXPECT_EQ(parent.LastAsk(readOnly.m_hWnd), WM_CTLCOLORSTATIC);
+    EXPECT_EQ(parent.LastAsk(disabled.m_hWnd), WM_CTLCOLORSTATIC);
+    EXPECT_EQ(parent.LastAsk(memo.m_hWnd), WM_CTLCOLORSTATIC);
+    EXPECT_EQ(parent.LastAsk(own.m_hWnd), 0u);
+    plain.SetReadOnly(TRUE);
+    EditPixel(plain);
+    EXPECT_EQ(parent.LastAsk(plain.m_hWnd), WM_CTLCOLORSTATIC);
+    plain.SetReadOnly(FALSE);
+    EditPixel(plain);
+    EXPECT_EQ(parent.LastAsk(plain.m_hWnd), WM_CTLCOLOREDIT);
+
+    // Once the parent stops answering, the edit has its own look again.
+    parent.answer = false;
+    plain.Invalidate();
+    EditPixel(plain);
+    EXPECT_EQ(EditPixel(plain), plainLook);
+    EXPECT_FALSE(HasBlueText(plain));
+
+    parent.DestroyWindow();
+    quiet.DestroyWindow();
+}

@@ -1,6 +1,7 @@
 // Windows, messages, handler tables, timers and the standard controls.
 #include "ui/Controls.h"
 #include "ui/FontTable.h"
+#include "ui/Resources.h"
 #include "ui/SysUi.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
@@ -12,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QWidget>
 
@@ -503,4 +505,44 @@ TEST_F(CRecorderWin, AnUnansweredContextMenuReachesTheParentOnce)
     QContextMenuEvent again(QContextMenuEvent::Mouse, QPoint(6, 6), w->mapToGlobal(QPoint(6, 6)));
     QApplication::sendEvent(w, &again);
     EXPECT_EQ(top.menus, 2);
+}
+
+// WM_SETICON answers the previous icon of its kind; a top-level window shows the icons it
+// was given as its window icon, at their own size, and shows none once both are cleared.
+TEST_F(CRecorderWin, SetIconSetsTheWindowIcon)
+{
+    RegisterIconResource(nullptr, 9601, 48, 48, [](CDC& dc, int w, int h) { dc.FillSolidRect(0, 0, w, h, RGB(0, 0, 200)); });
+    RegisterIconResource(nullptr, 9602, 16, 16, [](CDC& dc, int w, int h) { dc.FillSolidRect(0, 0, w, h, RGB(200, 0, 0)); });
+    HICON big = LoadIconResource(9601), small = LoadIconResource(9602);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    QWidget* widget = WidgetOf(&parent);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(parent.GetIcon(TRUE), nullptr);
+
+    EXPECT_EQ(parent.SetIcon(big, TRUE), nullptr);
+    EXPECT_EQ(parent.GetIcon(TRUE), big);
+    EXPECT_EQ(parent.GetIcon(FALSE), nullptr);
+    ASSERT_FALSE(widget->windowIcon().isNull());
+    EXPECT_EQ(widget->windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
+    EXPECT_EQ(widget->windowIcon().pixmap(48, 48).toImage().pixelColor(10, 10), QColor(0, 0, 200));
+
+    EXPECT_EQ(parent.SetIcon(small, FALSE), nullptr);
+    EXPECT_EQ(parent.GetIcon(FALSE), small);
+    EXPECT_EQ(widget->windowIcon().availableSizes().size(), 2);
+    EXPECT_EQ(parent.SetIcon(nullptr, TRUE), big);
+    EXPECT_EQ(widget->windowIcon().availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(parent.SetIcon(nullptr, FALSE), small);
+    EXPECT_TRUE(widget->windowIcon().isNull());
+
+    // A child window keeps the handle for WM_GETICON but its top-level window's icon stays.
+    parent.SetIcon(big, TRUE);
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &parent, 5));
+    child.SetIcon(small, TRUE);
+    EXPECT_EQ(child.GetIcon(TRUE), small);
+    EXPECT_EQ(widget->windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
+    parent.SetIcon(nullptr, TRUE);
+    DestroyIcon(big);
+    DestroyIcon(small);
 }

@@ -467,6 +467,72 @@ TEST_F(SmallDialogsTest, TheMessageDialogsShowTheirBandWithTheHeadingOnItAndTheL
     ASSERT_EQ(rightEnds.size(), 4u);
     EXPECT_NE(rightEnds[0], rightEnds[1]);   // the question's band is not the error's
     EXPECT_NE(rightEnds[1], rightEnds[3]);
+
+namespace small_dialogs_test {
+
+// A dialog that colours its edits yellow, holding a plain edit and a licence box.
+struct YellowEditsDlg : CDialog {
+    static constexpr UINT kPlain = 1310, kLicence = 1311;
+    CEditLicense licence;
+    CBrush yellow{RGB(255, 255, 0)};
+    std::vector<HWND> askedBy;
+    void BuildTemplate(CDialogTemplate& t) override
+    {
+        t.Caption("edits").UnitSize(200, 120).PlacedByCode();
+        t.Place(CDlgItem{"EDIT", kPlain, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY}, RECT{5, 5, 195, 20});
+        t.Place(CDlgItem{"EDIT", kLicence, "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL},
+                RECT{5, 30, 195, 110});
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        licence.SubclassDlgItem(kLicence, this);
+        licence.SetWindowText("Licence");
+        return TRUE;
+    }
+    void RegisterHandlers(CHandlerTable& table) override
+    {
+        CDialog::RegisterHandlers(table);
+        for (UINT m : {WM_CTLCOLOREDIT, WM_CTLCOLORSTATIC})
+            table.OnMessage(m, [this](WPARAM, LPARAM l) -> LRESULT {
+                askedBy.push_back(reinterpret_cast<HWND>(l));
+                return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(yellow));
+            });
+    }
+    CRect Inside(UINT id)
+    {
+        CRect r;
+        GetDlgItem(static_cast<int>(id))->GetWindowRect(&r);
+        ScreenToClient(&r);
+        r.DeflateRect(4, 4);
+        return r;
+    }
+};
+
+}  // namespace small_dialogs_test
+
+// A parent that colours its edits turns a plain one yellow; the licence box answers its own
+// colour and stays white, read-only or not, and its parent is never asked about it.
+TEST_F(SmallDialogsTest, TheLicenceBoxStaysWhiteWhereThePlainEditTakesItsParentsColour)
+{
+    YellowEditsDlg dlg;
+    UiTestPushDialogStep([&](CDialog&) {
+        const HWND plainHwnd = dlg.GetDlgItem(YellowEditsDlg::kPlain)->m_hWnd;
+        for (BOOL readOnly : {TRUE, FALSE}) {
+            dlg.licence.SetReadOnly(readOnly);
+            UiTestProcessEvents();
+            const CRect plain = dlg.Inside(YellowEditsDlg::kPlain), licence = dlg.Inside(YellowEditsDlg::kLicence);
+            const Picture p(dlg);
+            EXPECT_GT(p.Count(plain, RGB(255, 255, 0)), plain.Width() * plain.Height() / 2) << readOnly;
+            EXPECT_EQ(p.Count(licence, RGB(255, 255, 0)), 0) << readOnly;
+            EXPECT_GT(p.Count(licence, CEditLicense::kBackground), licence.Width() * licence.Height() / 2) << readOnly;
+        }
+        EXPECT_FALSE(dlg.askedBy.empty());
+        for (HWND h : dlg.askedBy)
+            EXPECT_EQ(h, plainHwnd);
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
 // The pictures of the documentation: the about dialog and the restart notice, in the

@@ -178,6 +178,8 @@ TEST_F(LogViewerTest, NoLogShowsTheNoLogTextWithTheApplicationName)
     std::string shown;
     UiTestPushDialogStep([&](CDialog& d) {
         shown = Text(d, 1087);
+        // The log is shown on white, as the licence is.
+        EXPECT_NE(dynamic_cast<CEditLicense*>(d.GetDlgItem(1087)), nullptr);
         d.EndDialog(IDOK);
     });
     EXPECT_EQ(CLogViewerDlg().DoModal(), IDOK);

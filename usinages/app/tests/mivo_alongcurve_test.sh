@@ -7,17 +7,9 @@
 # pixels only (xdotool, import).
 #   mivo_alongcurve_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_ALONG_IN_X:-}" ]; then
-  relaunch_in_x MIVO_ALONG_IN_X along "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_ALONG_IN_X along "$@"
 
 xset r off || true
 
@@ -26,31 +18,10 @@ start_program 1
 
 # The menu item's place (one row above "Copier/Decaler") and the page's OK and Cancel buttons.
 ITEM="165 472"; PAGE_CANCEL="226 67"; PAGE_OK="${MIVO_ALONG_OK:-266 67}"
-item_checked() {
-  import -window root -crop 20x16+$((WX + 110))+$((WY + 464)) "$SCRATCH/mark.png"
-  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
-}
-open_menu() { menu alt+g; sleep 0.5; }
-open_page() {
-  open_menu
-  read -r ix iy <<<"$ITEM"
-  xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
-}
-press() { read -r px py <<<"$1"; xdotool mousemove $((WX + px)) $((WY + py)); sleep 0.3; xdotool click 1; sleep 1; }
-save_as() {
-  menu alt+f; xdotool key s
-  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
-  sleep 1
-  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
-  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
-  sleep 1
-  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
-  cp "$INSTALL/data/$1" "$OUT/"
-}
 points_in() { grep -c '^POINT DEFINITION' "$1" || true; }
 
 step "Géometrie > Points sur courbes"
-open_menu
+geometry_menu
 item_checked && fail "the item is checked before the page is open"
 xdotool key Escape; sleep 0.5
 open_page
@@ -59,7 +30,7 @@ xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | grep -qi 
 kill -0 "$PID" 2>/dev/null || fail "the program ended"
 
 step "the menu item is checked while the page is open"
-open_menu
+geometry_menu
 shot along_menu_checked
 item_checked || fail "the item is not checked with the page open"
 xdotool key Escape; sleep 0.5
@@ -67,20 +38,12 @@ xdotool key Escape; sleep 0.5
 step "the page's Cancel closes it and unchecks the item"
 press "$PAGE_CANCEL"
 shot along_cancelled
-open_menu
+geometry_menu
 item_checked && fail "the item stays checked after Cancel"
 xdotool key Escape; sleep 0.5
 
 step "a polyline Y = X from Fonctions Mathematiques"
-menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
-DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
-at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
-at 158 74; xdotool key X; sleep 0.3
-at 175 211; at 162 248
-gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
-sleep 0.5
+line_y_equals_x
 save_as avant.usi
 [ "$(points_in "$INSTALL/data/avant.usi")" = 0 ] || fail "points before the page was used"
 
@@ -93,14 +56,14 @@ open_page
 xdotool mousemove $((WX + 629)) $((WY + 347)); sleep 0.3; xdotool click 1; sleep 0.8
 xdotool click 2; sleep 1.5
 shot along_points
-open_menu
+geometry_menu
 item_checked || fail "the item is not checked after the selection"
 xdotool key Escape; sleep 0.5
 
 step "the page's OK adds the points"
 press "$PAGE_OK"
 shot along_done
-open_menu
+geometry_menu
 item_checked && fail "the item stays checked after OK"
 xdotool key Escape; sleep 0.5
 xdotool getwindowname "$WIN" | grep -q '\*' || fail "the document is not marked modified"

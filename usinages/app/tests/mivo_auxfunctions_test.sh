@@ -6,18 +6,10 @@
 # NC file holds the four functions in their order. Keys, clicks and captions only (xdotool).
 #   mivo_auxfunctions_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
 # No desktop editor: the NC file is read here.
-if [ -z "${MIVO_AUX_IN_X:-}" ]; then
-  relaunch_in_x MIVO_AUX_IN_X aux "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_AUX_IN_X aux "$@"
 
 # The places of the two dialogs' controls from their top-left corners.
 LIST_ADD="50 281"; LIST_OK="341 309"; LIST_ROW0_Y=21

@@ -14,11 +14,7 @@ REPO=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
-make_installation opengl
-IMAGES_DIR="$SCRATCH"
-[ "${MIVO_DOC_IMAGES:-}" = 1 ] && IMAGES_DIR="$REPO/docs/images"
-DOC="$HOMEDIR/pp_shop.usi"
-cp "$REPO/testdata/documents/pp_shop.usi" "$DOC"
+document_installation pp_shop.usi
 # The help browser beside the program: a stand-in that writes down its arguments.
 cat >"$INSTALL/bin/helpnav" <<'EOF'
 #!/bin/sh
@@ -27,7 +23,6 @@ for a in "$@"; do printf '%s\n' "$a" >> "$0.args.tmp"; done
 mv "$0.args.tmp" "$0.args"
 EOF
 chmod 755 "$INSTALL/bin/helpnav"
-export DOC IMAGES_DIR HERE
 
 run_in_x bash -c '
 set -euo pipefail

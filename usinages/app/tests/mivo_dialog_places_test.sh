@@ -8,10 +8,7 @@ REPO=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
-make_installation opengl
-DOC="$HOMEDIR/pp_shop.usi"
-cp "$REPO/testdata/documents/pp_shop.usi" "$DOC"
-export DOC HERE
+document_installation pp_shop.usi
 
 # A screen tall enough for the dialog at (300, 200) with its buttons.
 "$HERE/xrun.sh" -screen 0 1280x1024x24 -- bash -c '

@@ -5,17 +5,9 @@
 # "Annuler" leaves the drawing as it was. Keys, clicks and captions only (xdotool).
 #   mivo_mathfunction_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_MATH_IN_X:-}" ]; then
-  relaunch_in_x MIVO_MATH_IN_X math "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_MATH_IN_X math "$@"
 
 xset r off || true
 
@@ -32,7 +24,6 @@ shot math_dialog
 eval "$(xdotool getwindowgeometry --shell "$DLG")"; echo "dialog at $X $Y size $WIDTH x $HEIGHT"
 DX=$X; DY=$Y
 # Places in the dialog from its top-left corner.
-at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
 Y_FIELD="158 74"; PARAMETRIC="145 19"; PREVIEW="45 248"; OK="162 248"; CANCEL="238 248"
 
 step "Y = X*X, Apercu: the dialog hides and the view is the user's"

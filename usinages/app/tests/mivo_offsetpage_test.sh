@@ -6,17 +6,9 @@
 # after it holds more geometry than the one saved before. Clicks and pixels only (xdotool, import).
 #   mivo_offsetpage_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_OFS_IN_X:-}" ]; then
-  relaunch_in_x MIVO_OFS_IN_X ofs "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_OFS_IN_X ofs "$@"
 
 xset r off || true
 
@@ -30,22 +22,6 @@ start_program 1
 
 # The menu item's place (the menu's rows are 20 pixels high) and the page's Cancel button.
 ITEM="165 492"; PAGE_CANCEL="226 67"
-# The check mark left of the item: dark pixels in the item's first 20 pixels.
-item_checked() {
-  import -window root -crop 20x16+$((WX + 110))+$((WY + 484)) "$SCRATCH/mark.png"
-  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
-}
-open_menu() { menu alt+g; sleep 0.5; }
-save_as() {
-  menu alt+f; xdotool key s
-  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
-  sleep 1
-  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
-  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
-  sleep 1
-  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
-  cp "$INSTALL/data/$1" "$OUT/"
-}
 # The bytes of the drawing's geometry block in a saved document.
 geometry_bytes() {
   local a b
@@ -55,7 +31,7 @@ geometry_bytes() {
 }
 
 step "Géometrie > Copier/Decaler"
-open_menu
+geometry_menu
 item_checked && fail "the item is checked before the page is open"
 read -r ix iy <<<"$ITEM"
 xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
@@ -67,42 +43,31 @@ xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | grep -qi 
 kill -0 "$PID" 2>/dev/null || fail "the program ended"
 
 step "the menu item is checked while the page is open"
-open_menu
+geometry_menu
 shot offset_menu_checked
 item_checked || fail "the item is not checked with the page open"
 xdotool key Escape; sleep 0.5
 
 step "the page's Cancel closes it and unchecks the item"
-read -r cx cy <<<"$PAGE_CANCEL"
-xdotool mousemove $((WX + cx)) $((WY + cy)); sleep 0.3; xdotool click 1; sleep 1
+press "$PAGE_CANCEL"
 shot offset_cancelled
-open_menu
+geometry_menu
 item_checked && fail "the item stays checked after Cancel"
 xdotool key Escape; sleep 0.5
 kill -0 "$PID" 2>/dev/null || fail "the program ended"
 step "a polyline Y = X from Fonctions Mathematiques"
-menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
-DLG=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$DLG")"; DX=$X; DY=$Y
-at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
-at 158 74; xdotool key X; sleep 0.3
-# "Polyline" in the group "Type d'entité générée", then OK.
-at 175 211; at 162 248
-gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
-sleep 0.5
+line_y_equals_x
 save_as avant.usi
 
 step "Copier/Decaler: the polyline picked, the selection ended, OK"
-open_menu
-xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+open_page
 # The line through the origin at 45 degrees in the view.
 xdotool mousemove $((WX + 669)) $((WY + 307)); sleep 0.3; xdotool click 1; sleep 0.8
 shot offset_picked
 # The middle button ends the selection and validates the page.
 xdotool click 2; sleep 1
 shot offset_done
-open_menu
+geometry_menu
 item_checked && fail "the item stays checked after the page was validated"
 xdotool key Escape; sleep 0.5
 

@@ -11,12 +11,7 @@ REPO=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
-make_installation opengl
-IMAGES_DIR="$SCRATCH"
-[ "${MIVO_DOC_IMAGES:-}" = 1 ] && IMAGES_DIR="$REPO/docs/images"
-DOC="$HOMEDIR/mivo_sample.usi"
-cp "$REPO/testdata/documents/mivo_sample.usi" "$DOC"
-export DOC IMAGES_DIR HERE
+document_installation mivo_sample.usi
 
 run_in_x bash -c '
 set -euo pipefail

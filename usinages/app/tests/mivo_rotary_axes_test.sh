@@ -14,9 +14,7 @@ REPO=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/mivo_test_lib.sh"
 
-make_installation opengl
-IMAGES_DIR="$SCRATCH"
-[ "${MIVO_DOC_IMAGES:-}" = 1 ] && IMAGES_DIR="$REPO/docs/images"
+document_installation rotary_planes.usi
 # The first machine of the database (the active one) gets its table axis.
 python3 - "$INSTALL/bin/conf/machines.mch" <<'EOF'
 import sys
@@ -31,10 +29,7 @@ axis = (b'<AXIS_PROPERTIES v="1.0">\r\n'
 assert b'<AXIS_PROPERTIES v="1.0">\r\n' in text
 open(path, 'wb').write(text.replace(b'<AXIS_PROPERTIES v="1.0">\r\n', axis, 1))
 EOF
-DOC="$HOMEDIR/rotary_planes.usi"
-cp "$REPO/testdata/documents/rotary_planes.usi" "$DOC"
 export MIVO_ROTARY_FRAMES="$SCRATCH/frames.log" MIVO_ROTARY_STOP="1,8,16"
-export DOC IMAGES_DIR HERE
 
 run_in_x bash -c '
 set -euo pipefail

@@ -22,6 +22,18 @@ make_installation() {
   trap 'rm -rf "$SCRATCH"' EXIT
 }
 
+# document_installation DOCUMENT: make_installation opengl, then $DOC, the scratch home's copy of
+# testdata/documents/DOCUMENT, and $IMAGES_DIR for the pictures: the scratch folder, or the
+# repository's docs/images when MIVO_DOC_IMAGES=1; both exported with $HERE.
+document_installation() {
+  make_installation opengl
+  IMAGES_DIR="$SCRATCH"
+  [ "${MIVO_DOC_IMAGES:-}" = 1 ] && IMAGES_DIR="$REPO/docs/images"
+  DOC="$HOMEDIR/$1"
+  cp "$REPO/testdata/documents/$1" "$DOC"
+  export DOC IMAGES_DIR HERE
+}
+
 # run_in_x COMMAND...: on an X server of its own.
 run_in_x() {
   "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1280x800x24 -- "$@"

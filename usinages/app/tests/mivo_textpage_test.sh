@@ -6,17 +6,9 @@
 # text, first "MIVO" then "MIVO2". Keys, clicks and pixels only (xdotool, import).
 #   mivo_textpage_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
-BIN=$(cd "$1" && pwd)
-OUT=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$OUT"
-rm -f "$OUT"/*.png
-
 . "$HERE/mivo_window_steps.sh"
-if [ -z "${MIVO_TEXT_IN_X:-}" ]; then
-  relaunch_in_x MIVO_TEXT_IN_X text "$0" "$BIN" "$OUT"
-  exit $?
-fi
+window_test MIVO_TEXT_IN_X text "$@"
 
 xset r off || true
 
@@ -25,28 +17,6 @@ start_program 1
 
 # The menu item's place (the menu's rows are 20 pixels high, a separator 2) and the page's OK.
 ITEM="185 716"; PAGE_OK="266 67"; VIEW_MIDDLE="629 347"
-# The page's grid holds three rows: its text box lies below the middle of the page.
-item_checked() {
-  import -window root -crop 20x16+$((WX + 110))+$((WY + 708)) "$SCRATCH/mark.png"
-  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
-}
-open_menu() { menu alt+g; sleep 0.5; }
-open_page() {
-  open_menu
-  read -r ix iy <<<"$ITEM"
-  xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
-}
-press() { read -r px py <<<"$1"; xdotool mousemove $((WX + px)) $((WY + py)); sleep 0.3; xdotool click 1; sleep 1; }
-save_as() {
-  menu alt+f; xdotool key s
-  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
-  sleep 1
-  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
-  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
-  sleep 1
-  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
-  cp "$INSTALL/data/$1" "$OUT/"
-}
 texts_in() { grep -c '^<text definition' "$1" || true; }
 # The share of the view's pixels that differ between two pictures.
 view_change() {
@@ -56,7 +26,7 @@ view_change() {
 }
 
 step "Géometrie > Création/Edition Textes"
-open_menu
+geometry_menu
 item_checked && fail "the item is checked before the page is open"
 xdotool key Escape; sleep 0.5
 open_page
@@ -80,14 +50,14 @@ if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then
 fi
 
 step "the menu item is checked while the page is open"
-open_menu
+geometry_menu
 item_checked || fail "the item is not checked with the page open"
 xdotool key Escape; sleep 0.5
 
 step "OK adds the text"
 press "$PAGE_OK"
 shot text_added
-open_menu
+geometry_menu
 item_checked && fail "the item stays checked after OK"
 xdotool key Escape; sleep 0.5
 save_as texte.usi
@@ -102,7 +72,8 @@ xdotool mousemove $((WX + vx)) $((WY + vy)); sleep 0.5
 xdotool mousemove $((WX + vx + 1)) $((WY + vy)); sleep 0.5
 xdotool click --repeat 2 --delay 80 1; sleep 1
 shot text_opened
-# Into the page's text box, at the end of the string.
+# Into the page's text box (the page's grid holds three rows: the box lies below the middle of
+# the page), at the end of the string.
 press "140 420"; xdotool key ctrl+End 2; sleep 0.8
 shot text_changed
 press "$PAGE_OK"

@@ -27,6 +27,19 @@ relaunch_in_x() {
   export INSTALL SCRATCH OUT="$out" "$flag=1"
   "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1600x1000x24 -- bash "$script" "$bin" "$out"
 }
+# window_test FLAG PREFIX MIVO_BIN_DIR OUT: the test's arguments (BIN, OUT, OUT emptied of
+# pictures); outside the X server the test is run again there (relaunch_in_x) and ends with its
+# status.
+window_test() {
+  BIN=$(cd "$3" && pwd)
+  OUT=$4
+  mkdir -p "$OUT"
+  rm -f "$OUT"/*.png
+  if [ -z "${!1:-}" ]; then
+    relaunch_in_x "$1" "$2" "$0" "$BIN" "$OUT"
+    exit $?
+  fi
+}
 STEP=""
 fail() {
   import -window root "$OUT/failed.png" 2>/dev/null || true
@@ -90,3 +103,52 @@ quit_program() {
   kill -0 "$PID" 2>/dev/null && fail "the program is still running after Quitter"
   wait "$PID" 2>/dev/null || true
 }
+
+# The pages of the side panel opened from "&Géometrie", ITEM the menu item's place ("X Y" from
+# the window's corner). geometry_menu: the menu opened; item_checked: the check mark left of the
+# item (dark pixels in the item's first 20 pixels); open_page: the item clicked.
+geometry_menu() { menu alt+g; sleep 0.5; }
+item_checked() {
+  local ix iy
+  read -r ix iy <<<"$ITEM"
+  import -window root -crop 20x16+$((WX + 110))+$((WY + iy - 8)) "$SCRATCH/mark.png"
+  [ "$(convert "$SCRATCH/mark.png" -colorspace gray -threshold 50% -format "%[fx:mean<0.99]" info:)" = 1 ]
+}
+open_page() {
+  local ix iy
+  geometry_menu
+  read -r ix iy <<<"$ITEM"
+  xdotool mousemove $((WX + ix)) $((WY + iy)); sleep 0.3; xdotool click 1; sleep 1.5
+}
+# press "X Y": a click at a place of the main window, from its corner.
+press() {
+  local px py
+  read -r px py <<<"$1"
+  xdotool mousemove $((WX + px)) $((WY + py)); sleep 0.3; xdotool click 1; sleep 1
+}
+# save_as NAME: "Fichier > Enregistrer sous" into the data folder, a copy in $OUT.
+save_as() {
+  menu alt+f; xdotool key s
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+  sleep 1
+  xdotool key ctrl+a; type_text "$1"; sleep 0.3; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+  sleep 1
+  [ -s "$INSTALL/data/$1" ] || fail "no $1 in $INSTALL/data"
+  cp "$INSTALL/data/$1" "$OUT/"
+}
+# line_y_equals_x: a polyline Y = X drawn by "Outils > Fonctions Mathematiques" ("Polyline" in
+# the group "Type d'entité générée", then OK); DX, DY the dialog's corner, at its clicks.
+line_y_equals_x() {
+  local dlg
+  menu alt+o; xdotool key Down Down Down Return 2>/dev/null || true
+  dlg=$(wait_for "^Fonctions Mathematiques$" 10) || fail "no curve dialog"
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$dlg")"; DX=$X; DY=$Y
+  at 158 74; xdotool key X; sleep 0.3
+  at 175 211; at 162 248
+  gone "^Fonctions Mathematiques$" 10 || fail "the curve dialog stays"
+  sleep 0.5
+}
+# at X Y: a click at a place of the dialog whose corner is DX, DY.
+at() { xdotool mousemove $((DX + $1)) $((DY + $2)); sleep 0.2; xdotool click 1; sleep 0.5; }
