@@ -227,10 +227,12 @@ protected:
                    "click_at() { refind; xdotool mousemove --window \"$win\" $1 $2 click 1; sleep 0.3; }\n"
                    // The modal dialog over the wizard: the other visible window of the program.
                    "dialog() { dlg=''; for _ in $(seq 1 300); do for w in $(xdotool search --onlyvisible --name . 2>/dev/null);"
-                   " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; return 0; }; sleep 0.1; done;"
-                   " echo 'no dialog' >&2; return 1; }\n"
-                   "dialog_click() { eval $(xdotool getwindowgeometry --shell \"$dlg\");"
-                   " xdotool mousemove --window \"$dlg\" $1 $((HEIGHT - 25)) click 1; sleep 0.4; }\n"
+                   " do [ \"$w\" != \"$win\" ] && dlg=$w; done; [ -n \"$dlg\" ] && { sleep 0.4; dialog_row; return 0; }; sleep 0.1;"
+                   " done; echo 'no dialog' >&2; return 1; }\n"
+                   // The dialog's buttons: their row is 25 px above the bottom as the dialog first
+                   // shows (details unfold under it); DW is its width.
+                   "dialog_row() { eval $(xdotool getwindowgeometry --shell \"$dlg\"); DW=$WIDTH; DY=$((HEIGHT - 25)); }\n"
+                   "dialog_click() { xdotool mousemove --window \"$dlg\" $1 $DY click 1; sleep 0.4; }\n"
                    "dialog_shot() { timeout 20 import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
                    steps +
                    "\nfor _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
@@ -313,13 +315,13 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
     PublishUpdate();
     site.Put("/readme.txt", {"", kDate1, 500});
     const std::string before = Tree(app);
-    // More (details; they unfold under the buttons), More again, then OK: the rollback runs;
-    // its Finish ends the run.
+    // More (details; they unfold under the buttons), then OK: the rollback runs; its Finish
+    // ends the run.
     int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
                            "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
                            "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
-                           "dialog; dialog_shot updater-error-road; dialog_click 190; dialog_shot updater-error-road-details;"
-                           " dialog_click 190; dialog_click 106\n"
+                           "dialog; dialog_shot updater-error-road; dialog_click $((DW * 127 / 200)); dialog_shot updater-error-road-details;"
+                           " dialog_click $((DW * 71 / 200))\n"
                            "wait_log 'starting task: TASK_ROLLBACK'; shot updater-full-rollback\n"
                            "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
                            shots);

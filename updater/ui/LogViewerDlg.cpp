@@ -6,6 +6,9 @@
 #include "updater/UpdaterPaths.h"
 #include "updater/UpdaterSettings.h"
 
+#include "ui/DC.h"
+#include "ui/Resources.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +17,42 @@ constexpr int IDS_GENERAL_OK = 10001, IDS_LOGVIEWER_TITLE = 10167, IDS_LOGVIEWER
 }  // namespace
 
 CLogViewerDlg::CLogViewerDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+CLogViewerDlg::~CLogViewerDlg()
+{
+    if (m_icon)
+        DestroyIcon(m_icon);
+}
+
+void CLogViewerDlg::RegisterResources()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // A sheet with its corner folded and lines of text, on the transparent magenta.
+    RegisterIconResource(nullptr, IDI_LOGVIEWER, 32, 32, [](CDC& dc, int w, int h) {
+        dc.FillSolidRect(0, 0, w, h, RGB(255, 0, 255));
+        const int left = w / 6, right = w - w / 6, top = h / 16, bottom = h - h / 16, fold = w / 4;
+        CBrush paper(RGB(255, 255, 255));
+        CPen edge(PS_SOLID, 1, RGB(60, 60, 60));
+        CBrush* oldBrush = dc.SelectObject(&paper);
+        CPen* oldPen = dc.SelectObject(&edge);
+        const POINT sheet[] = {{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}};
+        dc.Polygon(sheet, 5);
+        dc.MoveTo(right - fold, top);
+        dc.LineTo(right - fold, top + fold);
+        dc.LineTo(right, top + fold);
+        CPen ink(PS_SOLID, 1, RGB(30, 90, 170));
+        dc.SelectObject(&ink);
+        for (int y = top + fold + 3, i = 0; y < bottom - 2; y += 3, ++i) {
+            dc.MoveTo(left + 3, y);
+            dc.LineTo(right - 3 - (i % 3 == 2 ? w / 5 : 0), y);
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+    });
+}
 
 std::string CLogViewerDlg::LogFilePath()
 {
@@ -70,6 +109,11 @@ void CLogViewerDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CLogViewerDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    RegisterResources();
+    if (!m_icon)
+        m_icon = LoadIconResource(IDI_LOGVIEWER);
+    SetIcon(m_icon, TRUE);
+    SetIcon(m_icon, FALSE);
     const std::string path = LogFilePath();
     SetWindowText(ToUiText(CUpdaterLanguage::Instance().GetString(IDS_LOGVIEWER_TITLE) + u" - " + Utf8ToUtf16(path)));
     SetDlgItemText(IDC_OK, UpdText(IDS_GENERAL_OK));

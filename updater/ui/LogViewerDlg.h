@@ -13,9 +13,15 @@ class CLogViewerDlg : public CDialog
 {
 public:
     enum { IDD = 166 };
-    enum : UINT { IDC_LOG = 1087, IDC_OK = 1020 };
+    enum : UINT { IDC_LOG = 1087, IDC_OK = 1020, IDI_LOGVIEWER = 167 };
     static constexpr int kMinWidth = 400, kMinHeight = 250;
     explicit CLogViewerDlg(CWnd* parent = nullptr);
+    ~CLogViewerDlg() override;
+    CLogViewerDlg(const CLogViewerDlg&) = delete;
+    CLogViewerDlg& operator=(const CLogViewerDlg&) = delete;
+
+    // Registers the built-in icon 167 (a written page) once.
+    static void RegisterResources();
 
     // The log file of the application: "<log folder>Updater log for <app>.txt".
     static std::string LogFilePath();
@@ -36,4 +42,5 @@ protected:
 private:
     CFont m_font;
     CEditLicense m_log;
+    HICON m_icon = nullptr;
 };

@@ -467,6 +467,7 @@ TEST_F(SmallDialogsTest, TheMessageDialogsShowTheirBandWithTheHeadingOnItAndTheL
     ASSERT_EQ(rightEnds.size(), 4u);
     EXPECT_NE(rightEnds[0], rightEnds[1]);   // the question's band is not the error's
     EXPECT_NE(rightEnds[1], rightEnds[3]);
+}
 
 namespace small_dialogs_test {
 

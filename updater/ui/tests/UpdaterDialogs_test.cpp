@@ -186,6 +186,47 @@ TEST_F(LogViewerTest, NoLogShowsTheNoLogTextWithTheApplicationName)
     EXPECT_EQ(shown, "No Updater log is found for Mivo.");
 }
 
+// An icon's colour pixels and its mask ({} for an unknown handle).
+std::vector<uint32_t> IconPixels(HICON icon)
+{
+    ICONINFO info{};
+    SIZE size{};
+    if (!icon || !GetIconSize(icon, &size) || !GetIconInfo(icon, &info))
+        return {};
+    std::vector<uint32_t> bits(static_cast<size_t>(size.cx) * size.cy * 2);
+    CBitmap::FromHandle(info.hbmColor)->GetBitmapBits(static_cast<DWORD>(size.cx * size.cy * 4), bits.data());
+    if (info.hbmMask)
+        CBitmap::FromHandle(info.hbmMask)->GetBitmapBits(static_cast<DWORD>(size.cx * size.cy * 4),
+                                                          bits.data() + static_cast<size_t>(size.cx) * size.cy);
+    DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    return bits;
+}
+
+// The window's small and big icons are the built-in icon 167: a page, its corners transparent.
+TEST_F(LogViewerTest, TheWindowsIconsAreTheBuiltInLogIcon)
+{
+    Load("");
+    std::vector<uint32_t> big, small;
+    UiTestPushDialogStep([&](CDialog& d) {
+        big = IconPixels(d.GetIcon(TRUE));
+        small = IconPixels(d.GetIcon(FALSE));
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(CLogViewerDlg().DoModal(), IDOK);
+    CLogViewerDlg::RegisterResources();
+    HICON builtIn = LoadIconResource(CLogViewerDlg::IDI_LOGVIEWER);
+    const std::vector<uint32_t> expected = IconPixels(builtIn);
+    DestroyIcon(builtIn);
+    ASSERT_EQ(expected.size(), 32u * 32u * 2u);
+    EXPECT_EQ(big, expected);
+    EXPECT_EQ(small, expected);
+    // The mask: the corner outside the page transparent, the page's middle not.
+    EXPECT_NE(expected[32 * 32 + 0] & 0xFFFFFF, 0u);
+    EXPECT_EQ(expected[32 * 32 + 16 * 32 + 16] & 0xFFFFFF, 0u);
+}
+
 // The log of a run still writing it: what is in the file so far, in UTF-16LE after its mark.
 TEST_F(LogViewerTest, ALogBeingWrittenIsShown)
 {
