@@ -492,10 +492,8 @@ TEST_F(ModeSilentTest, TheEndByForceIsTheCloseDialogsEndNow)
     CUpdaterSettings::Instance().ApplyCommandLine(u"-applocation " + Utf8ToUtf16(dir / "running/tool"));
     Make(u"silent", TASK_INSTALL);
     for (const UINT button : {CCloseApplicationDlg::IDC_CANCEL, CCloseApplicationDlg::IDC_ENDNOW}) {
-        const std::string pid = Capture("sh -c \"trap '' TERM; exec " + Quote(dir / "running/tool") +
-                                        " 60\" >/dev/null 2>&1 & echo $!");
-        ASSERT_FALSE(pid.empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string pid = std::to_string(StartStubbornProgram(dir / "running/tool", 60));
+        ASSERT_NE(pid, "0");
         posts.clear();
         std::string caption;
         UiTestPushDialogStep([&](CDialog& d) {

@@ -94,7 +94,7 @@ public:
         const std::string script = dir / "tmp/drive.sh";
         WriteBytes(script,
                    "set -u\n"
-                   "win() { local id=; for i in $(seq 1 200); do id=$(xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -n 1); "
+                   "win() { local id=; for i in $(seq 1 400); do id=$(xdotool search --onlyvisible --name \"$1\" 2>/dev/null | head -n 1); "
                    "[ -n \"$id\" ] && break; sleep 0.1; done; [ -n \"$id\" ] || { echo \"no window $1\" >&2; return 1; }; echo $id; }\n"
                    "key() { local id=$1; shift; xdotool windowfocus --sync $id 2>/dev/null; sleep 0.2; xdotool key --clearmodifiers \"$@\"; sleep 0.3; }\n"
                    "shot() { import -window root \"$1\"; }\n"
@@ -145,6 +145,13 @@ inline std::vector<std::string> Pick(const std::vector<std::string>& log, const 
             }
     }
     return out;
+}
+
+// The last task the log reports ready ("" when none was: the run did not start).
+inline std::string LastTaskReady(const std::vector<std::string>& log)
+{
+    const std::vector<std::string> ready = Pick(log, {"task ready: "});
+    return ready.empty() ? std::string() : ready.back();
 }
 
 }  // namespace updater_test

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,26 @@ inline std::string Capture(const std::string& command)
         pclose(p);
     }
     return out;
+}
+
+// Starts a copy of sleep at `path` that ignores the polite close (SIGTERM) for `seconds`; its
+// pid once the process runs that program (so a lookup by name finds it), 0 on failure.
+inline int StartStubbornProgram(const std::string& path, int seconds)
+{
+    const std::string line = Capture("sh -c \"trap '' TERM; exec '" + path + "' " + std::to_string(seconds) +
+                                     "\" >/dev/null 2>&1 & echo $!");
+    const int pid = std::atoi(line.c_str());
+    if (pid <= 0)
+        return 0;
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    for (int i = 0; i < 200; ++i) {
+        char target[4096];
+        const ssize_t n = ::readlink(exe.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, n) == path)
+            return pid;
+        ::usleep(50000);
+    }
+    return 0;
 }
 
 inline std::string U8(const std::u16string& s)

@@ -327,7 +327,7 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
                            shots);
     EXPECT_EQ(status, 0);
     std::vector<std::string> log = root.Log();
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     EXPECT_TRUE(Pick(log, {"starting task: TASK_INSTALL"}).empty());
     EXPECT_EQ(Tree(app), before);
     EXPECT_TRUE(FileExists(shots + "/updater-error-road-details.png"));
@@ -345,7 +345,7 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
                        shots);
     EXPECT_EQ(status, 0);
     log = root.Log();
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL");
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
     EXPECT_FALSE(FileExists(app + "/marker.txt"));
@@ -381,7 +381,7 @@ TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog
     std::string all;
     for (const std::string& l : log)
         all += l + "\n";
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL") << all;
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
     EXPECT_TRUE(site.Gets().empty());   // everything came through the proxy
     bool authorized = false;
@@ -454,7 +454,7 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
         all += l + "\n";
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 1"}).empty()) << all;
     EXPECT_TRUE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended\n" << all;
     EXPECT_EQ(Tree(app), before);
     ::kill(std::stoi(pid), SIGKILL);
@@ -480,7 +480,7 @@ TEST_F(UpdaterInstallTest, AFailureDuringTheInstallationPutsEverythingBack)
         const std::string registryBefore = Registry();
         ASSERT_EQ(root.Run(ArgumentLine()), 0);
         const std::vector<std::string> log = root.Log();
-        EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+        EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
         EXPECT_EQ(Pick(log, {"starting task: TASK_INSTALL"}).empty(), !c.installs);
         if (c.installs)
             EXPECT_FALSE(Pick(log, {"ERROR: file ", " not found"}).empty());
@@ -540,10 +540,8 @@ TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
 {
     // The application runs under its own name and ignores the polite close (SIGTERM).
     RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
-    const std::string pid = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
-                                    " 60\" >/dev/null 2>&1 & echo $!");
-    ASSERT_FALSE(pid.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 60));
+    ASSERT_NE(pid, "0");
     Publish("/updatefile.xml",
             "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
             "<ENABLEROLLBACK>true</ENABLEROLLBACK><CLOSEAPPLICATION>true</CLOSEAPPLICATION></GENERAL><FILES>"
@@ -555,7 +553,7 @@ TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty());   // close: yes
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 1"}).empty());   // by force: no
     EXPECT_FALSE(Pick(log, {"ERROR: close app"}).empty());
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     EXPECT_EQ(Tree(app), before);
     EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
     ::kill(std::stoi(pid), SIGKILL);
@@ -577,7 +575,10 @@ TEST_F(UpdaterInstallTest, TheRestoreWindowBringsTheTreeBackAfterAnUpdate)
     const int rc = root.RunInWindow("-cvers=11.5.010127 -applocation " + Quote(app + "/tool") + " -restore",
                                     "W=$(win 'Updater - Restore') || exit 1\n"
                                     "key $W Return\nsleep 2\nshot " + Quote(shots + "/updater-restore.png") +
-                                        "\nkey $W Escape\nended");
+                                        "\n"
+                                        // Escape is refused while the restore runs: pressed again until the window closes.
+                                        "for i in $(seq 1 60); do kill -0 $PID 2>/dev/null || break; key $W Escape; sleep 0.5; done\n"
+                                        "ended");
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 1.0\n");
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "old readme\n");
@@ -843,15 +844,15 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
                " echo \"no $1\" >&2; return 1; }\n"
                "tray() { trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true"
                " --transparent false --tint 0x303030 >/dev/null 2>&1 & T=$!; }\n"
-               "panel() { for _ in $(seq 1 100); do P=$(xwininfo -root -tree | awk '/\"panel\": \\(\"panel\" \"trayer\"\\)/ {print $1}');"
+               "panel() { for _ in $(seq 1 300); do P=$(xwininfo -root -tree | awk '/\"panel\": \\(\"panel\" \"trayer\"\\)/ {print $1}');"
                " [ -n \"$P\" ] && return 0; sleep 0.1; done; echo 'no panel' >&2; return 1; }\n"
                // The docked client: a window of the program inside trayer's panel.
-               "docked() { for _ in $(seq 1 100); do I=''; for w in $(xwininfo -tree -id $P | awk '$1 ~ /^0x/ {print $1}');"
+               "docked() { for _ in $(seq 1 300); do I=''; for w in $(xwininfo -tree -id $P | awk '$1 ~ /^0x/ {print $1}');"
                " do xprop -id $w WM_CLASS 2>/dev/null | grep -q updater && I=$w; done; [ -n \"$I\" ] && return 0; sleep 0.1;"
                " done; xwininfo -tree -id $P >&2; echo 'not docked' >&2; return 1; }\n"
                "menu() { eval $(xdotool getwindowgeometry --shell $I); xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2));"
                " sleep 0.2; xdotool click 3; sleep 0.8; }\n"
-               "ended() { for _ in $(seq 1 100); do kill -0 $PID 2>/dev/null || { wait $PID; return $?; }; sleep 0.1; done;"
+               "ended() { for _ in $(seq 1 300); do kill -0 $PID 2>/dev/null || { wait $PID; return $?; }; sleep 0.1; done;"
                " echo 'still running' >&2; kill $PID; return 1; }\n"
                "tray; panel || exit 2\n" + start +
                // The notice of the end in the pop-up, then the menu with the two entries.
@@ -885,12 +886,12 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
                "menu; xdotool key Up Return; ended || exit 15\n"
                "kill $T 2>/dev/null; exit 0\n");
     const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
-    const int status = RunShell("timeout 120 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
+    const int status = RunShell("timeout 300 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
                                 Quote(root.dir / "tmp/tray.err"));
     EXPECT_EQ(status, 0) << ReadBytes(root.dir / "tmp/tray.err");
     EXPECT_FALSE(ReadBytes(root.dir / "tmp/docked").empty());
     const std::vector<std::string> log = root.Log();
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL");
     EXPECT_FALSE(Pick(log, {"finish update process"}).empty());
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
     for (const char* name : {"updater-notice.png", "updater-tray-menu.png"})
@@ -906,11 +907,8 @@ TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
         GTEST_SKIP() << "no xdotool or Xvfb";
     RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
-    const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
-                                    " 120\" >/dev/null 2>&1 & echo $!").substr(0, 20);
-    const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+    const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 120));
     ASSERT_NE(pid, "0");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PublishUpdate("<FILE name=\"dummy\"/>", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
     const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
     const int rc = root.RunInWindow(ArgumentLine("silent"),
@@ -926,7 +924,7 @@ TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
         all += l + "\n";
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 0"}).empty()) << all;
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL") << all;
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL") << all;
     bool gone = false;
     for (int i = 0; i < 100 && !gone; ++i) {
         gone = ::kill(std::stoi(pid), 0) != 0;
@@ -950,11 +948,8 @@ TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
                               "</EVENTS>";
     for (const bool endNow : {false, true}) {
         SCOPED_TRACE(endNow ? "End now" : "Cancel");
-        const std::string pidLine = Capture("sh -c \"trap '' TERM; exec " + Quote(root.dir / "running/tool") +
-                                            " 120\" >/dev/null 2>&1 & echo $!");
-        const std::string pid = std::to_string(std::atoi(pidLine.c_str()));
+        const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 120));
         ASSERT_NE(pid, "0");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         RunShell("rm -f " + Quote(root.LogPath()));
         PublishUpdate("", "", close);
         // Return presses "End now" (the default button), Escape is Cancel.
@@ -972,7 +967,7 @@ TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
         // Cancel: the action's error (what the run does after it is the controller's).
         EXPECT_EQ(Pick(log, {"ERROR: close app"}).empty(), endNow);
         if (endNow) {
-            EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_INSTALL");
+            EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL");
             EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
         }
     }

@@ -210,7 +210,7 @@ TEST_F(UpdaterProgramTest, ARefusedDescriptionStopsTheHiddenRunBeforeAnyDownload
     EXPECT_FALSE(Pick(log, {"UPDATEFILE SIGNATURE ERROR"}).empty());
     EXPECT_FALSE(Pick(log, {"ERROR: file updatefile.xml corrupt"}).empty());
     EXPECT_TRUE(Pick(log, {"starting task: TASK_DOWNLOAD"}).empty());
-    EXPECT_EQ(Pick(log, {"task ready: "}).back(), "task ready: TASK_ROLLBACK");
+    EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     for (const std::string& g : site.Gets())
         EXPECT_EQ(g.find("/tool.bin"), std::string::npos) << g;
 }
