@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/Controls.h"
+#include "ui/Resources.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
 
@@ -218,6 +219,33 @@ TEST_F(AuthenticationTest, TheExplanationMovesTheControlsSoThatNoneOverlaps)
             CWnd* text = d.GetDlgItem(IDC_AUTH_EXPLANATION);
             EXPECT_EQ(explanationHeights.back(), FitTextHeight(text, shown, items[2].r.Width()));
             if (c.explanation.empty()) {
+                // The band picture 168 under the title, whose bold black text is centred down on it.
+                CBitmap grab, band;
+                ASSERT_TRUE(UiTestGrabWindow(&d, grab));
+                ASSERT_TRUE(LoadBitmapResource(IDB_BAND_AUTHENTICATION, band));
+                BITMAP gm{}, bm{};
+                grab.GetBitmap(&gm);
+                band.GetBitmap(&bm);
+                const CRect picture = items[0].r, title = items[1].r;
+                ASSERT_EQ(bm.bmWidth, picture.Width());
+                std::vector<uint32_t> shown(static_cast<size_t>(gm.bmWidth) * gm.bmHeight), drawn(static_cast<size_t>(bm.bmWidth) * bm.bmHeight);
+                grab.GetBitmapBits(static_cast<DWORD>(shown.size() * 4), shown.data());
+                band.GetBitmapBits(static_cast<DWORD>(drawn.size() * 4), drawn.data());
+                const int w = std::min<int>(picture.Width(), gm.bmWidth);
+                int same = 0;
+                for (int x = 0; x < w; ++x)
+                    same += (shown[x] & 0xFFFFFF) == (drawn[x] & 0xFFFFFF);
+                EXPECT_EQ(same, w);
+                auto ink = [&](int top, int bottom) {
+                    int n = 0;
+                    for (int y = top; y < bottom; ++y)
+                        for (int x = title.left; x < std::min<int>(title.right, gm.bmWidth); ++x)
+                            n += (shown[static_cast<size_t>(y) * gm.bmWidth + x] & 0xFFFFFF) == 0;
+                    return n;
+                };
+                EXPECT_GT(ink(title.top, title.bottom), 30);
+                EXPECT_EQ(ink(title.top, title.top + title.Height() / 4), 0);
+                EXPECT_EQ(ink(title.bottom - title.Height() / 4, title.bottom), 0);
                 UiTestTypeText(&d, IDC_AUTH_PASSWORD, "secret");
                 UiTestProcessEvents();
                 UiTestSaveWindowImage(&d, UiTestDocImagePath(std::string(MIVO_SOURCE_DIR) + "/docs/images",

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -204,7 +205,7 @@ protected:
                    "log=" + Quote(root.LogPath()) + "\nshots=" + Quote(shots) + "\n"
                    "mkdir -p \"$shots\"\n" +
                    root.Env() + env + " QT_QPA_PLATFORM=xcb DISPLAY=\"$DISPLAY\" " + Quote(root.program) + " " +
-                   ArgumentLine("full") + " >/dev/null 2>&1 &\n"
+                   ArgumentLine("full") + " >" + Quote(root.dir / "updater.err") + " 2>&1 &\n"
                    "pid=$!\n"
                    "has() { iconv -f UTF-16LE -t UTF-8 \"$log\" 2>/dev/null | grep -q -- \"$1\"; }\n"
                    "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.4; return 0; }; sleep 0.1; done;"
@@ -233,12 +234,19 @@ protected:
                    // shows (details unfold under it); DW is its width.
                    "dialog_row() { eval $(xdotool getwindowgeometry --shell \"$dlg\"); DW=$WIDTH; DY=$((HEIGHT - 25)); }\n"
                    "dialog_click() { xdotool mousemove --window \"$dlg\" $1 $DY click 1; sleep 0.4; }\n"
+                   // A message dialog's buttons (200 units wide): the first is under 85 units whether
+                   // it is alone (74 to 124) or has a second (46 or 47 to 97), the second under 128.
+                   "dialog_first() { dialog_click $((DW * 85 / 200)); }\n"
+                   "dialog_second() { dialog_click $((DW * 128 / 200)); }\n"
                    "dialog_shot() { timeout 20 import -window \"$dlg\" \"$shots/$1.png\"; }\n" +
                    steps +
                    "\nfor _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done\n"
                    "kill -0 $pid 2>/dev/null && { kill $pid; echo 'still running' >&2; exit 4; }\n"
                    "wait $pid\n");
-        return RunShell(Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script));
+        const int status = RunShell(Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script));
+        if (status != 0)
+            std::cerr << "the updater's output:\n" << ReadBytes(root.dir / "updater.err") << "\n";
+        return status;
     }
 };
 
@@ -320,8 +328,7 @@ TEST_F(UpdaterFullModeTest, AnErrorRollsBackAndAnUntickedSectionInstallsNothing)
     int status = RunWizard("wait_log 'task ready: TASK_INIT'; click_next\n"
                            "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
                            "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
-                           "dialog; dialog_shot updater-error-road; dialog_click $((DW * 127 / 200)); dialog_shot updater-error-road-details;"
-                           " dialog_click $((DW * 71 / 200))\n"
+                           "dialog; dialog_shot updater-error-road; dialog_second; dialog_shot updater-error-road-details; dialog_first\n"
                            "wait_log 'starting task: TASK_ROLLBACK'; shot updater-full-rollback\n"
                            "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
                            shots);
@@ -370,7 +377,7 @@ TEST_F(UpdaterFullModeTest, TheProxysQuestionIsAnsweredInTheAuthenticationDialog
                                  "dialog\n"
                                  "xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool type --delay 20 's3cret-proxy'; sleep 0.2; xdotool key Tab; sleep 0.2;"
                                  " xdotool key space; sleep 0.2; dialog_shot updater-authentication-road;"
-                                 " dialog_click 264\n"
+                                 " dialog_click $((DW * 176 / 267))\n"
                                  "wait_log 'task ready: TASK_CHECKVERSION'; click_next\n"
                                  "wait_log 'starting task: TASK_SELECTUPDATE'; click_next\n"
                                  "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
@@ -444,7 +451,7 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
                                  "wait_log 'task ready: TASK_DOWNLOAD'; click_next\n"
                                  "dialog; dialog_shot updater-close-question-road;"
                                  " xdotool windowfocus --sync \"$dlg\"; sleep 0.2; xdotool key Escape; sleep 1\n"
-                                 "wait_log 'QUESTIONANSWER_ID'; dialog; dialog_click 208\n"
+                                 "wait_log 'QUESTIONANSWER_ID'; dialog; dialog_first\n"
                                  "wait_log 'task ready: TASK_ROLLBACK'; click_next\n",
                                  shots);
     EXPECT_EQ(status, 0);
@@ -843,9 +850,10 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
                "wait_log() { for _ in $(seq 1 300); do has \"$1\" && { sleep 0.5; return 0; }; sleep 0.1; done;"
                " echo \"no $1\" >&2; return 1; }\n"
                "tray() { trayer --edge bottom --align right --widthtype request --height 32 --SetDockType true"
-               " --transparent false --tint 0x303030 >/dev/null 2>&1 & T=$!; }\n"
+               " --transparent false --tint 0x303030 >>" + Quote(root.dir / "tmp/trayer.log") + " 2>&1 & T=$!; }\n"
                "panel() { for _ in $(seq 1 300); do P=$(xwininfo -root -tree | awk '/\"panel\": \\(\"panel\" \"trayer\"\\)/ {print $1}');"
-               " [ -n \"$P\" ] && return 0; sleep 0.1; done; echo 'no panel' >&2; return 1; }\n"
+               " [ -n \"$P\" ] && return 0; sleep 0.1; done; echo 'no panel' >&2; kill -0 $T 2>/dev/null || echo 'trayer ended' >&2;"
+               " cat " + Quote(root.dir / "tmp/trayer.log") + " >&2; xwininfo -root -tree | head -20 >&2; return 1; }\n"
                // The docked client: a window of the program inside trayer's panel.
                "docked() { for _ in $(seq 1 300); do I=''; for w in $(xwininfo -tree -id $P | awk '$1 ~ /^0x/ {print $1}');"
                " do xprop -id $w WM_CLASS 2>/dev/null | grep -q updater && I=$w; done; [ -n \"$I\" ] && return 0; sleep 0.1;"
@@ -988,7 +996,7 @@ TEST_F(UpdaterFullModeTest, TheWindowMenuShowsTheAboutDialog)
         " [ \"$(xdotool getwindowname \"$dlg\")\" = '-' ] || { echo 'not the about dialog' >&2; kill $pid; exit 5; };"
         " dialog_shot updater-about-road; xdotool key Return; sleep 0.6\n"
         "geo; xdotool mousemove --window \"$win\" $((WIDTH - 11 - 40)) $((HEIGHT - 24)) click 1; sleep 0.6; dialog;"
-        " dialog_click 208\n",
+        " dialog_first\n",
         shots);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(FileExists(shots + "/updater-about-road.png"));

@@ -11,9 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 constexpr int IDS_AUTHENTICATION_EXPLANATION = 10081, IDS_AUTHENTICATION_USERNAME = 10082,
@@ -22,21 +20,6 @@ constexpr int IDS_AUTHENTICATION_EXPLANATION = 10081, IDS_AUTHENTICATION_USERNAM
 constexpr size_t kMaxUserName = 1024;
 constexpr UINT kApplyHeight = WM_APP + 77;
 
-// The header band behind the title: white fading to a light blue.
-void MakeHeaderPicture(CBitmap& bitmap, int w, int h)
-{
-    w = std::max(w, 1);
-    h = std::max(h, 1);
-    std::vector<uint32_t> bits(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int t = x * 60 / w;
-            bits[static_cast<size_t>(y) * w + x] = 0xFF000000u | static_cast<uint32_t>(255 - t / 2) << 16 |
-                                                   static_cast<uint32_t>(255 - t) << 8 | 255u;
-        }
-    bitmap.DeleteObject();
-    bitmap.CreateBitmap(w, h, 1, 32, bits.data());
-}
 }  // namespace
 
 CAuthenticationDlg::CAuthenticationDlg(CWnd* parent) : CDialog(0u, parent) {}
@@ -48,8 +31,9 @@ void CAuthenticationDlg::BuildTemplate(CDialogTemplate& t)
         .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
         .UnitSize(267, 129)
         .PlacedByCode();
-    t.Place(CDlgItem{"STATIC", IDC_AUTH_PICTURE, "", WS_CHILD | WS_VISIBLE | SS_BITMAP}, RECT{0, 0, 267, 36});
-    t.Place(CDlgItem{"STATIC", IDC_AUTH_TITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT},
+    // The picture first, so that the title lies over it.
+    t.Place(CDlgItem{"STATIC", IDC_AUTH_PICTURE, "", WS_CHILD | WS_VISIBLE | SS_LEFT}, RECT{0, 0, 267, 36});
+    t.Place(CDlgItem{"STATIC", IDC_AUTH_TITLE, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX},
             RECT{10, 0, 224, 36});
     t.Place(CDlgItem{"STATIC", IDC_AUTH_EXPLANATION, "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_EDITCONTROL},
             RECT{10, 42, 257, 52});
@@ -81,20 +65,18 @@ BOOL CAuthenticationDlg::OnInitDialog()
     };
     for (const auto& [id, key] : texts)
         SetDlgItemText(static_cast<int>(id), ToWin(UiString(key)));
-    if (CWnd* title = GetDlgItem(IDC_AUTH_TITLE)) {
-        if (!m_titleFont.GetSafeHandle())
-            m_titleFont.CreateFont(-20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                   "Microsoft Sans Serif");
-        title->SetFont(&m_titleFont);
-    }
-    if (auto* picture = static_cast<CStatic*>(GetDlgItem(IDC_AUTH_PICTURE))) {
-        // The band across the whole dialog.
-        CRect r, client;
+    if (CWnd* picture = GetDlgItem(IDC_AUTH_PICTURE)) {
+        CRect r;
         picture->GetClientRect(&r);
-        GetClientRect(&client);
-        picture->MoveWindow(0, 0, client.Width(), r.Height());
-        MakeHeaderPicture(m_picture, client.Width(), r.Height());
-        picture->SetBitmap(static_cast<HBITMAP>(m_picture.GetSafeHandle()));
+        RegisterBandPicture(IDB_BAND_AUTHENTICATION, r.Width(), r.Height());
+        m_picture.SubclassDlgItem(IDC_AUTH_PICTURE, this);
+        m_picture.LoadBitmapResource(IDB_BAND_AUTHENTICATION);
+    }
+    if (GetDlgItem(IDC_AUTH_TITLE)) {
+        m_title.SubclassDlgItem(IDC_AUTH_TITLE, this);
+        if (!m_titleFont.GetSafeHandle())
+            m_titleFont.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
+        m_title.SetFont(&m_titleFont);
     }
     CheckDlgButton(IDC_AUTH_SAVE, BST_UNCHECKED);
     FitExplanation();

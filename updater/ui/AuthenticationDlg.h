@@ -6,6 +6,7 @@
 
 #include "ui/Dialog.h"
 #include "ui/GdiObjects.h"
+#include "updater/ui/SmallControls.h"
 #include "updater/ui/UpdaterIcon.h"
 
 #include <string>
@@ -36,7 +37,8 @@ private:
     void ApplyClientHeight();
     int m_clientWidth = 0, m_clientHeight = 0;
     CFont m_titleFont;
-    CBitmap m_picture;
+    CTransparentBitmap m_picture;
+    CTransparentStatic m_title;
     CUpdaterWindowIcon m_icon;
 };
 

@@ -103,7 +103,7 @@ BOOL CCloseApplicationDlg::OnInitDialog()
     if (CWnd* band = GetDlgItem(IDC_BAND)) {
         CRect r;
         band->GetClientRect(&r);
-        RegisterBandPictures(r.Width(), r.Height());
+        RegisterBandPicture(IDB_BAND, r.Width(), r.Height());
         m_band.SubclassDlgItem(IDC_BAND, this);
         m_band.LoadBitmapResource(IDB_BAND);
     }

@@ -69,7 +69,7 @@ void PaintBand(CDC& dc, int w, int h, COLORREF accent, LPCTSTR sign)
 
 int FitTextHeight(CWnd* wnd, const CString& text, int width) { return TextHeight(wnd, text, width); }
 
-void RegisterBandPictures(int width, int height)
+void RegisterBandPicture(UINT id, int width, int height)
 {
     struct Band {
         UINT id;
@@ -82,13 +82,15 @@ void RegisterBandPictures(int width, int height)
         {IDB_BAND_INFORMATION, RGB(40, 90, 190), "i"},
         {IDB_BAND_WARNING, RGB(230, 160, 0), "!"},
         {IDB_BAND_CLOSEAPPLICATION, RGB(40, 90, 190), nullptr},
+        {IDB_BAND_AUTHENTICATION, RGB(40, 90, 190), nullptr},
     };
-    for (const Band& b : bands) {
-        CBitmap present;
-        if (LoadBitmapResource(b.id, present))
-            continue;
-        RegisterBitmapResource(nullptr, b.id, width, height, [b](CDC& dc, int w, int h) { PaintBand(dc, w, h, b.accent, b.sign); });
-    }
+    const Band* b = std::find_if(std::begin(bands), std::end(bands), [id](const Band& x) { return x.id == id; });
+    CBitmap present;
+    if (b == std::end(bands) || LoadBitmapResource(id, present))
+        return;
+    const Band band = *b;
+    RegisterBitmapResource(nullptr, id, width, height,
+                           [band](CDC& dc, int w, int h) { PaintBand(dc, w, h, band.accent, band.sign); });
 }
 
 void CSolidLine::RegisterHandlers(CHandlerTable& table)
@@ -133,7 +135,7 @@ BOOL CUpdaterMessageDlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (CWnd* band = GetDlgItem(IDC_MSG_BAND)) {
         const CRect r = ChildRect(this, band);
-        RegisterBandPictures(r.Width(), r.Height());
+        RegisterBandPicture(BandBitmap(), r.Width(), r.Height());
         m_band.SubclassDlgItem(IDC_MSG_BAND, this);
         m_band.LoadBitmapResource(BandBitmap());
     }

@@ -28,12 +28,13 @@ private:
     COLORREF m_colour;
 };
 
-// The band pictures, bitmap resources of the program: registered (drawn in code, at the
-// given size) unless a picture of that number is registered already.
-// The close-application dialog's band (171) carries no sign: the application's icon lies on it.
+// The band pictures, bitmap resources of the program drawn in code. The close-application
+// dialog's band (171) carries no sign: the application's icon lies on it.
 enum : UINT { IDB_BAND_CONFIRMATION = 155, IDB_BAND_ERROR = 156, IDB_BAND_INFORMATION = 157, IDB_BAND_WARNING = 158,
-              IDB_BAND_CLOSEAPPLICATION = 171 };
-void RegisterBandPictures(int width, int height);
+              IDB_BAND_AUTHENTICATION = 168, IDB_BAND_CLOSEAPPLICATION = 171 };
+// Registers the band picture of that id at the size of the band that shows it, unless a
+// picture of that number is registered already.
+void RegisterBandPicture(UINT id, int width, int height);
 
 class CUpdaterMessageDlg : public CDialog
 {
