@@ -65,19 +65,8 @@ BOOL CAuthenticationDlg::OnInitDialog()
     };
     for (const auto& [id, key] : texts)
         SetDlgItemText(static_cast<int>(id), ToWin(UiString(key)));
-    if (CWnd* picture = GetDlgItem(IDC_AUTH_PICTURE)) {
-        CRect r;
-        picture->GetClientRect(&r);
-        RegisterBandPicture(IDB_BAND_AUTHENTICATION, r.Width(), r.Height());
-        m_picture.SubclassDlgItem(IDC_AUTH_PICTURE, this);
-        m_picture.LoadBitmapResource(IDB_BAND_AUTHENTICATION);
-    }
-    if (GetDlgItem(IDC_AUTH_TITLE)) {
-        m_title.SubclassDlgItem(IDC_AUTH_TITLE, this);
-        if (!m_titleFont.GetSafeHandle())
-            m_titleFont.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
-        m_title.SetFont(&m_titleFont);
-    }
+    ShowBandPicture(*this, IDC_AUTH_PICTURE, IDB_BAND_AUTHENTICATION, m_picture);
+    ShowBandHeading(*this, IDC_AUTH_TITLE, m_title, m_titleFont);
     CheckDlgButton(IDC_AUTH_SAVE, BST_UNCHECKED);
     FitExplanation();
     const std::u16string user = DefaultUserName();

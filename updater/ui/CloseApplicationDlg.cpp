@@ -100,15 +100,9 @@ CString CCloseApplicationDlg::GetExplanation() const
 BOOL CCloseApplicationDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CWnd* band = GetDlgItem(IDC_BAND)) {
-        CRect r;
-        band->GetClientRect(&r);
-        RegisterBandPicture(IDB_BAND, r.Width(), r.Height());
-        m_band.SubclassDlgItem(IDC_BAND, this);
-        m_band.LoadBitmapResource(IDB_BAND);
-    }
+    ShowBandPicture(*this, IDC_BAND, IDB_BAND, m_band);
     m_line.SubclassDlgItem(IDC_LINE, this);
-    m_heading.SubclassDlgItem(IDC_HEADING, this);
+    ShowBandHeading(*this, IDC_HEADING, m_heading, m_headingFont);
     m_icon.SubclassDlgItem(IDC_ICON, this);
     m_icon.SetIconSize(40, 40);
     m_icon.SetTransparentColor(RGB(0, 0, 0));
@@ -120,9 +114,6 @@ BOOL CCloseApplicationDlg::OnInitDialog()
     const CString title = ToUiText(FillFormat(lng.GetString(IDS_CLOSEAPPLICATION_TITLE), {m_appName}));
     SetWindowText(title);
     SetDlgItemText(IDC_HEADING, title);
-    m_headingFont.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
-    if (CWnd* h = GetDlgItem(IDC_HEADING))
-        h->SetFont(&m_headingFont);
     SetDlgItemText(IDC_EXPLANATION, ToUiText(FillFormat(lng.GetString(IDS_CLOSEAPPLICATION_EXPLANATION),
                                                         {m_appName, std::u16string(u"60"), m_appName})));
     SetDlgItemText(IDC_CANCEL, UpdText(IDS_GENERAL_CANCEL));

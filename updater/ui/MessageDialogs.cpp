@@ -93,6 +93,28 @@ void RegisterBandPicture(UINT id, int width, int height)
                            [band](CDC& dc, int w, int h) { PaintBand(dc, w, h, band.accent, band.sign); });
 }
 
+void ShowBandPicture(CWnd& dialog, UINT controlId, UINT bitmapId, CTransparentBitmap& band)
+{
+    CWnd* control = dialog.GetDlgItem(static_cast<int>(controlId));
+    if (!control)
+        return;
+    CRect r;
+    control->GetClientRect(&r);
+    RegisterBandPicture(bitmapId, r.Width(), r.Height());
+    band.SubclassDlgItem(controlId, &dialog);
+    band.LoadBitmapResource(bitmapId);
+}
+
+void ShowBandHeading(CWnd& dialog, UINT controlId, CTransparentStatic& heading, CFont& font)
+{
+    if (!dialog.GetDlgItem(static_cast<int>(controlId)))
+        return;
+    heading.SubclassDlgItem(controlId, &dialog);
+    if (!font.GetSafeHandle())
+        font.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
+    heading.SetFont(&font);
+}
+
 void CSolidLine::RegisterHandlers(CHandlerTable& table)
 {
     CStatic::RegisterHandlers(table);
@@ -133,21 +155,11 @@ void CUpdaterMessageDlg::BuildTemplate(CDialogTemplate& t)
 BOOL CUpdaterMessageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (CWnd* band = GetDlgItem(IDC_MSG_BAND)) {
-        const CRect r = ChildRect(this, band);
-        RegisterBandPicture(BandBitmap(), r.Width(), r.Height());
-        m_band.SubclassDlgItem(IDC_MSG_BAND, this);
-        m_band.LoadBitmapResource(BandBitmap());
-    }
+    ShowBandPicture(*this, IDC_MSG_BAND, BandBitmap(), m_band);
     m_bandLine.SubclassDlgItem(IDC_MSG_BANDLINE, this);
     if (GetDlgItem(IDC_MSG_DETAILSLINE))
         m_detailsLine.SubclassDlgItem(IDC_MSG_DETAILSLINE, this);
-    if (GetDlgItem(IDC_MSG_HEADING)) {
-        m_headingStatic.SubclassDlgItem(IDC_MSG_HEADING, this);
-        if (!m_headingFont.GetSafeHandle())
-            m_headingFont.CreateFont(20, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, nullptr);
-        m_headingStatic.SetFont(&m_headingFont);
-    }
+    ShowBandHeading(*this, IDC_MSG_HEADING, m_headingStatic, m_headingFont);
     CRect client;
     GetClientRect(&client);
     m_clientWidth = client.Width();

@@ -35,6 +35,11 @@ enum : UINT { IDB_BAND_CONFIRMATION = 155, IDB_BAND_ERROR = 156, IDB_BAND_INFORM
 // Registers the band picture of that id at the size of the band that shows it, unless a
 // picture of that number is registered already.
 void RegisterBandPicture(UINT id, int width, int height);
+// The dialog's band control shows that picture through `band`, registered at the control's size.
+void ShowBandPicture(CWnd& dialog, UINT controlId, UINT bitmapId, CTransparentBitmap& band);
+// The heading over the band: the control drawn through `heading` in the bold 20-pixel font
+// (made in `font` once).
+void ShowBandHeading(CWnd& dialog, UINT controlId, CTransparentStatic& heading, CFont& font);
 
 class CUpdaterMessageDlg : public CDialog
 {
