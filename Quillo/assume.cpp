@@ -131,6 +131,7 @@ void BuildJacobian(uint32_t excluded, bool exclude)
             continue;
         if (W.rows >= MAX_RANK_SIZE) {
             W.tooLarge = true;
+            W.rows = W.cols = 0;
             return;
         }
         W.row[W.rows++] = i;
@@ -140,6 +141,7 @@ void BuildJacobian(uint32_t excluded, bool exclude)
             continue;
         if (W.cols >= MAX_RANK_SIZE) {
             W.tooLarge = true;
+            W.rows = W.cols = 0;
             return;
         }
         W.col[W.cols++] = SK->params[i].id;
@@ -160,6 +162,11 @@ void BuildJacobian(uint32_t excluded, bool exclude)
     EliminateRows();
 }
 
+bool BuildJacobianTooLarge()
+{
+    return W.tooLarge;
+}
+
 double ColumnNormSq(hParam p, int* column)
 {
     for (int c = 0; c < W.cols; ++c)
@@ -175,6 +182,8 @@ double ColumnNormSq(hParam p, int* column)
 
 bool HasZeroRow()
 {
+    if (W.tooLarge)
+        return true;
     if (W.rows == 0)
         return false;
     if (W.cols == 0)

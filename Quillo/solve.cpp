@@ -1,6 +1,7 @@
 #include "Quillo/solve.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Quillo/layers.h"
 #include "Quillo/tempheap.h"
@@ -122,6 +123,11 @@ const char* ConstraintKindListName(const SketchConstraint& c)
 
 void SketchBuildEquations()
 {
+    SketchBuildEquationsExcept(0);
+}
+
+void SketchBuildEquationsExcept(uint32_t excluded)
+{
     for (int i = 0; i < SK->constraintCount; ++i)
         SK->constraints[i].flags &= ~CONSTRAINT_REDUNDANT;
     for (int i = 0; i < SK->constraintCount; ++i) {
@@ -159,7 +165,7 @@ void SketchBuildEquations()
     equations.count = 0;
     equations.overflow = false;
     for (int i = 0; i < SK->constraintCount; ++i)
-        if (!(SK->constraints[i].flags & CONSTRAINT_REDUNDANT))
+        if (!(SK->constraints[i].flags & CONSTRAINT_REDUNDANT) && (excluded == 0 || SK->constraints[i].id != excluded))
             BuildConstraintEquations(SK->constraints[i]);
     for (int i = 0; i < SK->entityCount; ++i)
         BuildArcEquation(SK->entities[i]);
@@ -316,26 +322,56 @@ int SketchSolveSubsystems(int s)
     return 1;
 }
 
+namespace {
+
+// Every parameter unknown again but the datum's, none substituted; the assumed markers stay.
+void ResetKnown()
+{
+    for (int i = 0; i < SK->paramCount; ++i) {
+        SketchParam& p = SK->params[i];
+        p.known = EntityOf(p.id) == REFERENCE_ENTITY ? 1 : 0;
+        p.substitute = 0;
+    }
+}
+
+}  // namespace
+
 bool FindConflictingConstraints()
 {
     if (g_Host)
         g_Host->InconsistentListClear();
     SketchBuildEquations();
     SketchMarkUnknowns();
-    bool marked = false;
+    // Each constraint is judged on the whole system without it: its equations left out, the
+    // equal-parameter equations then substituted as the solve does (which leaves the rank
+    // unchanged, one equation and one unknown going together), so the work area holds what
+    // the rank analysis held. A system that does not fit it is not judged. The redundant
+    // marks are set at the end: the equations of every test are built without them.
+    std::vector<int> together;
     for (int i = 0; i < SK->constraintCount; ++i) {
-        SketchConstraint& c = SK->constraints[i];
-        BuildJacobian(c.id, true);
-        if (HasZeroRow())
+        const SketchConstraint& c = SK->constraints[i];
+        if (c.flags & CONSTRAINT_REDUNDANT)
             continue;
-        if ((c.flags & CONSTRAINT_TOGETHER) && !(c.flags & CONSTRAINT_REDUNDANT)) {
-            c.flags |= CONSTRAINT_REDUNDANT;
-            marked = true;
-        } else if (g_Host) {
+        SketchBuildEquationsExcept(c.id);
+        ResetKnown();
+        if (equations.overflow)
+            continue;
+        SketchSubstituteEqualities();
+        BuildJacobian(0, false);
+        if (BuildJacobianTooLarge() || HasZeroRow())
+            continue;
+        if (c.flags & CONSTRAINT_TOGETHER)
+            together.push_back(i);
+        else if (g_Host)
             g_Host->InconsistentListAdd(ConstraintKindListName(c), c.id);
-        }
     }
-    return marked;
+    // The equations as the rank analysis saw them, and the marks.
+    SketchBuildEquations();
+    ResetKnown();
+    SketchSubstituteEqualities();
+    for (int i : together)
+        SK->constraints[i].flags |= CONSTRAINT_REDUNDANT;
+    return !together.empty();
 }
 
 void SketchSolve()

@@ -56,6 +56,8 @@ const char* ConstraintKindListName(const SketchConstraint& c);
 
 void SketchSolve();
 void SketchBuildEquations();
+// The same without the equations of one constraint (0: none left out).
+void SketchBuildEquationsExcept(uint32_t constraintId);
 void SketchMarkUnknowns();
 void SketchSubstituteEqualities();
 int SketchSolveSubsystems(int s);
@@ -67,6 +69,9 @@ int AssumeAndCheck(int* dof);
 inline int SketchAssume(int* dof) { return AssumeAndCheck(dof); }
 void FixUnmentionedParams(int* dof);
 void BuildJacobian(uint32_t excluded, bool exclude);
+// Whether the last BuildJacobian needed more rows or columns than the work area holds (the
+// area is then not filled, and nothing may be read from it).
+bool BuildJacobianTooLarge();
 double ColumnNormSq(hParam p, int* column);
 bool HasZeroRow();
 bool FindConflictingConstraints();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -162,16 +163,10 @@ BOOL CHelpApp::InitInstance()
     }
 
     CHtmlView_EX* view = frame->GetPageView();
-    view->m_onPageReady = [this, view](bool) {
-        if (!std::getenv("HELPNAV_STATE_FILE"))
-            return;
-        view->GetBrowser()->RunScriptUtf8(
-            "JSON.stringify({loads: sessionStorage.getItem('loads'), kept: !!(window.keep && document.body && "
-            "document.body.contains(window.keep)), body: document.body ? document.body.innerHTML.slice(0, 3000) : ''})",
-            [this](const std::string& r) {
-                m_probe = r;
-                WriteState();
-            });
+    view->m_onPageReady = [this](bool) {
+        m_where.clear();
+        if (std::getenv("HELPNAV_STATE_FILE"))
+            Probe();
     };
     // Texts handed over before the window existed, then each later one.
     DeliverTexts();
@@ -421,6 +416,8 @@ void CHelpApp::WriteState()
     for (const std::string& m : m_messages)
         s << "message=" << m << "\n";
     s << "probe=" << OneLine(m_probe) << "\n";
+    for (const auto& w : m_where)
+        s << "where=" << w.first << "|" << w.second << "\n";
     const std::string state = s.str();
     if (state == m_lastState)
         return;
@@ -433,6 +430,20 @@ void CHelpApp::WriteState()
     }
     if (std::rename(tmp.c_str(), path) == 0)
         m_lastState = state;
+}
+
+void CHelpApp::Probe()
+{
+    CMainFrame* frame = GetMainFrame();
+    if (!frame)
+        return;
+    frame->GetPageView()->GetBrowser()->RunScriptUtf8(
+        "JSON.stringify({loads: sessionStorage.getItem('loads'), kept: !!(window.keep && document.body && "
+        "document.body.contains(window.keep)), body: document.body ? document.body.innerHTML.slice(0, 3000) : ''})",
+        [this](const std::string& r) {
+            m_probe = r;
+            WriteState();
+        });
 }
 
 void CHelpApp::RunTestCommands()
@@ -457,7 +468,24 @@ void CHelpApp::RunTestCommands()
         if (verb == "click")
             frame->GetPageView()->GetBrowser()->RunScriptUtf8("document.getElementById(" + HelpScriptString(arg) +
                                                               ").click()");
-        else if (verb == "command")
+        else if (verb == "probe")
+            Probe();
+        else if (verb == "locate") {
+            // The centre of the element on the screen, for a real click on it.
+            CRect r;
+            frame->GetPageView()->GetBrowser()->GetWindowRect(&r);
+            frame->GetPageView()->GetBrowser()->RunScriptUtf8(
+                "(function(){var e=document.getElementById(" + HelpScriptString(arg) +
+                    ");if(!e)return '';var b=e.getBoundingClientRect();"
+                    "return Math.round(b.left+b.width/2)+','+Math.round(b.top+b.height/2);})()",
+                [this, arg, r](const std::string& at) {
+                    int x = 0, y = 0;
+                    m_where[arg] = std::sscanf(at.c_str(), "%d,%d", &x, &y) == 2
+                                       ? std::to_string(r.left + x) + "," + std::to_string(r.top + y)
+                                       : std::string("none");
+                    WriteState();
+                });
+        } else if (verb == "command")
             frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(std::atoi(arg.c_str())), 0);
         else if (verb == "site")
             m_strSiteAddress = arg.c_str();

@@ -2,6 +2,7 @@
 // document (a page to show), one instance a user and the hand-over of a later start's page.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@ public:
     // "<file>.cmd" run.
     void WriteState();
     void RunTestCommands();
+    // The page's own state (its loads, a kept element, its body) into the state file.
+    void Probe();
 
     CHelpCommandLineInfo m_cmdInfo;
     BYTE m_bDownloadRemoved = 0;
@@ -62,6 +65,8 @@ private:
     int m_nChanges = 0;
     std::string m_lastState;
     std::string m_probe;
+    // Where the page's elements stand on the screen ("locate" command): id, "x,y".
+    std::map<std::string, std::string> m_where;
     bool m_bReady = false;
 };
 

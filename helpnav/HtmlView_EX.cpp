@@ -87,7 +87,22 @@ BOOL CHtmlView_EX::CreateView(CWnd* parent, UINT id)
         return FALSE;
     m_pBrowser->SetBeforeNavigate([this](const CString& a) { return OnBeforeNavigate(a); });
     m_pBrowser->SetDocumentComplete([this](const CString& a, bool ok) { OnDocumentComplete(a, ok); });
+    UpdateLocalFolders();
     return TRUE;
+}
+
+void CHtmlView_EX::UpdateLocalFolders()
+{
+    // The help folder (every language) and the folder the tree lists: what pages may read
+    // and where their links may lead.
+    std::vector<std::string> folders;
+    if (m_pTree) {
+        const CString language = m_pTree->m_strDefaultHelpFolder;
+        folders.push_back(ToPosixPath(language.Left(language.GetLength() - 3).GetString()));
+        folders.push_back(ToPosixPath(m_pTree->m_strTreeRoot.GetString()));
+    }
+    if (m_pBrowser)
+        m_pBrowser->SetLocalFolders(std::move(folders));
 }
 
 void CHtmlView_EX::RegisterHandlers(CHandlerTable& table)
@@ -102,6 +117,7 @@ void CHtmlView_EX::RegisterHandlers(CHandlerTable& table)
 void CHtmlView_EX::Navigate(const CString& address)
 {
     m_bHasDocument = false;
+    UpdateLocalFolders();
     if (m_pBrowser)
         m_pBrowser->Navigate(address);
 }
@@ -112,7 +128,8 @@ bool CHtmlView_EX::OnBeforeNavigate(const CString& address)
         RunAppCommand(address.Mid(4));
         return true;
     }
-    // Pages of the web are for the desktop's browser.
+    // Pages of the web are for the desktop's browser (the view lets a page ask for one only
+    // on the user's click).
     const CString lower = CString(address).MakeLower();
     if (lower.Left(7) == "http://" || lower.Left(8) == "https://") {
         ShellExecute(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);

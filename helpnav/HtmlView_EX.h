@@ -34,6 +34,8 @@ public:
     void OnDocumentComplete(const CString& address, bool ok);
     void RunAppCommand(const CString& command);
     void SubstituteRoots();
+    // The folders the pages are kept to: the help folder and the tree's root.
+    void UpdateLocalFolders();
 
     void GoBack();
     void GoForward();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "CopyThreads.h"
 #include "FileFunctions.h"
 #include "RegistryValue.h"
@@ -68,12 +70,31 @@ std::u16string CBackUp::BackupPath(const std::u16string& rollbackFolder, const s
     // A drive root ("C:/") goes, and the leading "/" of an absolute path.
     if (item.size() >= 3 && item[1] == u':' && item[2] == u'/')
         item = item.substr(3);
-    while (!item.empty() && item[0] == u'/')
-        item.erase(0, 1);
+    // The item's path as it resolves ("." and ".." taken out, never above its root), so the
+    // saved copy stays inside the rollback folder whatever the path was written as.
+    std::vector<std::u16string> parts;
+    size_t pos = 0;
+    while (pos <= item.size()) {
+        size_t next = item.find(u'/', pos);
+        if (next == std::u16string::npos)
+            next = item.size();
+        const std::u16string part = item.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
     std::u16string folder = Slashes(rollbackFolder);
     if (!folder.empty() && folder.back() != u'/')
         folder.push_back(u'/');
-    return folder + item;
+    for (size_t i = 0; i < parts.size(); ++i)
+        folder += (i ? u"/" : u"") + parts[i];
+    return folder;
 }
 
 std::u16string CBackUp::SlotFolder() const

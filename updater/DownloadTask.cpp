@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "FileFunctions.h"
+#include "InstallTargets.h"
 #include "Internet.h"
 #include "ProgressWeights.h"
 #include "UpdateErrors.h"
@@ -38,12 +39,37 @@ CDownload::CDownload(CUpdateFile& updateFile, CInternet& internet, std::u16strin
 {
 }
 
+bool CDownload::IsAllowedDestination(const std::u16string& destination) const
+{
+    return CInstallTargets({m_tempFolder}).IsAllowed(destination);
+}
+
 bool CDownload::BuildDownloadList()
 {
     m_rows.clear();
     m_totalSize = 0;
     m_totalWeight = 0;
     m_weightDone = 0;
+    m_refused = false;
+    ResolveUpdatePaths(m_updateFile);
+    // Every download goes into the updater's working folder, which the run empties of its
+    // downloads afterwards: a destination elsewhere (an absolute path, "..") would replace a
+    // file of the user's and then delete it. Checked for all before anything is asked of the
+    // network.
+    for (int i = 0; i < m_updateFile.GetFileCount(); ++i) {
+        const CFileData* file = m_updateFile.GetFile(i);
+        if (!file->IsPending())
+            continue;
+        for (int a = 0; a < file->GetActionCount(); ++a) {
+            const auto* action = dynamic_cast<const CFileActionDownload*>(file->GetAction(a));
+            if (action && !IsAllowedDestination(action->destination)) {
+                m_name = file->name;
+                m_refused = true;
+                CUpdaterLog::Instance().Write(u"DOWNLOAD: refused, outside the updater's folder: " + action->destination);
+                return false;
+            }
+        }
+    }
     for (int i = 0; i < m_updateFile.GetFileCount(); ++i) {
         const CFileData* file = m_updateFile.GetFile(i);
         if (!file->IsPending())
@@ -114,7 +140,7 @@ void CDownload::OnStart()
 {
     m_internet.SetOwner(std::static_pointer_cast<IUpdaterOwner>(shared_from_this()));
     if (!BuildDownloadList()) {
-        Report(WM_UPDATER_ERROR, UPDATE_ERROR_FILENOTFOUND, 0, m_name);
+        Report(WM_UPDATER_ERROR, m_refused ? UPDATE_ERROR_WRITEFILE : UPDATE_ERROR_FILENOTFOUND, 0, m_name);
         Quit();
         return;
     }

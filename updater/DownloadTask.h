@@ -2,7 +2,8 @@
 // the disk has room for all of them, then fetches them one after the other and reports the
 // current file's and the whole task's progress to its owner. Every file fetched must carry
 // the SHA-256 digest of its signed description; one that does not is deleted and reported
-// as UPDATE_ERROR_FILECORRUPT.
+// as UPDATE_ERROR_FILECORRUPT. A destination outside the updater's working folder stops
+// the task before anything is fetched (UPDATE_ERROR_WRITEFILE).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +43,11 @@ public:
     CDownload(CUpdateFile& updateFile, CInternet& internet, std::u16string tempFolder);
     void SetFreeSpaceQuery(FreeSpaceQuery query) { m_freeSpace = std::move(query); }
 
+    // False when a location does not answer, or when a destination lies outside the
+    // updater's working folder (IsRefused: nothing was asked of the network then).
     bool BuildDownloadList();
+    bool IsRefused() const { return m_refused; }
+    bool IsAllowedDestination(const std::u16string& destination) const;
     bool HasEnoughDiskSpace() const;
     const std::vector<DownloadEntry>& GetRows() const { return m_rows; }
     int64_t GetTotalSize() const { return m_totalSize; }
@@ -71,4 +76,5 @@ private:
     size_t m_current = 0;
     std::u16string m_name;
     bool m_started = false;
+    bool m_refused = false;
 };

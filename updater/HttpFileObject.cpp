@@ -73,6 +73,22 @@ std::string FileName(const std::u16string& path)
     return Utf16ToUtf8(slash == std::u16string::npos ? path : path.substr(slash + 1));
 }
 
+// The highest folder above the path that does not exist yet, empty when its folder exists.
+std::string TopMissingFolder(const std::string& path)
+{
+    std::string p = path, top;
+    for (;;) {
+        const size_t slash = p.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return top;
+        p = p.substr(0, slash);
+        struct stat st{};
+        if (::stat(p.c_str(), &st) == 0)
+            return top;
+        top = p;
+    }
+}
+
 }  // namespace
 
 void SetProxyCredentialsPrompt(std::function<void()> prompt)
@@ -287,30 +303,50 @@ void CHttpFileObject::StartDownload(const std::u16string& localPath, bool resume
     m_resume = resume;
     m_cancel = cancel;
     m_local = localPath;
-    const size_t slash = localPath.find_last_of(u"/\\");
+    m_offset = 0;
+    m_fresh = false;
+    m_markerWritten = false;
+    m_written = 0;
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // Nothing is written before the source has answered: a refused answer leaves the local
+    // side as it was. A partial file that its marker still names is continued from its end.
+    if (resume && CanResume(localPath)) {
+        struct stat st{};
+        if (::stat(Utf16ToUtf8(localPath).c_str(), &st) == 0)
+            m_offset = st.st_size;
+    }
+    m_worker = std::thread([this] { Transfer(); });
+}
+
+bool CHttpFileObject::OpenLocal(bool append)
+{
+    const std::string local = Utf16ToUtf8(m_local);
+    m_createdFolder = TopMissingFolder(local);
+    const size_t slash = m_local.find_last_of(u"/\\");
     if (slash != std::u16string::npos)
-        CFileFunctions::Instance().CreateFolderTree(localPath.substr(0, slash + 1));
-    const std::string local = Utf16ToUtf8(localPath);
+        CFileFunctions::Instance().CreateFolderTree(m_local.substr(0, slash + 1));
     struct stat st{};
     if (::stat(local.c_str(), &st) == 0)
         ::chmod(local.c_str(), (st.st_mode | S_IWUSR) & 07777);
+    if (append) {
+        m_fd = ::open(local.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd >= 0 && ::lseek(m_fd, 0, SEEK_END) != m_offset) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        return m_fd >= 0;
+    }
     m_offset = 0;
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (resume && CanResume(localPath)) {
-        m_fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd >= 0)
-            m_offset = ::lseek(m_fd, 0, SEEK_END);
-    } else {
-        if (resume)
-            WriteResumeMarker(localPath);
-        m_fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_fresh = true;
+    if (m_resume) {
+        WriteResumeMarker(m_local);
+        m_markerWritten = true;
     }
-    if (m_fd < 0 || m_offset < 0) {
-        Fail("cannot open the local file");
-        return;
-    }
-    m_worker = std::thread([this] { Transfer(); });
+    m_fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return m_fd >= 0;
 }
 
 void CHttpFileObject::Fail(const std::string& why)
@@ -320,6 +356,23 @@ void CHttpFileObject::Fail(const std::string& why)
         ::close(m_fd);
         m_fd = -1;
     }
+    // A file this transfer began is taken away again, unless its marker lets a later run
+    // continue it (some bytes came, with the source's date); a partial file that was being
+    // continued stays as it was for the next try.
+    const bool resumable = m_resume && m_written > 0 && m_modified >= 0 && !m_lastModified.empty();
+    if (m_fresh && !resumable) {
+        const std::string local = Utf16ToUtf8(m_local);
+        ::unlink(local.c_str());
+        if (m_markerWritten)
+            ::unlink(Utf16ToUtf8(MarkerPath(m_local)).c_str());
+        // The folders made for it, when nothing else is in them.
+        if (!m_createdFolder.empty())
+            for (std::string f = local.substr(0, local.rfind('/')); f.size() >= m_createdFolder.size();
+                 f = f.substr(0, f.rfind('/')))
+                if (::rmdir(f.c_str()) != 0 || f == m_createdFolder)
+                    break;
+    }
+    m_fresh = false;
     m_owner.Post(WM_UPDATER_ERROR, UPDATE_ERROR_COPYFILE, 0, m_local);
 }
 
@@ -350,21 +403,18 @@ void CHttpFileObject::Transfer()
     }
     int64_t length = m_length;
     m_weight = GetFileSizeWeight(static_cast<int32_t>(length));
-    if (m_offset == length) {
+    if (m_offset > 0 && m_offset == length) {
         // Complete already (the marker matched).
-        ::close(m_fd);
-        m_fd = -1;
         m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
         return;
     }
-    if (m_offset > length) {
-        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
-            Fail("cannot truncate the local file");
+    if (m_offset > length)
+        m_offset = 0;
+    if (m_ftp) {
+        if (!OpenLocal(m_offset > 0)) {
+            Fail("cannot open the local file");
             return;
         }
-        m_offset = 0;
-    }
-    if (m_ftp) {
         TransferFtp(length);
         return;
     }
@@ -385,24 +435,21 @@ void CHttpFileObject::Transfer()
     std::string refused;
     int64_t expected = 0;
     bool writeError = false;
+    // The local file is opened only once the answer is accepted.
     const HttpHeadersCheck judge = [&](const HttpTransferReply& h) {
+        bool append = false;
         if (m_offset > 0 && h.status == 206) {
             if (h.rangeStart != m_offset || (h.rangeTotal >= 0 && h.rangeTotal != length)) {
                 refused = "range answer not at the offset";
                 return false;
             }
+            append = true;
         } else if (h.status == 200) {
             if (m_offset > 0) {
                 // The source changed (or the server ignores ranges): from 0 with the new bytes.
-                if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) {
-                    refused = "cannot truncate the local file";
-                    return false;
-                }
                 m_offset = 0;
                 m_lastModified = h.lastModified.GetString();
                 m_modified = HttpParseDate(h.lastModified);
-                if (m_resume)
-                    WriteResumeMarker(m_local);
             }
             if (h.contentLength > INT32_MAX) {
                 refused = "2 GiB or more";
@@ -417,6 +464,10 @@ void CHttpFileObject::Transfer()
         expected = length - m_offset;
         if (h.contentLength >= 0 && h.contentLength != expected) {
             refused = "announced length differs";
+            return false;
+        }
+        if (!OpenLocal(append)) {
+            refused = "cannot open the local file";
             return false;
         }
         return true;
@@ -447,6 +498,7 @@ HttpSink CHttpFileObject::FileSink(const int64_t& expected, const int64_t& lengt
             written += static_cast<size_t>(n);
         }
         copied += static_cast<int64_t>(size);
+        m_written += static_cast<int64_t>(size);
         ReportProgress(m_offset + copied, length);
         return true;
     };
@@ -456,7 +508,8 @@ void CHttpFileObject::EndTransfer(bool cancelled, bool done, const std::string& 
                                   bool writeError, int64_t copied, int64_t expected, int64_t length)
 {
     if (cancelled) {
-        ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
         m_fd = -1;
         m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
         return;
@@ -469,8 +522,10 @@ void CHttpFileObject::EndTransfer(bool cancelled, bool done, const std::string& 
         Fail("ended after " + std::to_string(m_offset + copied) + " of " + std::to_string(length) + " bytes");
         return;
     }
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
+    m_fresh = false;
     if (length == 0)
         m_weight = 0;
     m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);

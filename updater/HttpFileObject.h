@@ -4,7 +4,8 @@
 // where it stopped when its ".rsm" marker still names the source's Last-Modified date: the
 // rest is asked for with Range and If-Range and appended only on a 206 that starts at the
 // offset; otherwise the file is fetched from 0. A transfer that ends short of its length
-// reports UPDATE_ERROR_COPYFILE, never completion.
+// reports UPDATE_ERROR_COPYFILE, never completion. Nothing is written locally before the
+// answer is accepted, and a file a failed transfer began is removed unless it can resume.
 #pragma once
 
 #include <atomic>
@@ -79,6 +80,10 @@ private:
     void EndTransfer(bool cancelled, bool done, const std::string& error, const std::string& refused, bool writeError,
                      int64_t copied, int64_t expected, int64_t length);
     void ReportProgress(int64_t done, int64_t total);
+    // Opens the local file once the answer is accepted: appended to at the resume offset, or
+    // fresh (created or emptied, with a new marker when resuming is asked).
+    bool OpenLocal(bool append);
+    // Reports the failure; a file this transfer began is removed unless it can be resumed.
     void Fail(const std::string& why);
 
     const bool m_ftp = false;
@@ -99,6 +104,10 @@ private:
     bool m_resume = false;
     int64_t m_offset = 0;
     int m_fd = -1;
+    bool m_fresh = false;          // the local file was begun by this transfer
+    bool m_markerWritten = false;
+    std::string m_createdFolder;   // the highest folder made for the local file
+    int64_t m_written = 0;
     int m_weight = 0;
     int m_lastProgress = 0;
     const std::atomic<bool>* m_cancel = nullptr;

@@ -169,6 +169,49 @@ bool CInstallTargets::IsCorrupt(const std::string& path) const
     return !TrustedDigest(path).empty() && !IsTrusted(path);
 }
 
+namespace {
+
+void Resolve(std::u16string& path)
+{
+    if (path.compare(0, 4, u"http") == 0 || path.compare(0, 3, u"www") == 0)
+        return;
+    const std::string n = CInstallTargets::Normalize(path);
+    if (!n.empty())
+        path = Utf8ToUtf16(n);
+}
+
+}  // namespace
+
+void ResolveUpdatePaths(CUpdateFile& updateFile)
+{
+    for (int i = 0; i < updateFile.GetFileCount(); ++i) {
+        CFileData* file = updateFile.GetFile(i);
+        for (int a = 0; a < file->GetActionCount(); ++a) {
+            CFileAction* action = file->GetAction(a);
+            if (auto* d = dynamic_cast<CFileActionDownload*>(action))
+                Resolve(d->destination);
+            else if (auto* c = dynamic_cast<CFileActionCopy*>(action)) {
+                Resolve(c->oldLocation);
+                Resolve(c->newLocation);
+            }
+            else if (auto* r = dynamic_cast<CFileActionRun*>(action))
+                Resolve(r->location);
+            else if (auto* del = dynamic_cast<CFileActionDelete*>(action))
+                Resolve(del->location);
+            else if (auto* u = dynamic_cast<CFileActionUnzip*>(action)) {
+                Resolve(u->location);
+                Resolve(u->destination);
+            }
+            else if (auto* f = dynamic_cast<CFileActionSetFileAttr*>(action))
+                Resolve(f->location);
+            else if (auto* g = dynamic_cast<CFileActionRegister*>(action))
+                Resolve(g->location);
+        }
+    }
+    for (int i = 0; i < updateFile.GetIniCount(); ++i)
+        Resolve(updateFile.GetIni(i)->location);
+}
+
 std::string FileSha256Hex(const std::string& path)
 {
     return Lower(mivo_crypto::Sha256FileHex(path));

@@ -74,5 +74,11 @@ private:
     std::map<std::string, std::string> m_digests;
 };
 
+// Every path of the update file's file actions, download destinations and INI items
+// written as it resolves ("." and ".." taken out, see CInstallTargets::Normalize), so that
+// what is checked is what is then written, saved, deleted and rolled back. A path that is
+// not absolute stays as it is (and is refused where it is checked); web addresses too.
+void ResolveUpdatePaths(CUpdateFile& updateFile);
+
 // The SHA-256 of a file in lower-case hexadecimal, empty when it cannot be read.
 std::string FileSha256Hex(const std::string& path);

@@ -122,6 +122,7 @@ CInstallFiles::CInstallFiles(CUpdateFile& updateFile, const InstallSetup& setup,
                              std::shared_ptr<CInstallTargets> targets, bool rollback)
     : CInstallSubTask(0, updateFile, setup, std::move(targets), rollback)
 {
+    ResolveUpdatePaths(updateFile);
     for (int i = 0; i < updateFile.GetFileCount(); ++i)
         m_progress.total += GetFileWeight(*updateFile.GetFile(i));
 }
@@ -270,6 +271,13 @@ void CInstallFiles::NextAction()
     if (!target.empty() && !m_targets->IsAllowed(target, type == u"unzip")) {
         Log(u"INSTALL: refused, outside the installation: " + target);
         Fail(UPDATE_ERROR_WRITEFILE, target);
+        return;
+    }
+    // What a copy or an extraction reads lies inside the installation as well (the update's
+    // own downloads are in the updater's folder): nothing else of the machine is copied in.
+    if ((type == u"copy" || type == u"unzip") && !m_targets->IsAllowed(source)) {
+        Log(u"INSTALL: refused, source outside the installation: " + source);
+        Fail(type == u"copy" ? UPDATE_ERROR_COPYFILE : UPDATE_ERROR_UNZIPFILE, source);
         return;
     }
     if (!source.empty() && !IsWebAddress(source) && m_targets->IsCorrupt(PathOf(source))) {
@@ -767,6 +775,7 @@ void CInstallRegistry::WriteItem()
 CInstall::CInstall(CUpdateFile& updateFile, InstallSetup setup)
     : m_updateFile(updateFile), m_setup(std::move(setup)), m_targets(std::make_shared<CInstallTargets>(m_setup.roots))
 {
+    ResolveUpdatePaths(updateFile);
     m_targets->TrustDownloads(updateFile);
 }
 

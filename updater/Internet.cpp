@@ -102,6 +102,12 @@ void CNetworkFileObject::Fail(const std::u16string& local)
 void CNetworkFileObject::StartDownload(const std::u16string& localPath, bool resume, const std::atomic<bool>* cancel)
 {
     Wait();
+    // The source first: one that cannot be read leaves the local side as it was.
+    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        Fail(localPath);
+        return;
+    }
     const size_t slash = localPath.find_last_of(u"/\\");
     if (slash != std::u16string::npos)
         CFileFunctions::Instance().CreateFolderTree(localPath.substr(0, slash + 1));
@@ -123,6 +129,7 @@ void CNetworkFileObject::StartDownload(const std::u16string& localPath, bool res
             canResume = std::string(buf, n) == markerBytes && ::stat(local.c_str(), &st) == 0;
         }
     }
+    bool markerWritten = false;
     if (canResume) {
         out = ::open(local.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         offset = out >= 0 ? ::lseek(out, 0, SEEK_END) : 0;
@@ -132,27 +139,35 @@ void CNetworkFileObject::StartDownload(const std::u16string& localPath, bool res
             if (f) {
                 std::fwrite(markerBytes.data(), 1, markerBytes.size(), f);
                 std::fclose(f);
+                markerWritten = true;
             }
         }
         out = ::open(local.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
-    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (out < 0 || in < 0) {
-        if (out >= 0)
-            ::close(out);
-        if (in >= 0)
-            ::close(in);
+    // A file begun here that cannot be continued later goes again when the copy fails.
+    const bool fresh = !canResume;
+    auto discard = [local, marker, fresh, markerWritten, resume, this](int64_t written) {
+        if (!fresh || (resume && m_mtime >= 0 && written > 0))
+            return;
+        ::unlink(local.c_str());
+        if (markerWritten)
+            ::unlink(marker.c_str());
+    };
+    if (out < 0) {
+        ::close(in);
+        discard(0);
         Fail(localPath);
         return;
     }
     const int32_t length = m_length;
-    m_worker = std::thread([this, in, out, offset, length, cancel, localPath] {
+    m_worker = std::thread([this, in, out, offset, length, cancel, localPath, discard] {
         const int weight = GetFileSizeWeight(length);
         int last = 0;
         int64_t done = offset > length ? 0 : offset;
         if (offset > length && (::ftruncate(out, 0) != 0 || ::lseek(out, 0, SEEK_SET) != 0))
             done = -1;
         bool ok = done >= 0 && ::lseek(in, done, SEEK_SET) == done;
+        const int64_t start = done < 0 ? 0 : done;
         char buf[65536];
         while (ok && done < length) {
             if (cancel && cancel->load()) {
@@ -176,8 +191,10 @@ void CNetworkFileObject::StartDownload(const std::u16string& localPath, bool res
         }
         ::close(in);
         ::close(out);
-        if (!ok || done != length)
+        if (!ok || done != length) {
+            discard(done > start ? done - start : 0);
             Fail(localPath);
+        }
         else
             m_owner.Post(WM_UPDATER_COPYDONE, 0, 0);
     });

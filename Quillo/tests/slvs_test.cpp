@@ -592,4 +592,96 @@ TEST(SolverSlvs, TheRefusedHexagonsHaveNoSolutionWithTheHeldParameters)
     EXPECT_EQ(seen, 2);
 }
 
+// A staircase of n segments from the origin, each one horizontal or vertical with its
+// length, its start on the end of the one before: 3n + 1 constraints, whose equal-parameter
+// equations the solve substitutes, so that only the lengths reach the rank analysis. The
+// start positions are a little off, as drawn by hand.
+Def Staircase(int n, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> off(-40, 40), len(3000, 20000);
+    Def d;
+    double x = 0, y = 0;
+    std::vector<double> lengths;
+    for (int i = 0; i < n; ++i) {
+        const double l = std::round(len(rng));
+        const double nx = i % 2 ? x : x + l, ny = i % 2 ? y + l : y;
+        d.Segment(x + off(rng), y + off(rng), nx + off(rng), ny + off(rng));
+        lengths.push_back(l);
+        x = nx;
+        y = ny;
+    }
+    d.Coincident(kOrigin, {0, 0});
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            d.Coincident({i - 1, 1}, {i, 0});
+        if (i % 2)
+            d.Vertical(i);
+        else
+            d.Horizontal(i);
+        d.Length(i, lengths[static_cast<size_t>(i)]);
+    }
+    return d;
+}
+
+// The conflicts of sketches far larger than the rank analysis' work area before substitution
+// (a 202-constraint staircase gives 269 equations, 68 after it): a second length of another
+// value, which libslvs refuses as well naming the same two, and a closing distance that the
+// chain cannot meet, where every constraint libslvs names is named here; and a direction or a coincidence written twice, which libslvs
+// takes as harmless while the solve here refuses the doubled equation, naming the twins.
+// Closed forms besides: a doubled constraint is named with its twin only; with the closing
+// distance every constraint is named (without any one of them the chain can meet it).
+TEST(SolverSlvs, ConflictsOfLargeSketchesAreNamedAsLibslvsNamesThem)
+{
+    std::mt19937 rng(125);
+    for (int n : {9, 40, 67}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Def d = Staircase(n, rng);
+            const int k = 1 + static_cast<int>(rng() % static_cast<unsigned>(n - 1));
+            // The constraints of segment k: its coincidence, its direction, its length.
+            const int coincidence = 3 * k, direction = 3 * k + 1, length = 3 * k + 2;
+            int twin = -1, of = -1;
+            if (kind == 0)
+                of = length, twin = d.Length(k, d.cons[static_cast<size_t>(length)].v + 500);
+            else if (kind == 1)
+                of = direction, twin = k % 2 ? d.Vertical(k) : d.Horizontal(k);
+            else if (kind == 2)
+                of = coincidence, twin = d.Coincident({k - 1, 1}, {k, 0});
+            else {
+                // The distance from the origin to the last end, 700 um more than the chain's.
+                double x = 0, y = 0;
+                for (int i = 0; i < n; ++i)
+                    (i % 2 ? y : x) += d.cons[static_cast<size_t>(3 * i + 2)].v;
+                d.Distance(kOrigin, {n - 1, 1}, std::hypot(x, y) + 700);
+            }
+            SCOPED_TRACE("n " + std::to_string(n) + " kind " + std::to_string(kind) + " k " + std::to_string(k));
+            ASSERT_EQ(d.cons.size(), static_cast<size_t>(3 * n + 1));
+            const Pair p = SolveBoth(d);
+            EXPECT_EQ(p.ours.status, kStatusInconsistent);
+            std::vector<int> ours = p.ours.named, slvs = p.slvs.named;
+            std::sort(ours.begin(), ours.end());
+            std::sort(slvs.begin(), slvs.end());
+            if (twin >= 0) {
+                EXPECT_EQ(ours, (std::vector<int>{of, twin}));
+            } else {
+                std::vector<int> all(d.cons.size());
+                for (size_t i = 0; i < all.size(); ++i)
+                    all[i] = static_cast<int>(i);
+                EXPECT_EQ(ours, all);
+            }
+            if (kind == 0) {
+                EXPECT_FALSE(p.slvs.solved);
+                EXPECT_EQ(ours, slvs) << p.slvs.status;
+            } else if (kind == 3) {
+                // libslvs names the lengths and the distance, and leaves out the directions and
+                // coincidences, though without any one of them the chain meets the distance.
+                EXPECT_FALSE(p.slvs.solved);
+                EXPECT_FALSE(slvs.empty());
+                EXPECT_TRUE(std::includes(ours.begin(), ours.end(), slvs.begin(), slvs.end())) << p.slvs.status;
+            } else {
+                EXPECT_TRUE(p.slvs.solved) << p.slvs.status;
+            }
+        }
+    }
+}
+
 }  // namespace slvs_cmp

@@ -26,6 +26,12 @@ mkdir -p "$PROG" "$SCRATCH/run" "$SCRATCH/home"
 chmod 700 "$SCRATCH/run"
 cp "$HELPNAV" "$PROG/helpnav"
 cp -r "$REPO/helpnav/tests/fixture/Help" "$PROG/"
+cp "$REPO/helpnav/tests/hostile_page.html" "$PROG/Help/FR/Pages/hostile.html"
+# The desktop's opener: records what it is given.
+mkdir -p "$SCRATCH/bin"
+printf '#!/bin/sh\necho "$@" >>"%s/opener.log"\n' "$SCRATCH" >"$SCRATCH/bin/xdg-open"
+chmod +x "$SCRATCH/bin/xdg-open"
+export PATH="$SCRATCH/bin:$PATH"
 for n in install_flash_b.exe install_flash_a.exe; do
     printf '#!/bin/sh\necho "$0" >>"%s/flash.log"\n' "$SCRATCH" >"$PROG/$n"
     chmod +x "$PROG/$n"
@@ -68,6 +74,14 @@ place() { [ -n "${WM:-}" ] || is rect "$1"; }
 cmd() { printf '%s\n' "$@" >"$STATE.cmd.tmp" && mv "$STATE.cmd.tmp" "$STATE.cmd"; until_ 5 test ! -e "$STATE.cmd"; sleep 0.3; }
 shot() { [ -n "$SHOTS" ] && import -window root "$SHOTS/$1"; }
 stop() { kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null || true; }
+# realclick ID: the mouse clicks the page's element where the program says it stands
+realclick() {
+    cmd "locate $1"
+    until_ 5 has "^where=$1|[0-9]" || { fail "no element $1 on the page"; return 1; }
+    local at
+    at=$(grep -a "^where=$1|" "$STATE" | tail -1 | cut -d'|' -f2)
+    xdotool mousemove "${at%,*}" "${at#*,}" click 1
+}
 
 # 1. Without argument: the default folder is the tree root, the first item's page is chosen.
 start main
@@ -98,18 +112,47 @@ shot help_layout_links.png
 
 # 3. The page's links: Beep beeps and the page stays; minimise is unknown; Minimise minimises.
 loads=$(value loads)
-cmd "click beep"
+realclick beep
 until_ 5 is beeps 1 && pass "app:Beep beeps" || fail "beeps $(value beeps)"
 sleep 0.5
 is loads "$loads" && has '"loads":"1"' && has '"kept":true' && pass "page stays after app:Beep" || fail "page reloaded $(value loads)"
-cmd "click minimise_lower"
+realclick minimise_lower
 until_ 5 has '^message=Unexpected Command|minimise$' && pass "app:minimise: Unexpected Command" || fail "unexpected command"
-cmd "click flash"
+realclick flash
 until_ 5 test -s "$SCRATCH/flash.log" && [ "$(cat "$SCRATCH/flash.log")" = "$PROG/install_flash_a.exe" ] \
     && pass "InstallFlash opens the first listed" || fail "flash: $(cat "$SCRATCH/flash.log" 2>/dev/null)"
-cmd "click minimise"
+realclick minimise
 until_ 5 is minimised 1 && pass "app:Minimise minimises" || fail "not minimised"
 cmd "show 9"
+
+# 3b. A page's reach: its scripts read no file outside the help folder (its own pages they
+# do), and without the user's click it navigates nowhere and hands nothing to the opener (a
+# script's location change, a scripted click, a scripted "app:"); the user's clicks still open
+# a web link with the opener, run "app:" and go to a help page, but never to a file outside.
+HELPNAV_STATE_FILE=/dev/null "$PROG/helpnav" 'Help\FR\Pages\hostile.html'
+if until_ 10 is selected hostile; then
+    beeps=$(value beeps)
+    probed() { cmd "probe"; has 'timers=done'; }
+    until_ 15 probed
+    has 'passwd=refused' && has 'own=read' && ! has 'frame=read' && pass "no file outside the help folder" \
+        || fail "file reach: $(value probe | cut -c1-600)"
+    [ ! -s "$SCRATCH/opener.log" ] && is beeps "$beeps" && is page "$PROG/Help/FR/Pages/hostile.html" \
+        && pass "no navigation, app: or opener without a click" \
+        || fail "without a click: page $(value page), beeps $(value beeps), opener $(cat "$SCRATCH/opener.log" 2>/dev/null)"
+    shot hostile_page.png
+    realclick outside
+    ! until_ 3 is page /etc/hostname && pass "a click on a file outside the help folder stays" || fail "outside file opened"
+    realclick web
+    until_ 5 grep -q '^http://example.com/site?clic$' "$SCRATCH/opener.log" && [ "$(wc -l <"$SCRATCH/opener.log")" = 1 ] \
+        && pass "a click on a web link goes to the opener" || fail "web link: $(cat "$SCRATCH/opener.log" 2>/dev/null)"
+    realclick beep
+    until_ 5 is beeps $((beeps + 1)) && pass "a click on app:Beep beeps" || fail "app:Beep by click: $(value beeps)"
+    realclick inside
+    until_ 10 is page "$PROG/Help/FR/Pages/plain.html" && pass "a click on a help page goes there" \
+        || fail "inside link: $(value page)"
+else
+    fail "hostile page not shown: $(value selected)"
+fi
 
 # 4. Placeholders: replaced in the shown page; a page without them is not rewritten.
 HELPNAV_STATE_FILE=/dev/null "$PROG/helpnav" 'Help\FR\Pages\roots.html'
@@ -227,13 +270,13 @@ for arg in Iwelcome.html /Iwelcome.html '-I="welcome.html"'; do
         sleep 1
         shot installation_layout.png
         # accesaide, then 32797, then accesaide again: the help layout comes back at 800 x 600.
-        cmd "click accesaide"
+        realclick accesaide
         until_ 5 is tree_column 1 && is menu 1 && has '^menu_sub=0|FR|222' && place "560,240,1360,840" \
             && pass "accesaide: help layout" || fail "accesaide: $(value tree_column) $(value rect)"
         cmd "command 32797"
         until_ 5 is tree_column 0 && is menu 0 && place "560,240,1360,840" && pass "32797: installation layout" \
             || fail "32797: $(value rect) $(value menu)"
-        cmd "click accesaide"
+        realclick accesaide
         until_ 5 is tree_column 1 && is menu 1 && has '^menu_sub=0|EN|221' && place "560,240,1360,840" \
             && ! has '|32792$' && pass "accesaide again: tree, menu and languages back, 800 x 600 kept" \
             || fail "accesaide 2: $(value tree_column) $(value rect)"

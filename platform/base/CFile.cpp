@@ -708,8 +708,10 @@ BOOL CMemFile::Write(const void* buffer, UINT count)
 {
     const size_t endPos = m_pos + count;
     if (endPos > m_data.size()) {
+        // At least by the grow step, and by half of what it holds: a long run of small
+        // writes (a document written into memory) costs linear time, not quadratic.
         if (endPos > m_data.capacity())
-            m_data.reserve((endPos / m_grow + 1) * m_grow);
+            m_data.reserve(std::max<size_t>((endPos / m_grow + 1) * m_grow, m_data.capacity() + m_data.capacity() / 2));
         m_data.resize(endPos, 0);
     }
     if (count)

@@ -16,7 +16,17 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 #include "base/filesys.h"
@@ -50,16 +60,172 @@ public:
     }
 };
 
+// The folders a confined view's pages may read, and the user's last click or key in it.
+class CLocalFolders {
+public:
+    void Set(std::vector<std::string> folders)
+    {
+        std::vector<std::string> resolved;
+        for (const std::string& f : folders) {
+            std::string r = Resolved(Lexical(f));
+            while (r.size() > 1 && r.back() == '/')
+                r.pop_back();
+            if (!r.empty() && r != "/")
+                resolved.push_back(r);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_folders = std::move(resolved);
+    }
+    bool Inside(const std::string& path) const
+    {
+        const std::string lexical = Lexical(path);
+        if (lexical.empty())
+            return false;
+        const std::string r = Resolved(lexical);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::string& f : m_folders)
+            if (r.size() > f.size() && r.compare(0, f.size(), f) == 0 && r[f.size()] == '/')
+                return true;
+        return false;
+    }
+    // A click or key in the view: the one page navigation it may start, for a short while.
+    void NoteInput() { m_input = Now(); }
+    bool TakeInput()
+    {
+        const long long at = m_input.exchange(0);
+        return at != 0 && Now() - at <= 1500;
+    }
+
+private:
+    static long long Now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // Absolute, "." and ".." taken out; empty when relative.
+    static std::string Lexical(const std::string& text)
+    {
+        std::string path = ToPosixPath(text.c_str());
+        if (path.empty() || path[0] != '/')
+            return std::string();
+        std::vector<std::string> parts;
+        size_t pos = 0;
+        while (pos <= path.size()) {
+            size_t next = path.find('/', pos);
+            if (next == std::string::npos)
+                next = path.size();
+            const std::string part = path.substr(pos, next - pos);
+            pos = next + 1;
+            if (part.empty() || part == ".")
+                continue;
+            if (part == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+                continue;
+            }
+            parts.push_back(part);
+        }
+        std::string out;
+        for (const std::string& p : parts)
+            out += "/" + p;
+        return out.empty() ? "/" : out;
+    }
+    // The existing part with its links resolved, the rest appended.
+    static std::string Resolved(const std::string& path)
+    {
+        std::string head = path, tail;
+        while (!head.empty() && head != "/") {
+            char buf[PATH_MAX];
+            if (realpath(head.c_str(), buf))
+                return std::string(buf) + tail;
+            const size_t slash = head.rfind('/');
+            tail = head.substr(slash) + tail;
+            head = slash == 0 ? "/" : head.substr(0, slash);
+        }
+        return path;
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_folders;
+    std::atomic<long long> m_input{0};
+};
+
+bool IsPageScheme(const QString& scheme)
+{
+    return scheme == "data" || scheme == "blob" || scheme == "about" || scheme == "app";
+}
+
+// Requests of a confined page: file: only inside the folders (the main frame's own request
+// has passed the navigation hook already), the page's own schemes, nothing of the network.
+class CLocalInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    CLocalInterceptor(std::shared_ptr<CLocalFolders> folders, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), m_folders(std::move(folders)) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme().toLower();
+        bool allowed = false;
+        if (scheme == "file")
+            allowed = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
+                      m_folders->Inside(url.toLocalFile().toUtf8().toStdString());
+        else
+            allowed = IsPageScheme(scheme);
+        if (!allowed)
+            info.block(true);
+    }
+
+private:
+    std::shared_ptr<CLocalFolders> m_folders;
+};
+
+// Notes the user's clicks and keys in one view (the engine's widget inside it gets them).
+class CInputWatch : public QObject {
+public:
+    CInputWatch(QWidget* view, std::shared_ptr<CLocalFolders> folders)
+        : QObject(view), m_view(view), m_folders(std::move(folders))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CInputWatch() override
+    {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        bool input = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease;
+        if (t == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            input = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+        }
+        if (input && object->isWidgetType() && m_view) {
+            auto* w = static_cast<QWidget*>(object);
+            if (w == m_view || m_view->isAncestorOf(w))
+                m_folders->NoteInput();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_view;
+    std::shared_ptr<CLocalFolders> m_folders;
+};
+
 class CHookedPage : public QWebEnginePage {
 public:
     CHookedPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
     std::function<bool(const CString&)> before;
     std::function<void(const CString&)> link;
     bool httpsOnly = false;
+    std::shared_ptr<CLocalFolders> folders;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
+        if (folders && !AcceptLocal(url, type, isMainFrame))
+            return false;
         if (link && (type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted)) {
             if (type == NavigationTypeLinkClicked)
                 link(AddressText(url));
@@ -70,6 +236,22 @@ protected:
         if (!isMainFrame || !before)
             return true;
         return !before(AddressText(url));
+    }
+    // A confined page: its frames only inside the folders; what the page itself starts only
+    // on the user's click or key, to "app:", a page inside the folders or http(s).
+    bool AcceptLocal(const QUrl& url, NavigationType type, bool isMainFrame)
+    {
+        const QString scheme = url.scheme().toLower();
+        const bool inside = scheme == "file" && folders->Inside(url.toLocalFile().toUtf8().toStdString());
+        if (!isMainFrame)
+            return inside || (IsPageScheme(scheme) && scheme != "app");
+        const bool byPage = type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted ||
+                            type == NavigationTypeOther || type == NavigationTypeRedirect;
+        if (!byPage)
+            return true;
+        if (!folders->TakeInput())
+            return false;
+        return inside || scheme == "app" || scheme == "http" || scheme == "https";
     }
     // Script dialogs and messages stay silent.
     void javaScriptAlert(const QUrl&, const QString&) override {}
@@ -84,6 +266,7 @@ struct CWebView::Impl {
     // Both go with the parent window, which may go before this object.
     QPointer<QWebEngineView> view;
     QPointer<CHookedPage> page;
+    std::shared_ptr<CLocalFolders> folders;
     std::function<void(const CString&, bool)> complete;
     std::function<void(const CString&)> link;
 };
@@ -196,6 +379,25 @@ void CWebView::SetHttpsOnly()
     m_Impl->page = page;
     delete old;
     ConnectPage();
+}
+
+void CWebView::SetLocalFolders(std::vector<std::string> folders)
+{
+    if (!m_Impl || !m_Impl->page)
+        return;
+    if (!m_Impl->folders) {
+        m_Impl->folders = std::make_shared<CLocalFolders>();
+        CHookedPage* page = m_Impl->page;
+        page->folders = m_Impl->folders;
+        page->setUrlRequestInterceptor(new CLocalInterceptor(m_Impl->folders, page));
+        new CInputWatch(m_Impl->view, m_Impl->folders);
+    }
+    m_Impl->folders->Set(std::move(folders));
+}
+
+bool CWebView::IsInsideLocalFolders(const std::string& path) const
+{
+    return m_Impl && m_Impl->folders && m_Impl->folders->Inside(path);
 }
 
 void CWebView::SetLinkHandler(std::function<void(const CString&)> hook)

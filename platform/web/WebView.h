@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/CString.h"
 #include "ui/Wnd.h"
@@ -41,6 +43,17 @@ public:
     // Links the user follows (a click, a page's new window): given to the hook, never
     // followed in the view.
     void SetLinkHandler(std::function<void(const CString& address)> hook);
+    // Local pages kept to their folders: every request of a page for a file: address outside
+    // the folders is refused (its images, frames and its scripts' reads), and so is every
+    // request of any other scheme but "app", data: and blob:; a navigation that the page
+    // itself starts (a link, a form, a script, a refresh) goes on only when the user has just
+    // clicked or pressed a key in the view, each click or key serving one navigation, and
+    // only to "app:", to a page inside the folders or to http(s) (which the hook hands on).
+    // The program's own Navigate, history and reload are not limited. The folders may
+    // change while pages are shown. Set before the first Navigate.
+    void SetLocalFolders(std::vector<std::string> folders);
+    // Whether a local path lies inside the folders (links resolved), as the view judges it.
+    bool IsInsideLocalFolders(const std::string& path) const;
     // The text of the page shown (UTF-8), read without the page's scripts.
     void GetPageText(std::function<void(const std::string& text)> done);
 

@@ -2,7 +2,10 @@
 // thread and a recording owner in the controller's place.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "DownloadTask.h"
+#include "FileFunctions.h"
 #include "Internet.h"
 #include "LoopbackSite.h"
 #include "UpdateErrors.h"
@@ -243,4 +246,42 @@ TEST(UpdaterMessages, ErrorLogTextsWithTheFileName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(UpdateErrorLogText(c.code, u"a.bin"), c.text) << c.code;
+}
+
+// A destination outside the updater's working folder (an absolute path, "..", a link out of
+// it, a relative path that climbs out of the temporary folder) stops the task before any
+// request: the user's file at that place is neither replaced nor listed for deletion.
+TEST_F(DownloadTaskTest, DestinationsOutsideTheUpdaterFolderAreRefusedBeforeAnythingIsFetched)
+{
+    ScratchDir outside;
+    const std::string notes = outside / "notes.txt";
+    const std::string outsideName = outside.path().substr(outside.path().rfind('/') + 1);
+    ASSERT_EQ(symlink(outside.path().c_str(), (dir / "link").c_str()), 0);
+    const std::string bytes = Pattern(3000, 26);
+    site.Put("/notes.txt", {bytes, kDate1});
+    const std::string climb = "../../../../../../../../../../../../../../../.." + outside.path() + "/notes.txt";
+    const std::string destinations[] = {
+        notes,
+        dir / ("dl/../../" + outsideName + "/notes.txt"),
+        dir / "link/notes.txt",
+        climb,   // relative: taken below %updatertemp%, from where it climbs out
+    };
+    for (const std::string& d : destinations) {
+        SCOPED_TRACE(d);
+        WriteBytes(notes, "mine");
+        const int temporaries = CTemporaryFiles::Instance().GetCount();
+        ASSERT_TRUE(ParseText(Description("<FILES><FILE name=\"notes.txt\"><ACTION type=\"download\"><LOCATION>" +
+                                          site.Url("/notes.txt") + "</LOCATION><DESTINATION>" + d +
+                                          "</DESTINATION><SHA256>" + Sha256HexOf(bytes) +
+                                          "</SHA256></ACTION></FILE></FILES>")));
+        auto o = Run();
+        const UpdaterReport* e = Error(*o);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->wParam, UPDATE_ERROR_WRITEFILE);
+        EXPECT_EQ(e->text, u"notes.txt");
+        EXPECT_EQ(o->Count(WM_UPDATER_TASKCOMPLETE), 0);
+        EXPECT_TRUE(site.server.Requests().empty());
+        EXPECT_EQ(ReadBytes(notes), "mine");
+        EXPECT_EQ(CTemporaryFiles::Instance().GetCount(), temporaries);
+    }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -447,4 +448,69 @@ TEST(HttpFileObjectCredentials, NeverInClearAndOnlyToTheUpdateHost)
     for (const std::string& r : server.Requests())
         EXPECT_EQ(LocalHttpServer::Header(r, "Authorization"), "") << r;
     settings.SetUpdateFileUrl(old);
+}
+
+// A download that fails leaves nothing it began: no file, no marker, no folder, whether the
+// answer was refused at once (404, a redirect that is not followed, a GET answered otherwise
+// than its HEAD) or the transfer broke off where it cannot be resumed. A partial file that
+// its marker lets continue stays as it was.
+TEST_F(HttpFileObjectTest, AFailedDownloadLeavesNothingItBegan)
+{
+    const std::string body = Pattern(200000, 31);
+    Source notFound{"gone", kDate1};
+    notFound.status = 404;
+    Source redirect{"", kDate1};
+    redirect.status = 302;
+    Source cut{body, kDate1};
+    cut.dropAfterBody = 50000;
+    Source cutUndated{body, ""};
+    cutUndated.dropAfterBody = 50000;
+    const struct {
+        const char* name;
+        Source head;      // what answers the opening request
+        Source get;       // what answers the transfer
+        bool resume;
+    } cases[] = {
+        {"404", notFound, notFound, false},
+        {"404, resume asked", notFound, notFound, true},
+        {"redirect not followed", redirect, redirect, true},
+        {"GET 404 after a HEAD of 200", {body, kDate1}, notFound, true},
+        {"GET redirected after a HEAD of 200", {body, kDate1}, redirect, false},
+        {"cut, no resume", cut, cut, false},
+        {"cut, resume asked but no date to resume by", cutUndated, cutUndated, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir / "new";
+        const std::string local = folder + "/sub/f.bin";
+        std::filesystem::remove_all(folder);
+        site.Put("/f.bin", c.head);
+        owner->Clear();
+        ASSERT_TRUE(object.Open(Utf8ToUtf16(site.Url("/f.bin")), u"", u""));
+        site.Put("/f.bin", c.get);
+        object.StartDownload(Utf8ToUtf16(local), c.resume, &cancel);
+        ASSERT_TRUE(owner->WaitEnd());
+        object.Wait();
+        EXPECT_TRUE(CopyError(*owner));
+        EXPECT_FALSE(FileExists(local));
+        EXPECT_FALSE(FileExists(local + ".rsm"));
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
+
+    // A partial file with its marker, refused on the next try: kept for a later one.
+    const std::string local = dir / "part.bin";
+    site.Put("/part.bin", {body, kDate1});
+    ASSERT_TRUE(object.Open(Utf8ToUtf16(site.Url("/part.bin")), u"", u""));
+    object.WriteResumeMarker(Utf8ToUtf16(local));
+    const std::string marker = ReadBytes(local + ".rsm");
+    WriteBytes(local, body.substr(0, 7000));
+    Source later = notFound;
+    later.lastModified = kDate1;
+    site.Put("/part.bin", later);
+    object.StartDownload(Utf8ToUtf16(local), true, &cancel);
+    ASSERT_TRUE(owner->WaitEnd());
+    object.Wait();
+    EXPECT_TRUE(CopyError(*owner));
+    EXPECT_EQ(ReadBytes(local), body.substr(0, 7000));
+    EXPECT_EQ(ReadBytes(local + ".rsm"), marker);
 }

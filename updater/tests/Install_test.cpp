@@ -249,7 +249,20 @@ TEST_F(InstallTest, AFailingActionStopsTheFilesAndTheRollbackRestoresWhatWasDone
         {"target outside the installation", File("o", Copy(dl + "a.txt", dir / "outside.txt")), UPDATE_ERROR_WRITEFILE},
         {"program without a trusted digest", File("t", "<ACTION type=\"run\"><LOCATION>/bin/true</LOCATION></ACTION>"),
          UPDATE_ERROR_RUNFILE},
+        // What a copy or an extraction reads must lie inside the installation too.
+        {"copy of the system's password list", File("p", Copy("/etc/passwd", app + "/passwd")), UPDATE_ERROR_COPYFILE},
+        {"copy source climbing out of the downloads",
+         File("q", Copy(dl + "../../../../../../../../../../../../etc/passwd", app + "/passwd")), UPDATE_ERROR_COPYFILE},
+        {"copy source outside the installation", File("u", Copy(dir / "secret.txt", app + "/secret.txt")),
+         UPDATE_ERROR_COPYFILE},
+        {"archive outside the installation",
+         File("z", "<ACTION type=\"unzip\"><LOCATION>" + (dir / "outside.zip") + "</LOCATION><DESTINATION>" + app +
+                       "/fromzip</DESTINATION></ACTION>"),
+         UPDATE_ERROR_UNZIPFILE},
     };
+    WriteBytes(dir / "secret.txt", "secret");
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && python3 -c \"import zipfile; z=zipfile.ZipFile('outside.zip','w'); "
+                       "z.writestr('x.txt','x'); z.close()\""), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>", "<FILES>" + first + second + c.failing + "</FILES>");
@@ -265,7 +278,47 @@ TEST_F(InstallTest, AFailingActionStopsTheFilesAndTheRollbackRestoresWhatWasDone
         EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app));
         EXPECT_FALSE(std::filesystem::exists("/mivo-evil.txt"));
         EXPECT_FALSE(std::filesystem::exists(dir / "outside.txt"));
+        EXPECT_FALSE(std::filesystem::exists(app + "/passwd"));
+        EXPECT_FALSE(std::filesystem::exists(app + "/secret.txt"));
+        EXPECT_FALSE(std::filesystem::exists(app + "/fromzip"));
         EXPECT_FALSE(std::filesystem::exists(InstallSetup::FromServices().journalPath));
+    }
+}
+
+// A folder named with ".." that climbs to the root and back into the installation: its saved
+// copy is made inside the rollback folder, never at the item itself (the backup empties the
+// place of its copy first), so the folder keeps its files and the rollback restores it.
+TEST_F(InstallTest, ABackupOfAPathWrittenWithDotDotStaysInTheRollbackFolder)
+{
+    ASSERT_EQ(RunShell("cd '" + dir.path() + "' && python3 -c \"import zipfile; z=zipfile.ZipFile('new.zip','w'); "
+                       "z.writestr('new.txt','new'); z.close()\""), 0);
+    std::filesystem::create_directories(app + "/tools");
+    WriteBytes(app + "/tools/keep.txt", "kept");
+    const auto before = Snapshot(app);
+    std::string climb = "/";
+    for (int i = 0; i < 40; ++i)
+        climb += "../";
+    const std::string destinations[] = {climb + app.substr(1) + "/tools", app + "/tools/./sub/../"};
+    for (const std::string& destination : destinations) {
+        SCOPED_TRACE(destination);
+        DescribeUpdate("<ENABLEROLLBACK>true</ENABLEROLLBACK>",
+                       "<FILES>" +
+                           File("tools", Payload("new.zip", ReadBytes(dir / "new.zip")) + "<ACTION type=\"unzip\"><LOCATION>" +
+                                             dl + "new.zip</LOCATION><DESTINATION>" + destination +
+                                             "</DESTINATION></ACTION>") +
+                           "</FILES>");
+        CRollbackList::Instance().Clear();
+        auto owner = Install();
+        std::u16string failed;
+        ASSERT_EQ(owner->FirstError(&failed), -1) << U8(failed);
+        EXPECT_EQ(ReadBytes(app + "/tools/keep.txt"), "kept");
+        EXPECT_EQ(ReadBytes(app + "/tools/new.txt"), "new");
+        const std::string rollback = U8(InstallSetup::FromServices().rollbackFolder);
+        for (const RollbackEntry& e : CRollbackList::Instance().GetEntries())
+            if (e.kind == RESTORE_COPY)
+                EXPECT_EQ(U8(e.first).compare(0, rollback.size(), rollback), 0) << U8(e.first);
+        RollBack();
+        EXPECT_EQ(Snapshot(app), before) << Describe(Snapshot(app));
     }
 }
 

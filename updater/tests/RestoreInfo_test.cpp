@@ -197,6 +197,27 @@ TEST_F(BackUpTest, FilesFoldersRegistryValuesAndRegistrations)
     }
     chmod((app + "/locked.dll").c_str(), 0600);
     EXPECT_EQ(U8(CBackUp::BackupPath(u"/r/", u"C:\\Program Files\\App\\x.dll")), "/r/Program Files/App/x.dll");
+    // Paths made of names, ".", "..", doubled separators and back-slashes: the saved copy's
+    // path is the rollback folder followed by the item's path as the file system resolves it
+    // (std::filesystem's lexical normal form as the judge), never above the folder.
+    std::mt19937 rng(125);
+    const char* parts[] = {"a", "b", "..", ".", "", "app", "x.dll", "..", "c d"};
+    for (int n = 0; n < 2000; ++n) {
+        std::string item;
+        const int count = 1 + static_cast<int>(rng() % 9);
+        for (int i = 0; i < count; ++i)
+            item += std::string(rng() % 4 == 0 ? "\\" : "/") + parts[rng() % 9];
+        std::string posix = item;
+        for (char& c : posix)
+            if (c == '\\')
+                c = '/';
+        std::string expected = std::filesystem::path(posix).lexically_normal().string();
+        while (expected.size() > 1 && expected.back() == '/')
+            expected.pop_back();
+        const std::string got = U8(CBackUp::BackupPath(u"/r/", Utf8ToUtf16(item)));
+        EXPECT_EQ(got, expected == "/" ? "/r/" : "/r" + expected) << item;
+        ASSERT_EQ(got.compare(0, 3, "/r/"), 0) << item;
+    }
 }
 
 // A restoreinfo.xml or journal damaged by cuts, byte flips or paths outside the installation:

@@ -2,11 +2,14 @@
 // the reading rules, bad input, saving and the autosave copy.
 #include "DocFixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 
 #include "../../geometry/tests/AllocTracker.h"
 
+#include "cad_io/Gcode.h"
 #include "document/Autosave.h"
 #include "document/Restore.h"
 #include "ui/Controls.h"
@@ -869,6 +872,37 @@ TEST_F(DocTest, OpenDxfDrawing)
 
 // ISO programs open into the geometry: one row a program, its elements as kind and points
 // (S segment start-end, A arc start-middle-end, P spline start-end).
+// A program that jumps back for ever ("N5 G1 X1", "G1 X2", "GOTO 5"): the import stops at the
+// bound of repeated blocks, its moves bounded by it, within seconds; then the document with
+// its moves is written into memory (as a save or an autosave does) without quadratic growth.
+TEST_F(DocTest, AJumpingIsoProgramIsImportedQuicklyAndBounded)
+{
+    const std::string path = Path("jump.iso");
+    std::ofstream(path, std::ios::binary) << "N5 G1 X1\nG1 X2\nGOTO 5\n";
+    CUsinagesDoc& d = NewDoc();
+    const int before = d.GetGeomPool()->geometry->GetCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
+    const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const int moves = d.GetGeomPool()->geometry->GetCount() - before;
+    EXPECT_GT(moves, 1000);
+    EXPECT_LE(moves, GCODE_REPEATED_MAX + 3);
+    CMemFile memory;
+    const auto t1 = std::chrono::steady_clock::now();
+    {
+        CArchive ar(&memory, CArchive::store);
+        d.Serialize(ar);
+        ar.Close();
+    }
+    const double write = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    EXPECT_GT(memory.GetLength(), static_cast<ULONGLONG>(moves) * 20);
+    std::printf("jumping program: %d moves, read %.2f s, written %.2f s (%llu bytes)\n", moves, read, write,
+                static_cast<unsigned long long>(memory.GetLength()));
+    // About 0.4 s and 0.2 s here; the writing took 5 s when the memory grew by 1 KB steps.
+    EXPECT_LT(read, 3.0);
+    EXPECT_LT(write, 2.0);
+}
+
 TEST_F(DocTest, OpenIsoProgram)
 {
     struct Expect {
