@@ -143,18 +143,26 @@ void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentie
             CFacetGroup* facets = op->GetFacets();
             if (!facets)
                 continue;
-            CVector min, max;
-            if (kind == KIND_FACET_MODEL) {
-                op->ComputeBox(&min, &max);
-            } else {
-                facets->GetBox(&min, &max);
-                if (max.z <= height && sameFrame)
+            // What the link passes over: the facets seen from above the caller's plane, under
+            // the band the tool sweeps (not the link line at its ends' heights, which runs
+            // under a model standing between them). The top is the model's in the caller's
+            // frame.
+            const bool moved = !sameFrame;
+            double top = -GEOM_UNSET;
+            if (!moved) {
+                CVector min, max;
+                if (kind == KIND_FACET_MODEL && !opFrame)
+                    op->ComputeBox(&min, &max);
+                else
+                    facets->GetBox(&min, &max);
+                top = max.z;
+                // A relief no higher than the link is passed over; a model only once the link
+                // clears it already.
+                if ((kind == KIND_IMAGE_ENGRAVING && top <= height) || top + clearance <= height)
                     continue;
             }
-            // Once the link stands above the model, a further crossing changes nothing.
-            for (auto& t : tests)
-                if (height < max.z + clearance && facets->Hits(t.get()))
-                    height = std::max(height, max.z + clearance);
+            if (facets->MeetsBandXY(A, B, halfWidth, moved ? &back : nullptr, moved ? &top : nullptr))
+                height = std::max(height, top + clearance);
             continue;
         }
         if (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) {
