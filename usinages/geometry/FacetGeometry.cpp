@@ -27,10 +27,12 @@ bool TriangleMeetsBandXY(const CVector& a, const CVector& b, const CVector& c, c
     const double w = std::fabs(halfWidth);
     double ux = e.x - s.x, uy = e.y - s.y;
     double L = std::hypot(ux, uy);
+    double ends = 0.0;  // how far the band reaches beyond its ends
     if (L < tol) {
         ux = 1.0;
         uy = 0.0;
         L = 0.0;
+        ends = w;
     } else {
         ux /= L;
         uy /= L;
@@ -39,8 +41,8 @@ bool TriangleMeetsBandXY(const CVector& a, const CVector& b, const CVector& c, c
     // The band's extent along a unit axis (nx, ny), from s.
     auto separated = [&](double nx, double ny) {
         const double du = ux * nx + uy * ny, dn = -uy * nx + ux * ny;
-        const double lo = std::min(0.0, L * du) - w * std::fabs(dn);
-        const double hi = std::max(0.0, L * du) + w * std::fabs(dn);
+        const double lo = std::min(0.0, L * du) - ends * std::fabs(du) - w * std::fabs(dn);
+        const double hi = std::max(0.0, L * du) + ends * std::fabs(du) + w * std::fabs(dn);
         double tlo = INFINITY, thi = -INFINITY;
         for (const CVector* p : t) {
             const double v = (p->x - s.x) * nx + (p->y - s.y) * ny;

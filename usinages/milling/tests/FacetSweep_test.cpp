@@ -60,12 +60,6 @@ std::vector<Triangle> Box(double x0, double y0, double x1, double y1, double h)
             {c, d, D}, {c, D, C}, {d, a, A}, {d, A, D}};
 }
 
-std::vector<Triangle> Join(std::vector<Triangle> a, const std::vector<Triangle>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class RecordingView : public CActiveView {
 public:
     RecordingView() { SetActiveView(this); }
