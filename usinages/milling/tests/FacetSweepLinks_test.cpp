@@ -400,6 +400,17 @@ TEST_F(SweepLinks, TheDomeIsSweptAndCrossedAboveIt)
     EXPECT_LT(worst, 0.065);
     EXPECT_LT(outmost, 45.06);
     EXPECT_GT(outmost, 44.9);
+
+    // Back and forth: each link joins the ends of neighbouring passes on one side, no longer
+    // than the ring's edge between them, and still clears what the ball passes over there.
+    m.cycle->sens = 2;
+    Compute(m);
+    const LinkFaults shorter = JudgeLinks(*m.machining->path, Footprints(dome), 3.0);
+    for (const std::string& f : shorter.faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(shorter.across, 30);
+    for (CSegment_type* s : Links(*m.machining->path))
+        EXPECT_LT(Elem_StartPoint(*s).DistXY(Elem_EndPoint(*s)), 16.0);
 }
 
 // Generated scenes: every link across runs above the top of what the tool passes over (GEOS),
