@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 #include "GeosJudge.h"
 #include "cad_io/FacetGroup.h"
 #include "geometry/FacetGeometry.h"
+#include "geometry/Matrix44.h"
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
 #include "shapes/ModelStl.h"

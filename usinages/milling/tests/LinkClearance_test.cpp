@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cad_io/FacetGroup.h"
+#include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "milling/LinkClearance.h"
 #include "operations/tests/OperationTestKind.h"
