@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "base/CArchive.h"
 #include "contours/Profile.h"
@@ -362,6 +363,50 @@ bool CFacetGroup::Crossings(CGeometrie* e, CVector* p, bool first) const
             break;
     }
     return hit;
+}
+
+bool CFacetGroup::MeetsBandXY(const CVector& a, const CVector& b, double halfWidth, const CMatrix44* m,
+                              double* top)
+{
+    const double w = std::fabs(halfWidth) + GEOM_TOL;
+    const double lox = std::min(a.x, b.x) - w, hix = std::max(a.x, b.x) + w;
+    const double loy = std::min(a.y, b.y) - w, hiy = std::max(a.y, b.y) + w;
+    std::vector<CVector> moved;
+    const std::vector<CVector>* points = nullptr;
+    if (m) {
+        moved.reserve(m_Vertices.size());
+        double z = -GEOM_UNSET;
+        for (const CFacetVertex& v : m_Vertices) {
+            CVector p = v.m_Position;
+            p.Transform(*m);
+            z = std::max(z, p.z);
+            moved.push_back(p);
+        }
+        points = &moved;
+        if (top)
+            *top = z;
+    } else if (top) {
+        CVector lo, hi;
+        GetBox(&lo, &hi);
+        *top = hi.z;
+    }
+    auto at = [&](uint32_t i) -> const CVector& { return points ? (*points)[i] : m_Vertices[i].m_Position; };
+    for (const CFacet& f : m_Facets) {
+        const int n = f.GetCount();
+        if (n < 3)
+            continue;
+        const CVector& p0 = at(f.m_Ids[0]);
+        for (int j = 1; j + 1 < n; ++j) {
+            const CVector& p1 = at(f.m_Ids[j]);
+            const CVector& p2 = at(f.m_Ids[j + 1]);
+            if (std::max({p0.x, p1.x, p2.x}) < lox || std::min({p0.x, p1.x, p2.x}) > hix
+                || std::max({p0.y, p1.y, p2.y}) < loy || std::min({p0.y, p1.y, p2.y}) > hiy)
+                continue;
+            if (TriangleMeetsBandXY(p0, p1, p2, a, b, halfWidth, GEOM_TOL))
+                return true;
+        }
+    }
+    return false;
 }
 
 namespace {

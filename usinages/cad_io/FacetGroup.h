@@ -122,6 +122,13 @@ public:
     bool HighestHit(CGeometrie* e, CVector* p) const;
     // Whether HighestHit would find a crossing: stops at the first one.
     bool Hits(CGeometrie* e) const;
+    // Whether some facet, seen from above, meets the band of halfWidth on each side of the
+    // segment from a to b (TriangleMeetsBandXY, polygons by the fan on their first vertex):
+    // what a vertical tool moving from a to b passes over. With a matrix every vertex is
+    // carried by it first, and *top (when given) receives the highest vertex z so carried
+    // (the box top without one).
+    bool MeetsBandXY(const CVector& a, const CVector& b, double halfWidth, const CMatrix44* m = nullptr,
+                     double* top = nullptr);
     // Appends to list one profile per chain of the section by the plane at height z; the
     // caller owns the profiles.
     void SliceAtZ(CGrElemTreeList* list, double z) const;

@@ -1,5 +1,6 @@
 #include "geometry/FacetGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Predicates.h"
@@ -16,6 +17,52 @@ CVector* LineHitsFacet(CVector n, CVector a, CVector b, CVector c, CVector l, CV
     if (!LinePlaneIntersect(a, n, l, d, hit))
         return nullptr;
     return PointInTriangle(a, b, c, *hit) ? hit : nullptr;
+}
+
+bool TriangleMeetsBandXY(const CVector& a, const CVector& b, const CVector& c, const CVector& s,
+                         const CVector& e, double halfWidth, double tol)
+{
+    // Separating axes of two convex shapes in the plane: the band's direction and normal and
+    // the normals of the triangle's edges.
+    const double w = std::fabs(halfWidth);
+    double ux = e.x - s.x, uy = e.y - s.y;
+    double L = std::hypot(ux, uy);
+    double ends = 0.0;  // how far the band reaches beyond its ends
+    if (L < tol) {
+        ux = 1.0;
+        uy = 0.0;
+        L = 0.0;
+        ends = w;
+    } else {
+        ux /= L;
+        uy /= L;
+    }
+    const CVector* t[3] = {&a, &b, &c};
+    // The band's extent along a unit axis (nx, ny), from s.
+    auto separated = [&](double nx, double ny) {
+        const double du = ux * nx + uy * ny, dn = -uy * nx + ux * ny;
+        const double lo = std::min(0.0, L * du) - ends * std::fabs(du) - w * std::fabs(dn);
+        const double hi = std::max(0.0, L * du) + ends * std::fabs(du) + w * std::fabs(dn);
+        double tlo = INFINITY, thi = -INFINITY;
+        for (const CVector* p : t) {
+            const double v = (p->x - s.x) * nx + (p->y - s.y) * ny;
+            tlo = std::min(tlo, v);
+            thi = std::max(thi, v);
+        }
+        return tlo > hi + tol || thi < lo - tol;
+    };
+    if (separated(ux, uy) || separated(-uy, ux))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const CVector& p = *t[i];
+        const CVector& q = *t[(i + 1) % 3];
+        const double ex = q.x - p.x, ey = q.y - p.y, n = std::hypot(ex, ey);
+        if (n < 1e-12)
+            continue;
+        if (separated(-ey / n, ex / n))
+            return false;
+    }
+    return true;
 }
 
 bool FacetNormal(CVector a, CVector b, CVector c, CVector* normal)

@@ -34,6 +34,12 @@ inline bool PointInTriangle2d(const CVector& a, const CVector& b, const CVector&
 // triangle, else null.
 CVector* LineHitsFacet(CVector n, CVector a, CVector b, CVector c, CVector l, CVector d,
                        CVector* hit);
+// Whether the triangle ABC, seen from above (z ignored), meets the band of halfWidth on each
+// side of the segment from s to e, ends cut square (a rectangle; the segment itself for a
+// width of 0). Touching within tol counts. A segment shorter than tol stands for the square of
+// the half-width about its start.
+bool TriangleMeetsBandXY(const CVector& a, const CVector& b, const CVector& c, const CVector& s,
+                         const CVector& e, double halfWidth, double tol);
 // Unit normal of the three points into *normal; false when they are collinear.
 bool FacetNormal(CVector a, CVector b, CVector c, CVector* normal);
 // The segment along which the plane (point o, normal n) cuts the triangle v0 v1 v2, the

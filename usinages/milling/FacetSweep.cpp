@@ -468,13 +468,17 @@ private:
 };
 
 // Trimming of a pass: no-contact records and the runs that touch the model at one x at both
-// ends (the tool sliding down a wall) go, repeated until nothing changes.
-void TrimPass(std::vector<CFacetSample>& r)
+// ends (the tool sliding down a wall) go, and so do the records at both ends whose tip lies
+// below the model's floor (the tool hanging over the model's outer edge into the stock
+// around it, where that edge is not square to the pass), repeated until nothing changes.
+// Inside the pass a tip below the floor (over a hole through the model) is raised to it.
+void TrimPass(std::vector<CFacetSample>& r, double floor)
 {
+    auto below = [floor](const CFacetSample& s) { return HasContact(s) && s.position.z < floor - TOL; };
     for (bool changed = true; changed && !r.empty();) {
         changed = false;
         size_t lead = 0;
-        while (lead < r.size() && !HasContact(r[lead]))
+        while (lead < r.size() && (!HasContact(r[lead]) || below(r[lead])))
             ++lead;
         if (lead > 0) {
             r.erase(r.begin(), r.begin() + static_cast<long>(lead));
@@ -493,7 +497,7 @@ void TrimPass(std::vector<CFacetSample>& r)
             }
         }
         size_t tail = 0;
-        while (tail < r.size() && !HasContact(r[r.size() - 1 - tail]))
+        while (tail < r.size() && (!HasContact(r[r.size() - 1 - tail]) || below(r[r.size() - 1 - tail])))
             ++tail;
         if (tail > 0) {
             r.resize(r.size() - tail);
@@ -507,6 +511,9 @@ void TrimPass(std::vector<CFacetSample>& r)
             }
         }
     }
+    for (CFacetSample& s : r)
+        if (below(s))
+            s.position.z = floor;
 }
 
 // Depth allowance on the contacts; a gap between contacts bridged at the lower of its two
@@ -646,6 +653,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     CVector lo, hi;
     copy.ComputeBox();
     copy.GetBox(&lo, &hi);
+    const double floor = lo.z;  // the model's lowest point: the stock stands below it
     lo.x -= r - TOL;
     lo.y -= r - TOL;
     hi.x += r - TOL;
@@ -734,7 +742,7 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
             records.push_back(sample);
             previous = sample.position;
         }
-        TrimPass(records);
+        TrimPass(records, floor);
         if (records.empty())
             continue;
         PassHeights(records, depthOffset);
@@ -755,7 +763,10 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
     }
     records = std::vector<CFacetSample>();
 
-    // Hand-over: direction, the relief's upper limit, links.
+    // Hand-over: direction, the relief's upper limit, links. The links keep the band that the
+    // tool sweeps clear of the model, not only its axis.
+    const double halfWidth = c.linkHalfWidth;
+    c.linkHalfWidth = r;
     bool alternate = false;
     const double D = c.approachPoint.z;
     for (std::unique_ptr<CGrElemTree>& profile : passes) {
@@ -819,4 +830,5 @@ void Facet_Sweep_Path(CPathContext& c, CGrElemTree& path, const CApproachMoves* 
         while (!profile->IsEmpty())
             path.AddTail(profile->RemoveHead());
     }
+    c.linkHalfWidth = halfWidth;
 }

@@ -133,28 +133,29 @@ void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentie
         Ref2Ref_Matrix(frame, opFrame, &to);
         back = to;
         back.Invert();
-        std::vector<std::unique_ptr<CSegment_type>> tests;
-        for (const auto& [p, q] : lines) {
-            tests.push_back(std::make_unique<CSegment_type>(p, q));
-            tests.back()->Transform(to);
-        }
 
         if (kind == KIND_FACET_MODEL || kind == KIND_IMAGE_ENGRAVING) {
             CFacetGroup* facets = op->GetFacets();
             if (!facets)
                 continue;
-            CVector min, max;
-            if (kind == KIND_FACET_MODEL) {
-                op->ComputeBox(&min, &max);
-            } else {
+            // What the link passes over: the facets seen from above the caller's plane, under
+            // the band the tool sweeps (not the link line at its ends' heights, which runs
+            // under a model standing between them). The top is the model's box top in the
+            // caller's frame (the operation's box is in world coordinates once it has a
+            // frame of its own).
+            const bool moved = !sameFrame;
+            double top = -GEOM_UNSET;
+            if (!moved) {
+                CVector min, max;
                 facets->GetBox(&min, &max);
-                if (max.z <= height && sameFrame)
+                top = max.z;
+                // A relief no higher than the link is passed over; a model only once the link
+                // clears it already.
+                if ((kind == KIND_IMAGE_ENGRAVING && top <= height) || top + clearance <= height)
                     continue;
             }
-            // Once the link stands above the model, a further crossing changes nothing.
-            for (auto& t : tests)
-                if (height < max.z + clearance && facets->Hits(t.get()))
-                    height = std::max(height, max.z + clearance);
+            if (facets->MeetsBandXY(A, B, halfWidth, moved ? &back : nullptr, moved ? &top : nullptr))
+                height = std::max(height, top + clearance);
             continue;
         }
         if (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) {
@@ -166,6 +167,11 @@ void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentie
         const CGrElemTree* list = HasList(op->geometry) ? op->geometry : op->secondContour;
         if (!HasList(list))
             continue;
+        std::vector<std::unique_ptr<CSegment_type>> tests;
+        for (const auto& [p, q] : lines) {
+            tests.push_back(std::make_unique<CSegment_type>(p, q));
+            tests.back()->Transform(to);
+        }
         for (auto& test : tests) {
             CSegment_type& t = *test;
             double hz = 0.0;

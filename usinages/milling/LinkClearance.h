@@ -11,6 +11,8 @@ class CReferentiel;
 // the clearance. A and B are in the frame of the calling operation. Disabled operations,
 // machinings (their geometry items are tested), the geometry pool and auxiliary functions are
 // passed over, and so is an operation of the caller's frame whose top lies below the height.
+// A facet model (or an image relief) is crossed when its facets, seen from above, meet the
+// band: the link then rises to the top of the model's box.
 void Path_Link_Clearance(CVector A, CVector B, double& height, const CReferentiel* frame,
                          double clearance, double halfWidth);
 

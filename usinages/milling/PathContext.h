@@ -112,6 +112,10 @@ public:
     // False for the strategies that leave material at a level by design (island contouring's
     // far corners): transitions then descend only to the approach distance above the stock.
     bool levelsClearWhole = true;
+    // Half the width of the band that the transitions keep clear of the other machinings
+    // (Path_Link_Clearance): 0, the link line alone, but for the facet sweep, whose tool
+    // passes over the model it machines.
+    double linkHalfWidth = 0.0;
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).

@@ -48,7 +48,7 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
 
     double h = -GEOM_UNSET;
     const CReferentiel* frame = c.operation ? c.operation->attributes.GetReferential() : nullptr;
-    Path_Link_Clearance(A, B, h, frame, LINK_CLEARANCE, 0.0);
+    Path_Link_Clearance(A, B, h, frame, LINK_CLEARANCE, c.linkHalfWidth);
     double linkZ = std::max({h, B.z, A.z});
     if (altitudeType == ALTITUDE_APPROACH || altitudeType == ALTITUDE_FIXED)
         linkZ = std::max(linkZ, altitude);

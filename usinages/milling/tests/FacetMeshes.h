@@ -15,6 +15,13 @@ struct Triangle {
     CVector a, b, c;
 };
 
+// The triangles of a followed by those of b.
+inline std::vector<Triangle> Join(std::vector<Triangle> a, const std::vector<Triangle>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // A store of the triangles, each with vertices of its own; degenerate ones are refused.
 inline std::unique_ptr<CFacetGroup> Store(const std::vector<Triangle>& tris)
 {
@@ -94,6 +101,36 @@ inline std::unique_ptr<CFacetGroup> Hemisphere(double R, int nr, int ns)
         }
     }
     return g;
+}
+
+// A hemisphere of radius R on a flat ring out to the radius ring (the floor at Z 0), in
+// latitude bands and meridian steps, every vertex on the analytic surface: the dome of the
+// dome road test (30, 45, 64, 24: 3 136 facets).
+inline std::vector<Triangle> DomeOnRing(double R, double ring, int meridians, int bands)
+{
+    const double pi = 3.14159265358979323846;
+    auto at = [](double r, double phi, double th) {
+        return CVector(r * std::cos(phi) * std::cos(th), r * std::cos(phi) * std::sin(th), r * std::sin(phi));
+    };
+    std::vector<Triangle> tris;
+    for (int b = 0; b < bands; ++b) {
+        const double p0 = (pi / 2) * b / bands, p1 = (pi / 2) * (b + 1) / bands;
+        for (int m = 0; m < meridians; ++m) {
+            const double t0 = 2 * pi * m / meridians, t1 = 2 * pi * (m + 1) / meridians;
+            if (b == bands - 1) {
+                tris.push_back({at(R, p0, t0), at(R, p0, t1), CVector(0, 0, R)});
+            } else {
+                tris.push_back({at(R, p0, t0), at(R, p0, t1), at(R, p1, t1)});
+                tris.push_back({at(R, p0, t0), at(R, p1, t1), at(R, p1, t0)});
+            }
+        }
+    }
+    for (int m = 0; m < meridians; ++m) {
+        const double t0 = 2 * pi * m / meridians, t1 = 2 * pi * (m + 1) / meridians;
+        tris.push_back({at(ring, 0, t0), at(ring, 0, t1), at(R, 0, t1)});
+        tris.push_back({at(ring, 0, t0), at(R, 0, t1), at(R, 0, t0)});
+    }
+    return tris;
 }
 
 // The hemisphere of radius 20 at about 120 000 triangles, within 0.0004 of the sphere.

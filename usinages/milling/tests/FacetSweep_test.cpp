@@ -4,6 +4,7 @@
 // of a ball on a finely tessellated hemisphere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -59,12 +60,6 @@ std::vector<Triangle> Box(double x0, double y0, double x1, double y1, double h)
             {c, d, D}, {c, D, C}, {d, a, A}, {d, A, D}};
 }
 
-std::vector<Triangle> Join(std::vector<Triangle> a, const std::vector<Triangle>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class RecordingView : public CActiveView {
 public:
     RecordingView() { SetActiveView(this); }
@@ -97,7 +92,9 @@ std::vector<CVector> PathPoints(const CGraphicElemList& path)
 
 TEST_F(Sweep, ALowBoxGivesOnePassAtTheExtendedMinimum)
 {
-    SetModel(Store(Box(0, 0, 20, 1, 2)));  // 1 high in Y, 7 with the tool's radius, step 8
+    // 1 wide in Y, 7 with the tool's radius, step 8; high enough for the ball beside it to
+    // stay above its floor.
+    SetModel(Store(Box(0, 0, 20, 1, 5)));
     ASSERT_EQ(RunSweep(8.0), 1);
     const auto passes = Passes();
     ASSERT_EQ(passes.size(), 1u);
@@ -114,12 +111,16 @@ TEST_F(Sweep, PassesWithoutContactGiveNothingAndGapsAreBridgedLow)
     ASSERT_EQ(RunSweep(2.0), 1);
     const auto passes = Passes();
     // The tool grown by the allowance (radius 3.125); passes from y = -3.1245 every 2: those
-    // nearer a box than the radius touch it.
+    // nearer a box than the radius touch it, and they keep what reaches the model's floor: a
+    // ball at d beside a box h high stands h - (r - sqrt(r^2 - d^2)) high, which the box 5
+    // high keeps above 0 for the first two boxes; beside the third (1 high) that needs
+    // d^2 <= 2r - 1.
     const double r = 3.125;
     int touching = 0;
     for (int i = 0; i * 2.0 - (r - 0.0005) <= 50 + r; ++i) {
         const double y = i * 2.0 - (r - 0.0005);
-        touching += (y > -r && y < 10 + r) || (y > 40 - r && y < 50 + r) ? 1 : 0;
+        const double d = std::max({0.0, 40.0 - y, y - 50.0});
+        touching += (y > -r && y < 10 + r) || (y > 40 - r && y < 50 + r && d * d <= 2 * r - 1) ? 1 : 0;
     }
     EXPECT_EQ(static_cast<int>(passes.size()), touching);
     // A pass over both boxes is one polyline; across the gap where the tool touches nothing
@@ -140,9 +141,9 @@ TEST_F(Sweep, PassesWithoutContactGiveNothingAndGapsAreBridgedLow)
     const double z = zAt(15.0);
     EXPECT_NEAR(zAt(13.3), z, 1e-9);
     EXPECT_NEAR(zAt(16.7), z, 1e-9);
-    // The ball leaving the first box's corner at the radius: the corner's height, less the
-    // ball's rise there, plus the allowance.
-    EXPECT_LT(z, 2.25 - 2.0);
+    // The ball leaving the first box's corner would hang below the model's floor: it stays
+    // on the floor, plus the allowance.
+    EXPECT_NEAR(z, 0.25, 1e-9);
     EXPECT_NEAR(zAt(5.0), 2.25, 0.0005);
     EXPECT_NEAR(zAt(25.0), 5.25, 0.0005);
 }
@@ -545,8 +546,10 @@ TEST_F(Sweep, EveryDropOfAPassLiesOnTheModel)
     // TOLERANCE 1 mm over a plate of 10 x 10 with a thin wall 5 high at x 8.94 to 8.98: the
     // passes run from x = -2.9995 to 12.9995 in 15 samples, the last interval twice as long
     // as the others; its midpoint (x 11.93) rests on the wall, which lies more than a step
-    // plus the radius from the last sample.
-    SetModel(Store(Join(Box(0, 0, 10, 10, 0.5), Box(8.94, 0, 8.98, 10, 5))));
+    // plus the radius from the last sample. A facet far off at -3 sets the model's floor
+    // below the last sample, which hangs over the plate's edge: the passes end there.
+    SetModel(Store(Join(Join(Box(0, 0, 10, 10, 0.5), Box(8.94, 0, 8.98, 10, 5)),
+                        {{CVector(0, 30, -3), CVector(1, 30, -3), CVector(0, 31, -3)}})));
     cycle->tolerance.SetValue(1.0);
     ASSERT_EQ(RunSweep(2.0), 1);
     // Each polyline point against the ball dropped on every facet of the model (the passes

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cad_io/FacetGroup.h"
+#include "geometry/Matrix44.h"
 #include "geometry/Referentiel.h"
 #include "milling/LinkClearance.h"
 #include "operations/tests/OperationTestKind.h"
@@ -154,6 +155,22 @@ TEST_F(LinkClearanceTest, FacetModelsAndImageReliefs)
         EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 5), CVector(100, 0, 5)), 10.0);
         // Beside it, the band missing it: nothing.
         EXPECT_DOUBLE_EQ(Link(CVector(0, 20, 5), CVector(100, 20, 5)), 5.0);
+        // Under the link from ends lower than the model, which stands between them: what the
+        // tool passes over counts, not the line at the ends' heights.
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), 10.0);
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, -3), CVector(100, 5, -3), 0.0), 10.0);
+        // Only the band's edge passes over the model's tip (within 1 of y = 10).
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 12, 5), CVector(100, 12, 5), 3.0), 10.0);
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 12, 5), CVector(100, 12, 5), 1.5), 5.0);
+        // In a frame of its own 100 along X and 7 up: over it where it stands, to its top there.
+        CReferentiel frame;
+        CMatrix44 moved;
+        moved.SetTranslation(100, 0, 7);
+        frame.SetPlacement(moved);
+        op.attributes.SetReferential(&frame);
+        EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 0), CVector(100, 0, 0)), 5.0);
+        EXPECT_DOUBLE_EQ(Link(CVector(100, 0, 0), CVector(200, 0, 0)), 17.0);
+        op.attributes.SetReferential(nullptr);
         // A model without facets has nothing to hit.
         op.facets.reset();
         EXPECT_DOUBLE_EQ(Link(CVector(0, 0, 5), CVector(100, 0, 5)), 5.0);

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The steps of dome_road_test.sh, on its X server. Each step says what it does; a step that
+# fails ends the test with its name and a screenshot.
+set -euo pipefail
+STEP=""
+N=0
+fail() {
+  import -window root "$OUT/failed.png" 2>/dev/null || true
+  echo "DOME ROAD FAILED at step \"$STEP\": $*" >&2
+  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
+  exit 1
+}
+step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
+shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
+# wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
+wait_for() {
+  local id="" i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+gone() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
+}
+# type_text TEXT: the characters typed one by one, each by its key name.
+type_text() {
+  local t=$1 k c
+  for ((k = 0; k < ${#t}; k++)); do
+    c=${t:k:1}
+    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
+    xdotool key "$c"; sleep 0.1
+  done
+}
+# The "Fichier" menu by its mnemonic, once a click on the menu bar's empty end has given the
+# window the keyboard.
+file_menu() {
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key alt+f; sleep 0.8
+}
+
+xset r off || echo "xset failed" >&2
+
+step "start the program with a fresh home"
+"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
+PID=$!
+WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
+for i in $(seq 1 50); do
+  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+  xdotool key --window "$WIN" shift 2>/dev/null || true
+  sleep 0.2
+done
+xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN" || true
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$WIN")"
+WX=$X; WY=$Y
+
+step "Fichier > Ouvrir the dome's STL file"
+# Ctrl+O, the name typed in the file name field, Return; the field's completion list may eat
+# a key: a refused name is answered and the dialog asked again, three times at most.
+for try in 1 2 3; do
+  xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+  xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2; xdotool click 1; sleep 0.3
+  xdotool key --window "$WIN" ctrl+o
+  DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
+  sleep 2
+  xdotool windowactivate --sync "$DLG" 2>/dev/null || true
+  xdotool type "d"; sleep 1.5
+  type_text "ome.stl"; sleep 0.3
+  xdotool key Return
+  gone "^Ouvrir$" 10 || fail "the open dialog stays"
+  for i in $(seq 1 50); do
+    xdotool getwindowname "$WIN" | grep -q "dome" && break 2
+    sleep 0.2
+  done
+  xdotool key Return; sleep 1
+done
+xdotool getwindowname "$WIN" | grep -q "dome" || fail "the title does not name the model: $(xdotool getwindowname "$WIN")"
+sleep 1
+shot model
+
+step "Edition of the model from the tree's popup: its sheet, the machining page by Ctrl+Tab"
+# The tree's second row, under "Constructions": the model "Facettes dome".
+xdotool mousemove $((WX + 77)) $((WY + 76)); sleep 0.15; xdotool click 3; sleep 0.8
+shot tree_popup
+xdotool mousemove $((WX + 120)) $((WY + 86)); sleep 0.15; xdotool click 1
+SHEET=$(wait_for "finition de contours Utilisateurs$" 10) || fail "\"Edition\" of the model opened no sheet"
+sleep 1
+xdotool windowfocus --sync "$SHEET" 2>/dev/null || true
+xdotool key ctrl+Tab; sleep 1
+shot sheet_machinings
+
+step "Ajouter: \"Balayage Plans Paralleles\" as it comes, the installed D6 ball mill"
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+click_in "$SHEET" 53 $((HEIGHT - 60))
+DEF=$(wait_for "^Definition d'usinage$" 10) || fail "\"Ajouter\" opened no definition dialog"
+sleep 1
+shot definition
+# The tool page: the name in the description filter, Return, the row, "Selectionner".
+click_in "$DEF" 135 23; sleep 0.5
+click_in "$DEF" 266 432; type_text "Fraise boule carbure D6"; xdotool key Return; sleep 0.8
+click_in "$DEF" 225 449
+click_in "$DEF" 273 683
+shot definition_tool
+click_in "$DEF" 708 720
+gone "^Definition d'usinage$" 10 || fail "the definition dialog stays open"
+sleep 0.5
+
+step "OK: the sweep computed and drawn"
+eval "$(xdotool getwindowgeometry --shell "$SHEET")"
+xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
+gone "finition de contours Utilisateurs$" 120 || fail "the sheet stays open"
+sleep 1
+shot paths
+drawn=$(convert "$OUT/$(printf "%02d" $N)_paths.png" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage \
+        -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:)
+awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no sweep drawn in the view (path pixels $drawn)"
+
+step "Fichier > Execution Post-processeur on the installed Fraiseuse"
+rm -f "$INSTALL/NC_Programs"/*
+# E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
+file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
+DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
+sleep 1; xdotool key Return
+gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
+NC=""
+for i in $(seq 1 150); do
+  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
+  [ -n "$NC" ] && grep -q "M30" "$NC" && break
+  sleep 0.2
+done
+[ -n "$NC" ] || fail "no NC file in NC_Programs"
+grep -q "M30" "$NC" || fail "the NC file has no end"
+cp "$NC" "$OUT/dome.ngc"
+shot post_processed
+
+step "the NC file through rs274, measured against the analytic dome"
+for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused the NC file (exit $rc): $(grep -im3 error "$OUT/rs274.out")"
+grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.out")"
+grep -q "CHANGE_TOOL(15)" "$OUT/rs274.out" || fail "rs274 saw no change to the ball mill (T15)"
+python3 "$HERE/dome_check.py" "$OUT/rs274.out" 6 | tee "$OUT/dome_check.txt" || fail "$(tail -5 "$OUT/dome_check.txt")"
+
+step "Fichier > Quitter"
+file_menu; xdotool key q
+sleep 1
+# The model is not saved: "Non" to the question.
+ASK=$(wait_for "^Mivo$" 5 || true)
+[ -n "$ASK" ] && { xdotool windowactivate --sync "$ASK" 2>/dev/null || true; xdotool key n; }
+for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+true
