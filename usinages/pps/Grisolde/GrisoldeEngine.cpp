@@ -54,6 +54,8 @@ void Fail(const CString& text)
     if (!r.Failed && !text.IsEmpty())
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 // One block through the host's formatter; a block the host refuses stops the run (the host
@@ -566,6 +568,7 @@ BYTE Grisolde_Pp_Ask()
     r.Output.Section = Ostravel_OpenSectionFile(&r.Output.SectionName);
     if (!r.Output.Section) {
         r.Output.Close();
+        Pps_NcFileAbandon(false);  // the temporary file's message said why
         return 0;
     }
     r.Writer->Nc = r.Output.Nc;
@@ -712,8 +715,10 @@ BYTE Grisolde_Pp_End_Prog()
         if (!r.Failed || r.Writer->Failed() || !closed)
             AfxMessageBox(CString("Impossible d'ecrire le fichier:") + r.Output.NcPath, MB_OK | MB_ICONEXCLAMATION);
         r.Failed = true;
+        Pps_NcFileAbandon(false);
         return 0;
     }
+    Pps_NcFileDone();
     return 1;
 }
 

@@ -308,6 +308,7 @@ BYTE Ostravel_Pp_End_Prog()
         r.Writer->Nc = nullptr;
         r.Writer->Sections[1] = nullptr;
         r.Output.Close();
+        Pps_NcFileAbandon(false);
         return 0;
     }
     const bool written = !r.Writer->Failed() && appended;
@@ -320,8 +321,10 @@ BYTE Ostravel_Pp_End_Prog()
         if (!appended)
             file = r.Output.NcPath;
         AfxMessageBox(CString("Impossible d'ecrire le fichier:") + file, MB_OK | MB_ICONEXCLAMATION);
+        Pps_NcFileAbandon(false);
         return 0;
     }
+    Pps_NcFileDone();
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // Operations, tools and the technology records: operation start, tool start and end, feed,
 // frame changes, rotary tables, stops, functions, pauses and comments; tool change, spindle,
 // brake, coolant and cutter compensation.
+#include "PpsRecords.h"
 #include "Engine.h"
 
 #include "expressions/FormulaValue.h"
@@ -90,12 +91,7 @@ bool ReadElem(int n, PP_Mivo_ELEMENT_INFOS& e)
 
 char Ostravel_AxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
 {
-    if (!machine.Axis_Active[axis])
-        return 0;
-    CString name = machine.Axis_Name[axis];
-    name.MakeUpper();
-    name.TrimLeft();
-    return name.IsEmpty() ? 'C' : name[0];
+    return Pps_RotaryAxisLetter(machine, axis);
 }
 
 bool Ostravel_MillingOnLathe()

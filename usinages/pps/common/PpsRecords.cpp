@@ -109,6 +109,16 @@ bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
     return flat;
 }
 
+char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
+{
+    if (!machine.Axis_Active[axis])
+        return 0;
+    CString name = machine.Axis_Name[axis];
+    name.MakeUpper();
+    name.TrimLeft();
+    return name.IsEmpty() ? 'C' : name[0];
+}
+
 bool Pps_SubBodyIsVertical()
 {
     for (unsigned int k = static_cast<unsigned int>(Pp.Elem_Num) + 1;; ++k) {

@@ -45,6 +45,10 @@ double Pps_PowerOfTen(int n);
 // x rounded to n decimals, halves away from zero, as RoundTo of the geometry does.
 double Pps_RoundTo(double x, int n);
 
+// The letter of the machine's extra rotary axis 0 or 1: the first letter of its name, upper
+// case ("C" for a name without one); 0 when the axis is not active.
+char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis);
+
 // The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
 // vertical straight moves alone, read ahead up to its end record.
 bool Pps_SubBodyIsVertical();
