@@ -1,6 +1,7 @@
 // The run frame: load and unload, the output engine, the run start (options, configuration,
 // output variables), the NC file, the program head and end, the origin block and the hand-off.
 #include "PpsOutput.h"
+#include "PpsRecords.h"
 #include "NexolinRun.h"
 
 #include "base/filesys.h"
@@ -471,7 +472,10 @@ BYTE Nexolin_Pp_Change_Origin()
 
 BYTE Nexolin_Pp_Get_Output_Units()
 {
-    return 0;
+    // The unit the program's start declares (G21 millimetres, G20 inches): the host converts
+    // the document's lengths into it. A start that names none takes the document's units.
+    const int unit = Pps_DeclaredUnits(Nexolin_Run().Config->startProg);
+    return unit < 0 ? 0 : static_cast<BYTE>(unit + 1);
 }
 
 BYTE Nexolin_Pp_Nothing()

@@ -116,6 +116,8 @@ void Ostravel_Fail(const CString& text)
     if (!r.Failed)
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 // ---------------------------------------------------------------- run start

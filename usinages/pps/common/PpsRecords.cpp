@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -107,6 +108,25 @@ bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
         flat = std::fabs(probe.Z[i] - e.Start_Z) < 1e-6;
     Pp.Free_Elem_Points(&probe);
     return flat;
+}
+
+int Pps_DeclaredUnits(const CString& text)
+{
+    const std::string s = text.GetString();
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int unit = -1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((s[i] != 'G' && s[i] != 'g') || (i > 0 && letter(s[i - 1])))
+            continue;
+        size_t j = i + 1;
+        while (j < s.size() && s[j] == '0')
+            ++j;
+        if (j + 1 < s.size() && s[j] == '2' && (s[j + 1] == '0' || s[j + 1] == '1') &&
+            (j + 2 >= s.size() || !(digit(s[j + 2]) || s[j + 2] == '.')))
+            unit = s[j + 1] == '0' ? 1 : 0;  // the last one written holds
+    }
+    return unit;
 }
 
 char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)

@@ -45,6 +45,11 @@ double Pps_PowerOfTen(int n);
 // x rounded to n decimals, halves away from zero, as RoundTo of the geometry does.
 double Pps_RoundTo(double x, int n);
 
+// The length unit that a configured text's words declare: 0 millimetres (G21), 1 inches (G20),
+// also written G021, G020 or with a lower-case g; -1 when it names neither. A program whose
+// start says G21 must carry millimetres, whatever unit the document holds.
+int Pps_DeclaredUnits(const CString& text);
+
 // The letter of the machine's extra rotary axis 0 or 1: the first letter of its name, upper
 // case ("C" for a name without one); 0 when the axis is not active.
 char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis);

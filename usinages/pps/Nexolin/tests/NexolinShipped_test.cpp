@@ -227,6 +227,41 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
     Rs274_Report("Nexolin", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools", m, c);
 }
 
+// An inch document through the shipped router, whose start says G21: the plug-in asks the host
+// for millimetres, so a 1 inch square is 25.4 mm (the program said G21 over inches, 25.4 times
+// too small).
+TEST_F(NexolinRs274Test, AnInchDocumentComesOutInTheMillimetresItsStartDeclares)
+{
+    SetUnits(1);
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
+    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+    Finish(op, 0, 1, -0.1);
+    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
+    for (CamMove& p : cam) {
+        for (Rs274Point* q : {&p.start, &p.end})
+            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+        for (Rs274Point& q : p.samples)
+            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+    }
+    UseShipped();
+    const std::string nc = RunFixture();
+    SetUnits(0);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    EXPECT_FALSE(m.inches);
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
+    Rs274_Report("Nexolin", "inch document (output in the millimetres of G21)", m, c);
+}
+
 // The end-to-end program of the plug-ins' tests (a profile under compensation, a pocket of
 // two levels with helical entries and a repeated range, holes of each drilling cycle).
 TEST_F(NexolinRs274Test, TheEndToEndProgram)

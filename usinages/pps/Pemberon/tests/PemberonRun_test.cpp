@@ -440,16 +440,24 @@ TEST_F(PemberonRunTest, AHelixIsAChainOfMoveabsPoints)
         << ::testing::PrintToString(b);
 }
 
-TEST_F(PemberonRunTest, AMachineWithoutAFastestFeedStopsTheRun)
+// A machine without a fastest feed (most documents' machines): its header says FASTVEL 0 and the
+// program is written whole and handed on, as with any other machine.
+TEST_F(PemberonRunTest, AMachineWithoutAFastestFeedWritesFastvelZeroAndTheWholeProgram)
 {
     doc.m_Meca.max_feed_rate = 0;
+    // The dialect's own program start, from the machine.
+    std::string text = Read(dpp);
+    const size_t at = text.find("Start_Prog");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(dpp, std::ios::binary) << text.substr(0, at);
     BuildCut();
     const std::string nc = RunNc();
-    EXPECT_EQ(nc.find("FASTVEL"), std::string::npos);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().front().find("FASTVEL"), std::string::npos) << Messages().front();
-    WaitForLog(telvoLog, 300);
-    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::vector<std::string> b = Blocks(CrLfLines(nc));
+    EXPECT_TRUE(Has(b, "FASTVEL 0")) << nc;
+    EXPECT_TRUE(Has(b, "MOVEABS X20000")) << nc;
+    EXPECT_GT(CountContaining(b, "SPINDLE OFF"), 0) << nc;
+    EXPECT_FALSE(WaitForLog(telvoLog).empty());
 }
 
 TEST_F(PemberonRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
