@@ -1,3 +1,4 @@
+#include "PpsRecords.h"
 #include "GrisoldeEngine.h"
 
 #include "base/msgbox.h"
@@ -181,13 +182,9 @@ void WriteCoolantLines(const std::vector<CString>& lines)
     if (r.Config->m_ToolChange.Coolant_output != 0) {
         for (const CString& l : kept)
             WriteTemplate(l);
-    } else if (!kept.empty()) {
-        CString joined;
-        for (const CString& l : kept)
-            joined += l;
-        CString rest = joined.Mid(1);
-        rest.Remove('#');
-        WriteTemplate(joined.Left(1) + rest);
+    } else {
+        for (const CString& l : Pps_JoinCoolantLines(kept))
+            WriteTemplate(l);
     }
 }
 

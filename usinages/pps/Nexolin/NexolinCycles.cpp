@@ -550,7 +550,8 @@ BYTE Nexolin_Pp_Set_Coolant()
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
         return 0;
     r.Coolant = static_cast<int>(e.Tech.Value);
-    static const char* const texts[4] = {"M9", "M7", "M8", "M7M8"};
+    // Both coolants: one M code a block (two of one group in a block are refused).
+    static const char* const texts[4] = {"M9", "M7", "M8", "M7\r\nM8"};
     if (r.Coolant >= 0 && r.Coolant <= 3)
         r.CoolantText = texts[r.Coolant];
     return Write_Coolant() ? Nexolin_Result() : 0;

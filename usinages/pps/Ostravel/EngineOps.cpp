@@ -180,7 +180,7 @@ BYTE Ostravel_Pp_Set_Feed()
 {
     COstravelRun& r = Ostravel_Run();
     const double f = Pp.Feed;
-    r.Vars.var_f = f;
+    r.Vars.var_f = Pps_NonZeroFeed(f, Pp.Get_Var_Top_Address("var_f"));
     r.Dollars.Value("$feed_val_mmpmn") = Ostravel_FeedPerMinute(f);
     r.Dollars.Value("$feed_val_trpmn") = Ostravel_FeedPerRevolution(f);
     r.Dollars.Value("$x_start_part_elem") = Ostravel_RateIndex(f);
@@ -739,6 +739,10 @@ BYTE Ostravel_Pp_Set_Spindle()
     lower.MakeLower();
     if (lower.Find("$spindle") >= 0)
         Pp.Set_Old_Value("var_s", v.var_s);
+    // A new direction at the same speed (a tap's reversal at its bottom): the block decides on
+    // the S word alone, which would then write nothing.
+    else if (dir != r.SpindleState && v.h_s)
+        Pp.Set_Old_Value_Str("var_s", "");
     r.ForcedStart = false;
     r.SpindleState = dir;
     if (tc.sm_2lines) {
@@ -828,14 +832,9 @@ void Ostravel_WriteCoolant(int mask, int prevMask, int nextMask, bool on)
     if (tc.Coolant_output) {
         for (const CString& e : unique)
             Ostravel_WriteTemplateText(e);
-    } else if (!unique.empty()) {
-        CString joined;
-        for (const CString& e : unique)
-            joined += e;
-        CString line = joined.Left(1);
-        CString rest = joined.Mid(1);
-        rest.Remove('#');
-        Ostravel_WriteTemplateText(line + rest);
+    } else {
+        for (const CString& line : Pps_JoinCoolantLines(unique))
+            Ostravel_WriteTemplateText(line);
     }
     r.CoolantOn = on;
     r.CoolantOnMask = on ? mask : 0;

@@ -158,8 +158,11 @@ void Pps_NcFileAbandon(bool tell)
         return;
     const CString path = g.Path;
     g.Path.Empty();
+    // Only a file the run made: a link or a device that the name stands for stays.
     std::error_code ec;
-    std::filesystem::remove(ResolvePath(path), ec);
+    const std::string file = ResolvePath(path);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+        std::filesystem::remove(file, ec);
     if (tell)
         AfxMessageBox(CString("Le post-traitement s'est arr\xEAt\xE9 avant la fin du programme: le fichier incomplet ") + path +
                           " a \xE9t\xE9 supprim\xE9.",

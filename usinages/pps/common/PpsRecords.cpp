@@ -129,6 +129,55 @@ int Pps_DeclaredUnits(const CString& text)
     return unit;
 }
 
+double Pps_NonZeroFeed(double feed, const VARPP* word)
+{
+    if (!word || std::fabs(feed) < 0.0005)
+        return feed;
+    const int decimals = word->Decimals > 0 ? word->Decimals : 0;
+    if (Pps_RoundTo(std::fabs(feed), decimals) > 0)
+        return feed;
+    const double unit = Pps_PowerOfTen(-decimals);
+    return feed < 0 ? -unit : unit;
+}
+
+namespace {
+
+// Whether the text holds an M word: an "M" (after a "#", a blank or nothing) with a digit.
+bool HoldsMWord(const CString& text)
+{
+    const std::string s = text.GetString();
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if ((s[i] == 'M' || s[i] == 'm') && s[i + 1] >= '0' && s[i + 1] <= '9' &&
+            (i == 0 || s[i - 1] == '#' || s[i - 1] == ' ' || (s[i - 1] >= '0' && s[i - 1] <= '9')))
+            return true;
+    return false;
+}
+
+CString Unmarked(const CString& line)
+{
+    CString rest = line.Mid(1);
+    rest.Remove('#');
+    return line.Left(1) + rest;
+}
+
+} // namespace
+
+std::vector<CString> Pps_JoinCoolantLines(const std::vector<CString>& entries)
+{
+    std::vector<CString> lines;
+    CString line;
+    for (const CString& e : entries) {
+        if (!line.IsEmpty() && HoldsMWord(line) && HoldsMWord(e)) {
+            lines.push_back(Unmarked(line));
+            line.Empty();
+        }
+        line += e;
+    }
+    if (!line.IsEmpty())
+        lines.push_back(Unmarked(line));
+    return lines;
+}
+
 char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
 {
     if (!machine.Axis_Active[axis])
