@@ -1,3 +1,4 @@
+#include "PpsArcs.h"
 #include "PpsRecords.h"
 #include "GrisoldeEngine.h"
 
@@ -1331,7 +1332,8 @@ BYTE Grisolde_Pp_Arc()
     for (int i = 0; i < 3; ++i)
         if (std::fabs(RoundToWord(ends[i], axes[i]) - RoundToWord(cur[i], axes[i])) >= std::pow(10.0, -Decimals(axes[i])))
             moves = true;
-    if (!moves && (r.Machine.Machine_Type != 2 || r.Kind == 9))
+    // A whole turn ends where it starts: it is not a move too short to write.
+    if (!moves && !Pps_ArcIsFullCircle(a) && (r.Machine.Machine_Type != 2 || r.Kind == 9))
         return 1;
     // In the face plane: start, end, centre and the middle point on the face's tool axis.
     bool inPlane = false;
@@ -1359,12 +1361,15 @@ BYTE Grisolde_Pp_Arc()
     const bool asArc = inPlane && r.Face != -1 && radius >= g.RMinRadius - 1e-9 && radius <= g.RMaxRadius + 1e-9 &&
                        !(std::fabs(a.Arc.Center_X) > largest(v.h_i)) && !(std::fabs(a.Arc.Center_Y) > largest(v.h_j));
     if (asArc) {
-        const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
+        const double sweep = Pps_ArcSweep(a) * 180.0 / M_PI;
         ContourStart(a.Start_X, a.Start_Y, a.Start_Z);
-        if (sweep <= g.RMaxOpenAngle || !(g.RMaxOpenAngle > 0)) {
+        // A KA element is its end, sense and radius, which name the short arc as well: over a
+        // half turn (a whole turn too) the arc goes out in pieces of at most a half turn.
+        unsigned n = g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle ? static_cast<unsigned>(std::ceil(sweep / g.RMaxOpenAngle)) : 1;
+        n = std::max(n, static_cast<unsigned>(Pps_ArcPieceCount(a, M_PI)));
+        if (n <= 1) {
             ContourArc(a);
         } else {
-            const unsigned n = static_cast<unsigned>(std::ceil(sweep / g.RMaxOpenAngle));
             PP_Mivo_ELEMENT_INFOS p = a;
             p.Point_Count = 0;
             p.X = p.Y = p.Z = nullptr;
