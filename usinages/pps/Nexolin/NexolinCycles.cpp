@@ -115,6 +115,10 @@ bool Can_Use_Cycle()
     const int passes = Pps_PassCount(ph);
     if (s.Drill.Phase_Count != 1 || (ph.pause_type == 2 && passes > 1))
         return false;
+    // The canned cycles drill along the machine's Z: the holes of a tilted plane, whose moves
+    // run along its own axis, go out as those moves.
+    if (!Pps_SubBodyIsVertical())
+        return false;
     switch (r.CycleType) {
     case 0:
     case 1:

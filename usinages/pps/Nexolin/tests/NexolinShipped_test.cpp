@@ -288,6 +288,22 @@ TEST_F(NexolinRs274Test, TheShopDocument)
     Rs274_Report("Nexolin", "testdata/documents/pp_shop.usi", m, c);
 }
 
+// The document of tilted and rotary planes (testdata/documents/rotary_planes.usi): the holes of
+// the frame "Plan A50" run along its tilted axis, so they go out as their moves, not as a canned
+// cycle along Z (14.08 mm off).
+TEST_F(NexolinRs274Test, TheTiltedPlanesDocument)
+{
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_TESTDATA_DIR "/documents/rotary_planes.usi", data + "/part1.usi"));
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_TRUE(m.accepted);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_EQ(nc.find("G83"), std::string::npos) << nc;
+    Rs274_Report("Nexolin", "testdata/documents/rotary_planes.usi", m, c);
+}
+
 // One hole of each kind of cycle: the canned cycles of RS274NGC against the moves of the path.
 TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
 {
