@@ -262,6 +262,7 @@ void CPpRun::FindInlineCalls()
 
 bool CPpRun::Run()
 {
+    Pp_SetRunUnitFactor(1.0);
     if (!Call(E_Init) || !Call(E_Ask) || !Call(E_Begin_Prog))
         return false;
     Pp.Shape_Num = 0;
@@ -278,6 +279,7 @@ bool CPpRun::Run()
         if (!Operation(here, op))
             return false;
     }
+    Pp_SetRunUnitFactor(1.0);
     if (Call(E_End_Prog))
         Call(E_End);
     return true;
@@ -339,6 +341,7 @@ bool CPpRun::Operation(POSITION pos, COneUsinage* op)
     m_PrevFrame = frame;
 
     m_Factor = UnitFactor(Call(E_Get_Output_Units));
+    Pp_SetRunUnitFactor(m_Factor);
     m = Scaled(m, m_Factor);
     Pp.Set_GlobMat(m);
 
