@@ -556,8 +556,15 @@ BYTE Nexolin_Pp_Set_Coolant()
     r.Coolant = static_cast<int>(e.Tech.Value);
     // Both coolants: one M code a block (two of one group in a block are refused).
     static const char* const texts[4] = {"M9", "M7", "M8", "M7\r\nM8"};
-    if (r.Coolant >= 0 && r.Coolant <= 3)
+    if (r.Coolant >= 0 && r.Coolant <= 3) {
         r.CoolantText = texts[r.Coolant];
+        // M7 and M8 each start one coolant and leave the other as it is: a coolant on that the
+        // new value does not hold is stopped first (M9 stops both).
+        const int on = r.CoolantOn;
+        if (r.Coolant != 0 && (on & ~r.Coolant) != 0)
+            r.CoolantText = CString("M9\r\n") + r.CoolantText;
+        r.CoolantOn = r.Coolant;
+    }
     return Write_Coolant() ? Nexolin_Result() : 0;
 }
 

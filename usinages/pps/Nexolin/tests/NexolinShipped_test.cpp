@@ -3,6 +3,7 @@
 // its programs, read through a small mapping of the dialect's own words onto RS274NGC, play in
 // LinuxCNC's interpreter as the path the host handed the plug-in.
 #include "NexolinEndToEnd.h"
+#include "PpsMatrix.h"
 #include "PpsShopDocument.h"
 #include "Rs274Motion.h"
 
@@ -333,6 +334,66 @@ TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
         const MotionComparison c = Check(m, nc, false);
         EXPECT_TRUE(m.accepted) << nc;
         Rs274_Report("Nexolin", r.name, m, c);
+    }
+}
+
+// The NC matrix through the shipped router: every document of the matrix in millimetres and in
+// inches, mapped onto RS274NGC, played by rs274 and compared with the host's path with its
+// spindle, tools and coolant. The canned drilling cycles have forms of their own in RS274NGC
+// (pecks counted from R, the retract of G98): the drilling document is reported, not failed.
+class NexolinMatrixTest : public PpsMatrix<NexolinRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<NexolinRunTest>::SetUp();
+        cycleRecords = true;
+        // The shape's coolant makes the spindle start M13 (the spindle with "the coolant"),
+        // which names no coolant type: the matrix's coolant comes from the records.
+        shapeCoolant = false;
+        if (Rs274_Path().empty())
+            GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+        std::filesystem::copy_file(kShipped, dpp, std::filesystem::copy_options::overwrite_existing);
+        doc.m_Meca.pp_options = (dpp + options).c_str();
+    }
+    // Record 1 writes M7 (mist), 2 M8 (flood), 3 both.
+    static int Coolant(int record) { return ((record & 1) ? 2 : 0) | ((record & 2) ? 1 : 0); }
+};
+
+TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // The router's start says G21: an inch document's path is compared times 25.4.
+            const std::vector<CamMove> cam = HostPath(&Coolant, units ? 25.4 : 1);
+            std::error_code ec;
+            std::filesystem::remove(NcPath(), ec);
+            RunTo(NcPath());
+            SetUnits(0);
+            const std::string nc = Read(NcPath());
+            EXPECT_TRUE(Messages().empty()) << Messages().front();
+            const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+            EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            const bool cycles = k.builder == 4;
+            for (const std::string& n : c.notes) {
+                if (cycles)
+                    std::cout << "  " << n << "\n";
+                else
+                    ADD_FAILURE() << n;
+            }
+            if (!cycles) {
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
+                EXPECT_LT(c.largest, 0.001);
+            }
+            Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
+            WaitForLog(telvoLog, 300);
+        }
     }
 }
 

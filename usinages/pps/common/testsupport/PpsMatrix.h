@@ -87,13 +87,16 @@ protected:
     }
 
     // An operation of the tool: tool change, spindle, rapid above (x, y), plunge to z at 300.
-    PpsTestOperation* Start(int tool, double x, double y, double z, const char* text)
+    // With a coolant value, the operation's shape and its coolant record (after the spindle's).
+    PpsTestOperation* Start(int tool, double x, double y, double z, const char* text, int coolant = -1)
     {
         PpsTestOperation* op = AddPpsOp(tool, 5);
         op->text = text;
-        op->coolant = 0;
+        op->coolant = coolant < 0 || !shapeCoolant ? 0 : coolant;
         Tech(op, TECH_TOOL_CHANGE);
         Tech(op, TECH_SPINDLE_CW, tool == drill ? 2000 : 3000);
+        if (coolant >= 0)
+            Tech(op, TECH_COOLANT, coolant);
         Feed(op, 0);
         Move3(op, 3, x, y, 5, true);
         Feed(op, 300);
@@ -175,7 +178,8 @@ protected:
         for (HoleCycleSpec s : specs) {
             s.holes = {{x, 20, 0}, {x, 40, 0}};
             x += 20;
-            BuildCycleOp(s);  // its coolant record 1, as its shape says
+            PpsTestOperation* op = BuildCycleOp(s);  // its coolant record 1, as its shape says
+            op->coolant = shapeCoolant ? 1 : 0;
         }
         PpsTestOperation* tap = AddPpsOp(drill, 5);
         tap->text = "Taraudage";
@@ -197,9 +201,7 @@ protected:
     {
         int n = 0;
         for (int value : {1, 2, 3, 0}) {
-            PpsTestOperation* op = Start(n % 2 ? drill : mill, 10 + 20 * n, 10, -2, "Arrosage");
-            op->coolant = value;  // the shape's coolant, as its record
-            Tech(op, TECH_COOLANT, value);
+            PpsTestOperation* op = Start(n % 2 ? drill : mill, 10 + 20 * n, 10, -2, "Arrosage", value);
             Feed(op, 500);
             Seg(op, {10.0 + 20 * n, 10, -2}, {20.0 + 20 * n, 10, -2});
             End(op, 20 + 20 * n, 10, -2);
@@ -278,4 +280,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<CReferentiel>> frames;
+    // The operations' shapes carry the coolant of their record (a plug-in whose spindle start
+    // turns "the coolant" on from it clears this: the matrix's coolant comes from the records).
+    bool shapeCoolant = true;
 };

@@ -3,6 +3,7 @@
 // rs274 and its motion, feeds, spindle, tools and coolant compared with the host's path.
 #include "OstravelRunTest.h"
 #include "PpsMatrix.h"
+#include "PpsShopDocument.h"
 
 #include <filesystem>
 #include <iostream>
@@ -58,6 +59,37 @@ TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
             Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
             std::filesystem::remove(editorLog, ec);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The documents of testdata/documents whose operations carry tool paths, computed by the
+// strategies (the others hold geometry only, or auxiliary functions of the user's own M codes,
+// which rs274 has no program for).
+TEST_F(OstravelMatrixTest, EveryTestDocument)
+{
+    for (const char* name : {"pp_shop.usi", "rotary_planes.usi"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, std::string(MIVO_TESTDATA_DIR "/documents/") + name, data + "/part1.usi"));
+        const std::vector<CamMove> cam = HostPath(&Coolant);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+        const Rs274Motion m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        const MotionComparison c = Motion_Compare(cam, m.moves);
+        for (const std::string& n : c.notes)
+            ADD_FAILURE() << n;
+        EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
+        EXPECT_LT(c.largest, 0.001);
+        Rs274_Report("Ostravel (ISO_Fraisage -ngc)", std::string("testdata/documents/") + name, m, c);
+        std::filesystem::remove(editorLog, ec);
     }
 }
 
