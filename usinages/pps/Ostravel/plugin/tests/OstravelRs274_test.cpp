@@ -388,3 +388,37 @@ TEST_F(OstravelRs274Test, TheLathe)
 }
 
 }  // namespace
+
+namespace {
+
+// A milling operation given to the lathe ("Tour", ISO_Tour.dpp -ngc): the program is RS274NGC
+// that rs274 takes (no polar-interpolation word of another controller), and a line and an arc
+// that meet at one point are written with the same X (diameters on both, or on neither).
+TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
+{
+    UseShipped(kLathe);
+    doc.m_Meca.type = 2;
+    const int tool = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    PpsTestOperation* op = MillingOp(tool, 10, 0, -2);
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+    Arc(op, CVector(20, 0, -2), CVector(30, 0, -2), 1, CVector(25, 0, -2));
+    Segment(op, CVector(30, 0, -2), CVector(40, 0, -2));
+    Finish(op, 40, 0, -2);
+    const std::string nc = RunProgram();
+    if (getenv("OSTRAVEL_SHOW"))
+        std::cout << nc;
+    const Rs274Motion m = Rs274_Run(nc, data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    EXPECT_EQ(nc.find("G112"), std::string::npos) << nc;
+    // The arc from X 20 to X 30 ends where the next line starts: one scale for both.
+    double arcEnd = 0, lineEnd = 0;
+    for (const Rs274Move& mv : m.moves) {
+        if (mv.kind == Rs274Move::Arc)
+            arcEnd = mv.end.x;
+        if (mv.kind == Rs274Move::Feed && arcEnd != 0 && lineEnd == 0)
+            lineEnd = mv.end.x;
+    }
+    EXPECT_NEAR(lineEnd / arcEnd, 40.0 / 30.0, 1e-6) << nc;
+}
+
+} // namespace
