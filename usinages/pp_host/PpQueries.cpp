@@ -484,9 +484,11 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
         CArc_type* arc = static_cast<CArc_type*>(g);
         // The chord tolerance (at least GEOM_TOL) is the program's: in the document's lengths it
         // is that over the unit factor.
-        const unsigned steps = arc->StepCount(std::max(Split_Tolerance, GEOM_TOL) / g_unitFactor);
-        const int count = byDefault ? (steps > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(steps))
-                                    : static_cast<int>(m);
+        int count = static_cast<int>(m);
+        if (byDefault) {
+            const unsigned steps = arc->StepCount(std::max(Split_Tolerance, GEOM_TOL) / g_unitFactor);
+            count = steps > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(steps);
+        }
         // The points GetPoints would give, into the kept list.
         if (count >= 1) {
             points.resize(static_cast<size_t>(count));

@@ -364,6 +364,12 @@ void Ostravel_Write(const CString& block)
     r.Writer->Write(block);
 }
 
+void Ostravel_Write(const char* block)
+{
+    COstravelRun& r = Ostravel_Run();
+    r.Writer->Write(block);
+}
+
 void Ostravel_WriteAxisLine(const char* tmpl, int axis, const CString& rate)
 {
     COstravelRun& r = Ostravel_Run();

@@ -196,6 +196,11 @@ int main(int argc, char** argv)
         std::string text = s.str();
         const std::string editor = "<Editor = \"\"/>";
         text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
+        // Block numbers of eight digits: a million elements outgrow the four of the tests,
+        // whose refused block stops the run (its unfinished file is not kept).
+        const std::string n = "<N word=\"N\", format=\"04\"";
+        if (text.find(n) != std::string::npos)
+            text.replace(text.find(n), n.size(), "<N word=\"N\", format=\"08\"");
         std::ofstream(data + "/pp_config/pemberon.dpp", std::ios::binary) << text;
     }
     auto doc = std::make_unique<CUsinagesDoc>();
@@ -246,6 +251,9 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     RunPostProcessor();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // What the run said (the test hooks answer the boxes): a run that stopped measures nothing.
+    for (const CString& t : UiTestMessageBoxTexts())
+        std::fprintf(stderr, "message: %s\n", t.GetString());
     setenv("PATH", savedPath.c_str(), 1);
     // Druvane hands its file to Telvo, which stays open on it: the viewer this run started is
     // ended, so that it loads neither this run's floor nor the runs after it.
