@@ -196,11 +196,6 @@ int main(int argc, char** argv)
         std::string text = s.str();
         const std::string editor = "<Editor = \"\"/>";
         text.replace(text.find(editor), editor.size(), "<Editor = \"/bin/true\"/>");
-        // Block numbers of eight digits: a million elements outgrow the four of the tests,
-        // whose refused block stops the run (its unfinished file is not kept).
-        const std::string n = "<N word=\"N\", format=\"04\"";
-        if (text.find(n) != std::string::npos)
-            text.replace(text.find(n), n.size(), "<N word=\"N\", format=\"08\"");
         std::ofstream(data + "/pp_config/pemberon.dpp", std::ios::binary) << text;
     }
     auto doc = std::make_unique<CUsinagesDoc>();
