@@ -1,7 +1,10 @@
 // Paths that once came out as another path: a rapid after moves that wrote nothing, an approach
 // that moves in X and Y too, an arc of a vertical plane whose ends and centre lie at one
 // height, a whole circle, a rotary table; and a run that cannot go on leaves no file.
+#include "ConversationalReader.h"
 #include "TaumbrelRunTest.h"
+#include "PpsMatrix.h"
+#include "Rs274Motion.h"
 
 #include "geometry/Tech_infos_type.h"
 
@@ -123,6 +126,113 @@ TEST_F(TaumbrelPathTest, ARotaryTableTurnsTheAxesOrStopsSayingWhyWithoutAFile)
     EXPECT_FALSE(std::filesystem::exists(NcPath()));
     usleep(200000);
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
+}
+
+} // namespace
+
+
+
+namespace {
+
+// The conversational program's moves as the pieces of motion of the rs274 reader: lines, circles
+// (C about the last CC) and helices (CP) sampled along their length.
+std::vector<Rs274Move> ConvMotion(const ConvProgram& p, double startX, double startY, double startZ)
+{
+    std::vector<Rs274Move> out;
+    double x = startX, y = startY, z = startZ;
+    for (const ConvMove& c : p.moves) {
+        if (c.type == ConvMove::CycleCall)
+            continue;
+        Rs274Move m;
+        m.end = {c.x, c.y, c.z};
+        m.kind = c.rapid ? Rs274Move::Traverse : c.type == ConvMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
+        m.feed = c.rapid ? 0 : c.feed;
+        if (c.type == ConvMove::Circle || c.type == ConvMove::Helix) {
+            const double r = std::hypot(x - c.cx, y - c.cy);
+            const double a0 = std::atan2(y - c.cy, x - c.cx);
+            double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180 : std::atan2(c.y - c.cy, c.x - c.cx) - a0;
+            if (c.type == ConvMove::Circle)
+                while (c.dir * sweep <= 1e-9)
+                    sweep += c.dir * 2 * M_PI;
+            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), z + (c.z - z) * t});
+            }
+            m.samples.back() = m.end;
+        } else {
+            m.samples.push_back(m.end);
+        }
+        out.push_back(m);
+        x = c.x, y = c.y, z = c.z;
+    }
+    return out;
+}
+
+// The NC matrix through Taumbrel: every document of the matrix in millimetres and in inches, read
+// by the conversational reader of the tests and compared with the host's path. Its drilling
+// cycles (CYCL DEF and M99 calls) stand for the holes' moves: the drilling document is reported,
+// not failed.
+class TaumbrelMatrixTest : public PpsMatrix<TaumbrelRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<TaumbrelRunTest>::SetUp();
+        config.partno = "P1";  // the program's BEGIN PGM and END PGM
+        cycleRecords = true;
+        // A rotary axis A, for the rotary table's record.
+        doc.m_Axes.m_name[0] = "A";
+        doc.m_Axes.axe[0] = 1;
+    }
+};
+
+TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // The program is in millimetres ("MM"): an inch document's path is compared times 25.4.
+            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
+            if (units)
+                for (CamMove& p : cam) {
+                    for (Rs274Point* q : {&p.start, &p.end})
+                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+                    for (Rs274Point& q : p.samples)
+                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+                }
+            const std::vector<std::string> lines = RunLines();
+            SetUnits(0);
+            std::string text;
+            for (const std::string& l : lines)
+                text += l + "\r\n";
+            // The coolant texts are copied as they are, unnumbered; both types start as the one
+            // line M8M7 of the configuration's two texts.
+            ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(config.rapidFeed.GetString()));
+            reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const ConvProgram p = reader.Read(text);
+            const bool cycles = k.builder == 4;
+            Rs274Motion m;
+            m.accepted = p.error.empty();
+            m.moves = ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            if (cycles) {
+                for (const std::string& n : c.notes)
+                    std::cout << "  " << n << "\n";
+            } else {
+                EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
+                for (const std::string& n : c.notes)
+                    ADD_FAILURE() << n;
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
+            }
+            Rs274_Report("Taumbrel (conversational reader)", name, m, c);
+            WaitForLog(telvoLog, 300);
+        }
+    }
 }
 
 } // namespace
