@@ -3,6 +3,7 @@
 #include "pp_host/PpInterface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,23 @@
 #include "pp_host/PpRun.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
+
+namespace {
+
+// The run's unit factor of the current operation (Pp_SetRunUnitFactor).
+double g_unitFactor = 1.0;
+
+} // namespace
+
+void Pp_SetRunUnitFactor(double factor)
+{
+    g_unitFactor = factor;
+}
+
+double Pp_RunUnitFactor()
+{
+    return g_unitFactor;
+}
 
 namespace {
 
@@ -464,7 +482,13 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
     }
     case PP_ELEM_ARC: {
         CArc_type* arc = static_cast<CArc_type*>(g);
-        const int count = byDefault ? arc->CountPoints(Split_Tolerance) : static_cast<int>(m);
+        // The chord tolerance (at least GEOM_TOL) is the program's: in the document's lengths it
+        // is that over the unit factor.
+        int count = static_cast<int>(m);
+        if (byDefault) {
+            const unsigned steps = arc->StepCount(std::max(Split_Tolerance, GEOM_TOL) / g_unitFactor);
+            count = steps > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(steps);
+        }
         // The points GetPoints would give, into the kept list.
         if (count >= 1) {
             points.resize(static_cast<size_t>(count));
@@ -489,13 +513,13 @@ void CPp::Elem_Compute_Points(unsigned int n, PP_Mivo_ELEMENT_INFOS* rec, unsign
         if (spline->GetKind() == SPLINE_KIND_ARC) {
             // A circular definition: points on the true arc or helix (the rational quadratic
             // shares its ends, not its heights between them).
-            HelixPoints(*spline, byDefault ? 0 : static_cast<int>(m), std::max(Split_Tolerance, GEOM_TOL), points);
+            HelixPoints(*spline, byDefault ? 0 : static_cast<int>(m), std::max(Split_Tolerance, GEOM_TOL) / g_unitFactor, points);
             break;
         }
         CVector* array = nullptr;
         int count = static_cast<int>(m);
         if (byDefault)
-            spline->GetPoints(&array, &count, std::max(Split_Tolerance, GEOM_TOL));
+            spline->GetPoints(&array, &count, std::max(Split_Tolerance, GEOM_TOL) / g_unitFactor);
         else
             spline->GetPoints(count, &array);
         take(array, count);
@@ -645,8 +669,10 @@ BYTE CPp::Get_Shape(int n, PP_Mivo_SHAPE_INFOS* rec)
         return 0;
     rec->State = op->GetState();
     op->GetTreeInfo(rec);
-    if (rec->Kind == 3)
+    if (rec->Kind == 3) {
         rec->Holes.Drill_Cycle = op->GetHoleSet() ? 1 : 0;
+        rec->Drill.Approach_Distance *= g_unitFactor;  // in the program's unit, as the holes
+    }
     CVector ref(rec->Ref_X, rec->Ref_Y, rec->Ref_Z);
     ref.Transform(GlobMat);
     rec->Ref_X = ref.x;
@@ -980,7 +1006,13 @@ BYTE CPp::Get_Phase(int phase, int hole, PP_Mivo_CYCLE_DRILL_PHASES_INFOS* rec)
     COneUsinage* op = Pp_OutputOperation(*this, Shape_Num, nullptr);
     if (!op)
         return 1;
-    return Get_Drill_Phase_Infos(rec, op, static_cast<signed char>(phase), static_cast<unsigned int>(hole));
+    const BYTE r = Get_Drill_Phase_Infos(rec, op, static_cast<signed char>(phase), static_cast<unsigned int>(hole));
+    // The phase's lengths in the unit of the program, as the hole positions are.
+    if (r == 0 && g_unitFactor != 1.0) {
+        for (double* length : {&rec->rapid_approach, &rec->up_distance_inc, &rec->depth, &rec->pass_step})
+            *length *= g_unitFactor;
+    }
+    return r;
 }
 
 BYTE CPp::Get_Phase(int operation, int phase, int hole, PP_Mivo_CYCLE_DRILL_PHASES_INFOS* rec)

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "base/dynlib.h"
 #include "base/filesys.h"
@@ -13,6 +16,7 @@
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Goto_IJK_type.h"
+#include "geometry/Goto_type.h"
 #include "geometry/PolylineIJK_type.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Tech_infos_type.h"
@@ -104,6 +108,12 @@ int TruncatedInt(double v)
     return (v == v) ? static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
 }
 
+// A geometry element of the run's path with the feed in force where it stands.
+struct PpPathItem {
+    CGraphicElem* e;
+    double feed;
+};
+
 // One run, from the bound plug-in to its last call.
 class CPpRun {
 public:
@@ -136,10 +146,123 @@ private:
     bool m_CentrePath = false;  // the operation's path is the tool centre's (corrector 1)
     bool m_Skipping = false;
     double m_Factor = 1.0;
+    // Subprogram bodies by number, as their start records delimit them in the run's paths, and
+    // the call and end records of calls whose elements are no copy of the body they call.
+    std::map<int, std::vector<PpPathItem>> m_Bodies;
+    std::set<const CGraphicElem*> m_InlineCalls;
+    void FindInlineCalls();
 };
+
+namespace {
+
+bool Near(const CVector& a, const CVector& b)
+{
+    return a.Dist(b) < 1e-6 * (1 + std::max(a.Length(), b.Length()));
+}
+
+// The call's geometry is the body's moved by one translation: the same elements in the same
+// order and sense, at the same feeds (records that only repeat the feed in force may differ).
+bool SameMovedPath(const std::vector<PpPathItem>& body, const std::vector<PpPathItem>& call)
+{
+    if (body.size() != call.size())
+        return false;
+    if (body.empty())
+        return true;
+    const CVector T = Elem_StartPoint(*static_cast<CGeometrie*>(call[0].e)) -
+                      Elem_StartPoint(*static_cast<CGeometrie*>(body[0].e));
+    for (size_t i = 0; i < body.size(); ++i) {
+        CGraphicElem* x = body[i].e;
+        CGraphicElem* y = call[i].e;
+        const int type = x->GetType();
+        if (type != y->GetType() || std::fabs(body[i].feed - call[i].feed) > 1e-9)
+            return false;
+        auto* g = static_cast<CGeometrie*>(x);
+        auto* h = static_cast<CGeometrie*>(y);
+        if (!Near(Elem_StartPoint(*g) + T, Elem_StartPoint(*h)) || !Near(Elem_EndPoint(*g) + T, Elem_EndPoint(*h)) ||
+            std::fabs(g->GetLength() - h->GetLength()) > 1e-6 * (1 + g->GetLength()))
+            return false;
+        if (type == PP_ELEM_ARC) {
+            auto* c = static_cast<CArc_type*>(x);
+            auto* d = static_cast<CArc_type*>(y);
+            if (!Near(c->GetMiddle() + T, d->GetMiddle()) || std::fabs(c->GetRadius() - d->GetRadius()) > 1e-9)
+                return false;
+        }
+        if (type == PP_ELEM_MOVE) {
+            auto* m = static_cast<CGoto_type*>(x);
+            auto* n = static_cast<CGoto_type*>(y);
+            if (m->GetMoveType() != n->GetMoveType() || std::fabs(m->GetSpeed() - n->GetSpeed()) > 1e-9)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// A call whose elements do not repeat the body it names (another order, another sense, other
+// elements or feeds) would have the plug-in cut the body where the path runs otherwise: its
+// records are passed over and its elements go out as they are.
+void CPpRun::FindInlineCalls()
+{
+    m_InlineCalls.clear();
+    // The path's records and geometry in order, each geometry element with its feed.
+    struct Step {
+        CGraphicElem* e;
+        int kind;  // the record's kind, -1 for geometry
+        int number;
+        double feed;
+    };
+    std::vector<Step> steps;
+    double feed = Pp.Feed;
+    for (POSITION p = m_Path.GetHeadPosition(); p;) {
+        CGraphicElem* e = m_Path.GetNext(p);
+        if (e->GetType() == PP_ELEM_TECH) {
+            const auto* t = static_cast<const CTech_infos_type*>(e);
+            const int kind = t->GetKind();
+            if (kind == TECH_FEED)
+                feed = t->GetValue();
+            if (kind == TECH_SUB_BEGIN || kind == TECH_SUB_CALL || kind == TECH_SUB_END)
+                steps.push_back({e, kind, static_cast<int>(std::trunc(t->GetValue())), feed});
+            continue;
+        }
+        steps.push_back({e, -1, 0, feed});
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.kind != TECH_SUB_BEGIN && s.kind != TECH_SUB_CALL)
+            continue;
+        // The geometry up to the end record of the same number (nested ones counted).
+        std::vector<PpPathItem> items;
+        const CGraphicElem* end = nullptr;
+        int depth = 0;
+        for (size_t j = i + 1; j < steps.size() && !end; ++j) {
+            const Step& t = steps[j];
+            if (t.kind == -1)
+                items.push_back({t.e, t.feed});
+            else if (t.kind != TECH_SUB_END)
+                ++depth;
+            else if (depth == 0 && t.number == s.number)
+                end = t.e;
+            else if (depth > 0)
+                --depth;
+        }
+        if (!end)
+            continue;
+        if (s.kind == TECH_SUB_BEGIN) {
+            m_Bodies[s.number] = std::move(items);
+            continue;
+        }
+        const auto body = m_Bodies.find(s.number);
+        if (body == m_Bodies.end() || !SameMovedPath(body->second, items)) {
+            m_InlineCalls.insert(s.e);
+            m_InlineCalls.insert(end);
+        }
+    }
+}
 
 bool CPpRun::Run()
 {
+    Pp_SetRunUnitFactor(1.0);
     if (!Call(E_Init) || !Call(E_Ask) || !Call(E_Begin_Prog))
         return false;
     Pp.Shape_Num = 0;
@@ -156,6 +279,7 @@ bool CPpRun::Run()
         if (!Operation(here, op))
             return false;
     }
+    Pp_SetRunUnitFactor(1.0);
     if (Call(E_End_Prog))
         Call(E_End);
     return true;
@@ -217,9 +341,13 @@ bool CPpRun::Operation(POSITION pos, COneUsinage* op)
     m_PrevFrame = frame;
 
     m_Factor = UnitFactor(Call(E_Get_Output_Units));
+    Pp_SetRunUnitFactor(m_Factor);
     m = Scaled(m, m_Factor);
     Pp.Set_GlobMat(m);
 
+    // The holes' calls stay: the plug-ins count the holes by them.
+    if (op->GetKind() != 3)
+        FindInlineCalls();
     Pp.Elem_Count = m_Path.GetCount();
     Pp.Elem_Num = 0;
     for (POSITION e = m_Path.GetHeadPosition(); e;) {
@@ -317,6 +445,9 @@ bool CPpRun::TechRecord(const CTech_infos_type* tech, COneUsinage* op)
     const int kind = tech->GetKind();
     const MachMecaProperties& meca = m_Doc.GetMecaProperties();
     auto unlessSkipping = [&](Entry e) { return m_Skipping || Call(e) != 0; };
+    // A call that is not its body's path, and its end: its elements go out where they stand.
+    if ((kind == TECH_SUB_CALL || kind == TECH_SUB_END) && !m_InlineCalls.empty() && m_InlineCalls.count(tech))
+        return true;
     switch (kind) {
     case TECH_FEED:
         Pp.Feed = MachMeca_LimitFeed(meca, value);

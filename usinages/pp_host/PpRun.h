@@ -31,5 +31,10 @@ extern const char* const Pp_Entry_Names[PP_ENTRY_COUNT];
 // the document's tool table; a direction through the global matrix's rotation and the
 // current frame's work-plane axes, normalised.
 COneUsinage* Pp_OutputOperation(const CPp& pp, int n, POSITION* at);
+// The factor from the document's lengths to the unit the plug-in asked for the current
+// operation (1, 25.4 or 1/25.4): the run sets it, the queries apply it to the lengths they hand
+// over outside the global matrix (drilling phases, the chord tolerance of points).
+void Pp_SetRunUnitFactor(double factor);
+double Pp_RunUnitFactor();
 CTool* Pp_OperationTool(const CPp& pp, COneUsinage* op);
 void Pp_LocalDirection(const CPp& pp, CVector d, CVector* out);

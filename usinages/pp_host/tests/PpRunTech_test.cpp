@@ -327,3 +327,61 @@ TEST_F(PpRunTechTest, CompensationOfTheToolCentrePathIsNotHandedOn)
 }
 
 }  // namespace
+
+namespace {
+
+class PpRunCallTest : public PpDocTest {
+protected:
+    // A ring of four segments at height z from (dx, 0), counter-clockwise or the other way round.
+    void Ring(PpTestOperation* op, double z, bool reversed, double dx = 0)
+    {
+        const CVector p[4] = {CVector(dx, 0, z), CVector(dx + 10, 0, z), CVector(dx + 10, 5, z), CVector(dx, 5, z)};
+        for (int i = 0; i < 4; ++i) {
+            const int a = reversed ? (4 - i) % 4 : i, b = reversed ? (7 - i) % 4 : (i + 1) % 4;
+            Segment(op, p[a], p[b]);
+        }
+    }
+};
+
+// A subprogram call stands for its body at the call's place: when the call's own elements are
+// the body moved (another level), the plug-in is asked for the call and the elements are skipped;
+// when they run another way (the second level cut the other way round), the call and its end go
+// unasked and the elements are handed on, so that the program cuts the host's path.
+TEST_F(PpRunCallTest, ACallWhoseElementsAreNotItsBodyHandsOnTheElements)
+{
+    struct Case {
+        bool reversed;
+        double dx;
+        bool called;
+    };
+    for (const Case& k : std::vector<Case>{{false, 0, true}, {false, 7, true}, {true, 0, false}}) {
+        SCOPED_TRACE(std::to_string(k.reversed) + " " + std::to_string(k.dx));
+        RecPp_Log()->Clear();
+        ClearOps();
+        PpTestOperation* op = AddOp();
+        Tech(op, TECH_FEED, 300);
+        Tech(op, TECH_SUB_BEGIN, 1);
+        Ring(op, -1, false);
+        Tech(op, TECH_SUB_END, 1);
+        Tech(op, TECH_SUB_CALL, 1);
+        Ring(op, -2, k.reversed, k.dx);
+        Tech(op, TECH_SUB_END, 1);
+        Segment(op, CVector(k.dx, 0, -2), CVector(k.dx, 0, 5));
+        Run();
+        const std::vector<std::string> names = CallsAround(Names());
+        const std::vector<std::string> segments(4, "Pp_Segment");
+        std::vector<std::string> expected = {"Pp_Set_Feed", "Pp_Begin_Sub"};
+        expected.insert(expected.end(), segments.begin(), segments.end());
+        expected.push_back("Pp_End_Sub");
+        if (k.called) {
+            expected.push_back("Pp_Call_Sub");
+            expected.push_back("Pp_End_Sub");
+        } else {
+            expected.insert(expected.end(), segments.begin(), segments.end());
+        }
+        expected.push_back("Pp_Segment");
+        EXPECT_EQ(names, expected);
+    }
+}
+
+} // namespace

@@ -77,6 +77,9 @@ bool Write_Drill_Cycle()
     PP_Mivo_CYCLE_DRILL_PHASES_INFOS ph{};
     Pp.Get_Phase(0, r.HoleCounter - 1, &ph);
     if (!r.CycleActive) {
+        // The cycle drills along the machine's Z: holes of a tilted plane go out as their moves.
+        if (!Pps_SubBodyIsVertical())
+            return false;
         v.depth = ph.depth;
         v.rapto = ph.rapid_approach;
         v.feedrate = IsEqual(ph.work_feed, 0) ? 9999 : ph.work_feed;

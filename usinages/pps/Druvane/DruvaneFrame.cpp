@@ -22,6 +22,8 @@ void Fail(const CString& message)
     if (!r.Failed && !message.IsEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 void DeclareWords(CDruvaneRun& r)
@@ -183,6 +185,8 @@ BYTE Druvane_Pp_End_Prog()
     const bool closed = Pps_CloseChecked(r.Out);
     if (!closed && !r.Failed)
         Fail("Impossible d'ecrire le fichier: " + r.OutPath);
+    if (ok && closed && !r.Failed)
+        Pps_NcFileDone();
     return ok && closed ? Druvane_Result() : 0;
 }
 

@@ -1,3 +1,5 @@
+#include "PpsArcs.h"
+#include "PpsRecords.h"
 #include "GrisoldeEngine.h"
 
 #include "base/msgbox.h"
@@ -54,6 +56,8 @@ void Fail(const CString& text)
     if (!r.Failed && !text.IsEmpty())
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 // One block through the host's formatter; a block the host refuses stops the run (the host
@@ -179,13 +183,9 @@ void WriteCoolantLines(const std::vector<CString>& lines)
     if (r.Config->m_ToolChange.Coolant_output != 0) {
         for (const CString& l : kept)
             WriteTemplate(l);
-    } else if (!kept.empty()) {
-        CString joined;
-        for (const CString& l : kept)
-            joined += l;
-        CString rest = joined.Mid(1);
-        rest.Remove('#');
-        WriteTemplate(joined.Left(1) + rest);
+    } else {
+        for (const CString& l : Pps_JoinCoolantLines(kept))
+            WriteTemplate(l);
     }
 }
 
@@ -566,6 +566,7 @@ BYTE Grisolde_Pp_Ask()
     r.Output.Section = Ostravel_OpenSectionFile(&r.Output.SectionName);
     if (!r.Output.Section) {
         r.Output.Close();
+        Pps_NcFileAbandon(false);  // the temporary file's message said why
         return 0;
     }
     r.Writer->Nc = r.Output.Nc;
@@ -712,8 +713,10 @@ BYTE Grisolde_Pp_End_Prog()
         if (!r.Failed || r.Writer->Failed() || !closed)
             AfxMessageBox(CString("Impossible d'ecrire le fichier:") + r.Output.NcPath, MB_OK | MB_ICONEXCLAMATION);
         r.Failed = true;
+        Pps_NcFileAbandon(false);
         return 0;
     }
+    Pps_NcFileDone();
     return 1;
 }
 
@@ -1329,7 +1332,8 @@ BYTE Grisolde_Pp_Arc()
     for (int i = 0; i < 3; ++i)
         if (std::fabs(RoundToWord(ends[i], axes[i]) - RoundToWord(cur[i], axes[i])) >= std::pow(10.0, -Decimals(axes[i])))
             moves = true;
-    if (!moves && (r.Machine.Machine_Type != 2 || r.Kind == 9))
+    // A whole turn ends where it starts: it is not a move too short to write.
+    if (!moves && !Pps_ArcIsFullCircle(a) && (r.Machine.Machine_Type != 2 || r.Kind == 9))
         return 1;
     // In the face plane: start, end, centre and the middle point on the face's tool axis.
     bool inPlane = false;
@@ -1357,12 +1361,15 @@ BYTE Grisolde_Pp_Arc()
     const bool asArc = inPlane && r.Face != -1 && radius >= g.RMinRadius - 1e-9 && radius <= g.RMaxRadius + 1e-9 &&
                        !(std::fabs(a.Arc.Center_X) > largest(v.h_i)) && !(std::fabs(a.Arc.Center_Y) > largest(v.h_j));
     if (asArc) {
-        const double sweep = std::fabs(a.Arc.Sweep) * 180.0 / M_PI;
+        const double sweep = Pps_ArcSweep(a) * 180.0 / M_PI;
         ContourStart(a.Start_X, a.Start_Y, a.Start_Z);
-        if (sweep <= g.RMaxOpenAngle || !(g.RMaxOpenAngle > 0)) {
+        // A KA element is its end, sense and radius, which name the short arc as well: over a
+        // half turn (a whole turn too) the arc goes out in pieces of at most a half turn.
+        unsigned n = g.RMaxOpenAngle > 0 && sweep > g.RMaxOpenAngle ? static_cast<unsigned>(std::ceil(sweep / g.RMaxOpenAngle)) : 1;
+        n = std::max(n, static_cast<unsigned>(Pps_ArcPieceCount(a, M_PI)));
+        if (n <= 1) {
             ContourArc(a);
         } else {
-            const unsigned n = static_cast<unsigned>(std::ceil(sweep / g.RMaxOpenAngle));
             PP_Mivo_ELEMENT_INFOS p = a;
             p.Point_Count = 0;
             p.X = p.Y = p.Z = nullptr;

@@ -115,6 +115,10 @@ bool Can_Use_Cycle()
     const int passes = Pps_PassCount(ph);
     if (s.Drill.Phase_Count != 1 || (ph.pause_type == 2 && passes > 1))
         return false;
+    // The canned cycles drill along the machine's Z: the holes of a tilted plane, whose moves
+    // run along its own axis, go out as those moves.
+    if (!Pps_SubBodyIsVertical())
+        return false;
     switch (r.CycleType) {
     case 0:
     case 1:
@@ -550,9 +554,17 @@ BYTE Nexolin_Pp_Set_Coolant()
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
         return 0;
     r.Coolant = static_cast<int>(e.Tech.Value);
-    static const char* const texts[4] = {"M9", "M7", "M8", "M7M8"};
-    if (r.Coolant >= 0 && r.Coolant <= 3)
+    // Both coolants: one M code a block (two of one group in a block are refused).
+    static const char* const texts[4] = {"M9", "M7", "M8", "M7\r\nM8"};
+    if (r.Coolant >= 0 && r.Coolant <= 3) {
         r.CoolantText = texts[r.Coolant];
+        // M7 and M8 each start one coolant and leave the other as it is: a coolant on that the
+        // new value does not hold is stopped first (M9 stops both).
+        const int on = r.CoolantOn;
+        if (r.Coolant != 0 && (on & ~r.Coolant) != 0)
+            r.CoolantText = CString("M9\r\n") + r.CoolantText;
+        r.CoolantOn = r.Coolant;
+    }
     return Write_Coolant() ? Nexolin_Result() : 0;
 }
 

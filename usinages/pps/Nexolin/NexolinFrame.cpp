@@ -1,5 +1,7 @@
 // The run frame: load and unload, the output engine, the run start (options, configuration,
 // output variables), the NC file, the program head and end, the origin block and the hand-off.
+#include "PpsOutput.h"
+#include "PpsRecords.h"
 #include "NexolinRun.h"
 
 #include "base/filesys.h"
@@ -217,6 +219,8 @@ void Nexolin_Fail(const CString& message)
     if (!r.Failed && !message.IsEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 BYTE Nexolin_Result(BYTE result)
@@ -381,7 +385,10 @@ BYTE Nexolin_Pp_Ask()
     if (!Pps_ChooseOutputFile("ISO", r.DefaultNcPath, "Fichiers Iso (*.ISO)|*.iso|Tous les fichiers (*.*)|*.*||", &r.Nc,
                               &r.NcPath))
         return 0;
-    return Open_Temp_File(1) ? 1 : 0;
+    if (Open_Temp_File(1))
+        return 1;
+    Pps_NcFileAbandon(false);  // the temporary file's message said why
+    return 0;
 }
 
 // ---------------------------------------------------------------- program head and end
@@ -441,6 +448,8 @@ BYTE Nexolin_Pp_End_Prog()
         slot.Close();
     if (!closed && !r.Failed)
         Nexolin_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
+    if (ok && closed && !r.Failed)
+        Pps_NcFileDone();
     return ok && closed ? Nexolin_Result() : 0;
 }
 
@@ -463,7 +472,10 @@ BYTE Nexolin_Pp_Change_Origin()
 
 BYTE Nexolin_Pp_Get_Output_Units()
 {
-    return 0;
+    // The unit the program's start declares (G21 millimetres, G20 inches): the host converts
+    // the document's lengths into it. A start that names none takes the document's units.
+    const int unit = Pps_DeclaredUnits(Nexolin_Run().Config->startProg);
+    return unit < 0 ? 0 : static_cast<BYTE>(unit + 1);
 }
 
 BYTE Nexolin_Pp_Nothing()

@@ -172,7 +172,7 @@ bool Nexolin_WritePoints(unsigned int n, PP_Mivo_ELEMENT_INFOS& e)
 BYTE Nexolin_Pp_Set_Feed()
 {
     CNexolinRun& r = Nexolin_Run();
-    r.V.var_f = Pp.Feed;
+    r.V.var_f = Pps_NonZeroFeed(Pp.Feed, Pp.Get_Var_Top_Address("var_f"));
     if (Pp.Feed == 0) {
         r.Rapid = true;
     } else {

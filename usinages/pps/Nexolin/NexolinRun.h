@@ -95,6 +95,7 @@ struct CNexolinRun {
     PP_Mivo_TOOL_INFOS Tool{};
     int Coolant = 0, PrevCoolant = 0;
     CString CoolantText, LastCoolantText;
+    int CoolantOn = 0;  // the coolants the program has started: 1 mist (M7), 2 flood (M8)
     double BottomZ = 0, Approach = 0, Safety = 0, Step = 0;
     bool CallPending = false;
     bool ZAtR = false;

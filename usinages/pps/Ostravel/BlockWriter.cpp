@@ -20,6 +20,14 @@ int COstravelBlockWriter::FormatBlock(const CString& block)
     return result;
 }
 
+int COstravelBlockWriter::FormatBlock(const char* block)
+{
+    const int result = Pp.Format_Bloc(block);
+    if (result != 0)
+        m_refused = true;
+    return result;
+}
+
 int COstravelBlockWriter::WriteBlock()
 {
     const CGeneralPage& g = m_config.m_General;
@@ -70,6 +78,12 @@ int COstravelBlockWriter::WriteBlock()
 }
 
 int COstravelBlockWriter::Write(const CString& block)
+{
+    FormatBlock(block);
+    return WriteBlock();
+}
+
+int COstravelBlockWriter::Write(const char* block)
 {
     FormatBlock(block);
     return WriteBlock();

@@ -34,10 +34,12 @@ public:
 
     // The host's block formatting; its result.
     int FormatBlock(const CString& block);
+    int FormatBlock(const char* block);
     // Numbers CPp::Bloc and writes it; an empty block writes nothing and uses no number.
     int WriteBlock();
     // Formats and writes one block.
     int Write(const CString& block);
+    int Write(const char* block);
 
     // A block the host refused (too long, or a number too large for its format, such as a
     // block number past its digits): the program would go on without it, so the run stops.

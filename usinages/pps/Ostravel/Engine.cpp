@@ -116,6 +116,8 @@ void Ostravel_Fail(const CString& text)
     if (!r.Failed)
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 // ---------------------------------------------------------------- run start
@@ -308,6 +310,7 @@ BYTE Ostravel_Pp_End_Prog()
         r.Writer->Nc = nullptr;
         r.Writer->Sections[1] = nullptr;
         r.Output.Close();
+        Pps_NcFileAbandon(false);
         return 0;
     }
     const bool written = !r.Writer->Failed() && appended;
@@ -320,8 +323,10 @@ BYTE Ostravel_Pp_End_Prog()
         if (!appended)
             file = r.Output.NcPath;
         AfxMessageBox(CString("Impossible d'ecrire le fichier:") + file, MB_OK | MB_ICONEXCLAMATION);
+        Pps_NcFileAbandon(false);
         return 0;
     }
+    Pps_NcFileDone();
     return 1;
 }
 
@@ -354,6 +359,12 @@ double Ostravel_RoundTo(double v, const VARPP* var)
 }
 
 void Ostravel_Write(const CString& block)
+{
+    COstravelRun& r = Ostravel_Run();
+    r.Writer->Write(block);
+}
+
+void Ostravel_Write(const char* block)
 {
     COstravelRun& r = Ostravel_Run();
     r.Writer->Write(block);

@@ -161,6 +161,8 @@ double Ostravel_Resolution(const VARPP* v);
 double Ostravel_RoundTo(double v, const VARPP* var);
 // Formats one block and writes it.
 void Ostravel_Write(const CString& block);
+// The same for a template the code holds: no copy of it is made.
+void Ostravel_Write(const char* block);
 // The block formatter and writer of a dialect line with the axis letter and a rate text.
 void Ostravel_WriteAxisLine(const char* tmpl, int axis, const CString& rate);
 // The motion keyword of the next dialect lines.

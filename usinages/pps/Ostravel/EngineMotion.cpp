@@ -218,6 +218,10 @@ void ArcWriter(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
     }
     v.var_r = std::fabs(a.Arc.Radius);
     if (r.Ngc) {
+        // On a lathe the arc's end takes the lines' X rules (diameters, turret side): its X
+        // once a radius and the next line's a diameter named two different points.
+        if (std::fabs(v.var_abs_incre - 91) >= 0.5)
+            Ostravel_LatheConversion();
         NgcArc(r, a.Arc.Radius < 0 ? 2 : 3);
         return;
     }

@@ -1,6 +1,7 @@
 // Operations, tools and the technology records: operation start, tool start and end, feed,
 // frame changes, rotary tables, stops, functions, pauses and comments; tool change, spindle,
 // brake, coolant and cutter compensation.
+#include "PpsRecords.h"
 #include "Engine.h"
 
 #include "expressions/FormulaValue.h"
@@ -90,12 +91,7 @@ bool ReadElem(int n, PP_Mivo_ELEMENT_INFOS& e)
 
 char Ostravel_AxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
 {
-    if (!machine.Axis_Active[axis])
-        return 0;
-    CString name = machine.Axis_Name[axis];
-    name.MakeUpper();
-    name.TrimLeft();
-    return name.IsEmpty() ? 'C' : name[0];
+    return Pps_RotaryAxisLetter(machine, axis);
 }
 
 bool Ostravel_MillingOnLathe()
@@ -184,7 +180,7 @@ BYTE Ostravel_Pp_Set_Feed()
 {
     COstravelRun& r = Ostravel_Run();
     const double f = Pp.Feed;
-    r.Vars.var_f = f;
+    r.Vars.var_f = Pps_NonZeroFeed(f, Pp.Get_Var_Top_Address("var_f"));
     r.Dollars.Value("$feed_val_mmpmn") = Ostravel_FeedPerMinute(f);
     r.Dollars.Value("$feed_val_trpmn") = Ostravel_FeedPerRevolution(f);
     r.Dollars.Value("$x_start_part_elem") = Ostravel_RateIndex(f);
@@ -743,6 +739,10 @@ BYTE Ostravel_Pp_Set_Spindle()
     lower.MakeLower();
     if (lower.Find("$spindle") >= 0)
         Pp.Set_Old_Value("var_s", v.var_s);
+    // A new direction at the same speed (a tap's reversal at its bottom): the block decides on
+    // the S word alone, which would then write nothing.
+    else if (dir != r.SpindleState && v.h_s)
+        Pp.Set_Old_Value_Str("var_s", "");
     r.ForcedStart = false;
     r.SpindleState = dir;
     if (tc.sm_2lines) {
@@ -832,14 +832,9 @@ void Ostravel_WriteCoolant(int mask, int prevMask, int nextMask, bool on)
     if (tc.Coolant_output) {
         for (const CString& e : unique)
             Ostravel_WriteTemplateText(e);
-    } else if (!unique.empty()) {
-        CString joined;
-        for (const CString& e : unique)
-            joined += e;
-        CString line = joined.Left(1);
-        CString rest = joined.Mid(1);
-        rest.Remove('#');
-        Ostravel_WriteTemplateText(line + rest);
+    } else {
+        for (const CString& line : Pps_JoinCoolantLines(unique))
+            Ostravel_WriteTemplateText(line);
     }
     r.CoolantOn = on;
     r.CoolantOnMask = on ? mask : 0;

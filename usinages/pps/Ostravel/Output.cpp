@@ -90,10 +90,13 @@ BOOL Ostravel_Ask(COstravelOutput& out, const CPpConfigDlg& config, const PP_Miv
             continue;  // the dialog again, without a message
         out.Nc = f;
         out.NcPath = path;
+        Pps_NcFileOpened(path);
         out.NcName = dlg.GetFileName();
         break;
     }
     out.Section = Ostravel_OpenSectionFile(&out.SectionName);
+    if (!out.Section)
+        Pps_NcFileAbandon(false);  // the temporary file's message said why
     return out.Section ? TRUE : FALSE;
 }
 

@@ -43,6 +43,10 @@ void Pemberon_ApplyDialect(CPpConfigDlg& config, COstravelVariables& v)
     g.Arc_Format = 1;
     g.Arc_Z_Allowed = 0;
 
+    // IMF counts thousandths of a millimetre: the host hands an inch document's lengths over in
+    // millimetres (a document's own unit was written 25.4 times too small).
+    config.m_Misc.Units = 1;
+
     CSubprogramPage& sp = config.m_Subprogram;
     sp.Sp_Management_Type = 2;
     sp.Start_SP.Empty();

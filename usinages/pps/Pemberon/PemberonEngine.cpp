@@ -251,11 +251,6 @@ BYTE Pemberon_Pp_Begin_Prog()
     CPpConfigDlg& config = *r.Config;
     CGeneralPage& g = config.m_General;
     COstravelVariables& v = r.Vars;
-    // FASTVEL 0 would make every rapid a stop: no program without a fastest feed.
-    if (r.Machine.Max_Feed <= 0) {
-        Ostravel_Fail("La machine n'a pas d'avance maximale : le programme IMF (FASTVEL) ne peut pas \xEAtre \xE9" "crit.");
-        return 0;
-    }
     g_state.SavedFeed = kNeverFeed;
     g_state.SubSkip = false;
     g_state.HoleGroups = 0;

@@ -1,5 +1,6 @@
 // The block engine: the run state, the output variables, block numbering and writing, and the
 // configured texts with their groups of own format and "$" names.
+#include "PpsOutput.h"
 #include "TaumbrelRun.h"
 
 #include "base/msgbox.h"
@@ -66,6 +67,8 @@ void Taumbrel_Fail(const CString& message)
     if (!r.Failed && !message.IsEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     r.Failed = true;
+    // Said why: the unfinished program is not left behind.
+    Pps_NcFileAbandon(false);
 }
 
 BYTE Taumbrel_Result(BYTE result)
@@ -180,6 +183,15 @@ void Taumbrel_DeclareVariables()
     r.VarBroche = Pp.Get_Var_Top_Address("var_broche");
     if (VARPP* f = Pp.Get_Var_Top_Address("var_f"))
         f->Zero_Text = c.rapidFeed;
+    // The rotary axes of a rotary-table record, in the X word's format.
+    for (const char* letter : {"A", "B", "C"}) {
+        CString w = c.words[TAUMBREL_X];
+        if (w.Replace("X", letter) == 0 && w.Replace("x", letter) == 0)
+            w = letter;
+        const CString name = CString("var_") + CString(letter).MakeLower();
+        double* cell = letter[0] == 'A' ? &v.var_a : letter[0] == 'B' ? &v.var_b : &v.var_c;
+        Pp.Init_Var(name, cell, w, c.formats[TAUMBREL_X], static_cast<char>(c.decimForced[TAUMBREL_X]), huge);
+    }
     Pp.Init_Var("var_redefinable", &v.var_redefinable, "", "", 1, 999999999.999);
     r.VarRedef = Pp.Get_Var_Top_Address("var_redefinable");
 }

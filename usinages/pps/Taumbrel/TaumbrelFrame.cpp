@@ -108,7 +108,10 @@ BYTE Taumbrel_Pp_Ask()
     filter.Format("Fichiers (*.%s)|*.%s|Tous les fichiers (*.*)|*.*||", lower.GetString(), upper.GetString());
     if (!Pps_ChooseOutputFile(lower, JoinFolder(folder, name + upper), filter, &r.Nc, &r.NcPath))
         return 0;
-    return Taumbrel_OpenTempFile(0) ? 1 : 0;
+    if (Taumbrel_OpenTempFile(0))
+        return 1;
+    Pps_NcFileAbandon(false);  // the temporary file's message said why
+    return 0;
 }
 
 BYTE Taumbrel_Pp_Begin_Prog()
@@ -245,6 +248,8 @@ BYTE Taumbrel_Pp_End_Prog()
         slot.Close();
     if (!closed && !r.Failed)
         Taumbrel_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
+    if (ok && closed && !r.Failed)
+        Pps_NcFileDone();
     return ok && closed ? Taumbrel_Result() : 0;
 }
 

@@ -26,11 +26,11 @@ CVector Rotated(const CVector& v, const CVector& axis, double angle)
 } // namespace
 
 ArcOutput ArcAdmitAsCircle(const TaumbrelArc& a, double curX, double curY, double curZ, int dX, int dY, int dZ,
-                           double rMaxRadius, double rMinRadius)
+                           double rMaxRadius, double rMinRadius, bool wholeTurn)
 {
     // One unit of each word's last decimal (less a hair for the rounding of the differences).
     const double ux = std::pow(10.0, -dX) - 1e-9, uy = std::pow(10.0, -dY) - 1e-9, uz = std::pow(10.0, -dZ) - 1e-9;
-    if (std::fabs(RoundTo(a.ex, dX) - RoundTo(curX, dX)) < ux && std::fabs(RoundTo(a.ey, dY) - RoundTo(curY, dY)) < uy &&
+    if (!wholeTurn && std::fabs(RoundTo(a.ex, dX) - RoundTo(curX, dX)) < ux && std::fabs(RoundTo(a.ey, dY) - RoundTo(curY, dY)) < uy &&
         std::fabs(RoundTo(a.ez, dZ) - RoundTo(curZ, dZ)) < uz)
         return ArcOutput::Skip;
     if (IsEqual(a.r, 0))

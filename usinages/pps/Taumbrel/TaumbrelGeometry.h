@@ -14,8 +14,9 @@ struct TaumbrelArc {
     double r;           // signed radius: positive counter-clockwise seen from +Z
 };
 
+// wholeTurn: the arc ends where it starts after a whole turn, which is not a move too short to write.
 ArcOutput ArcAdmitAsCircle(const TaumbrelArc& a, double curX, double curY, double curZ, int dX, int dY, int dZ,
-                           double rMaxRadius, double rMinRadius);
+                           double rMaxRadius, double rMinRadius, bool wholeTurn = false);
 const char* ArcDirectionWord(double value);
 // The centre to write for an arc from the current point (false when the geometry gives no
 // circle: its centre does not fit its ends; the arc is then written as chord points).

@@ -5,6 +5,10 @@
 
 #include "TaumbrelConfig.h"
 #include "TaumbrelGeometry.h"
+#include "PpsArcs.h"
+#include "PpsRecords.h"
+
+#include <vector>
 
 #include <cmath>
 
@@ -13,10 +17,11 @@ namespace {
 const char kAbsPoint[] = "[#!var_goto][var_x][var_y][var_z][!var_corr_rad][!var_f]";
 const char kIncPoint[] = "[#!var_goto][#ivar_x][#ivar_y][#ivar_z][!var_corr_rad][!var_f]";
 
-void FeedAfterMove()
+// 'written': the move's block reached the program (a rapid word not written is not modal).
+void FeedAfterMove(bool written = true)
 {
     PP_RUN_STATE& r = Taumbrel_Run();
-    if (r.FeedIsZero)
+    if (r.FeedIsZero && written)
         Pp.Set_Old_Value("var_f", r.Config->modality ? 0 : -1);
 }
 
@@ -101,6 +106,8 @@ BYTE Taumbrel_Pp_Goto()
     if (r.FeedIsZero)
         v.var_f = 0;
     bool ok = true;
+    bool written = false;
+    Pp.Bloc[0] = 0;
     switch (kind) {
     case 5:
         return 1;
@@ -128,9 +135,23 @@ BYTE Taumbrel_Pp_Goto()
             v.var_broche = 3;
         else if (dir == 2)
             v.var_broche = 4;
-        if (ok && kind == 3)
-            ok = Taumbrel_Block("[#!var_goto][var_z][#!var_corr_rad][!var_f][!var_broche]");
-        else if (ok)
+        if (ok && kind == 3) {
+            // An approach that also moves in X or Y: the X-Y move before a descent, after a rise.
+            const bool xy = r.VarX && r.VarY &&
+                            (!IsEqual(Taumbrel_Round(e.End_X, r.VarX), r.VarX->Last_Value) ||
+                             !IsEqual(Taumbrel_Round(e.End_Y, r.VarY), r.VarY->Last_Value));
+            const bool down = r.VarZ && Taumbrel_Round(e.End_Z, r.VarZ) < r.VarZ->Last_Value;
+            if (xy && down) {
+                ok = Taumbrel_Block("[#!var_goto][var_x][var_y][!var_f]");
+                written = Pp.Bloc[0] != 0;
+            }
+            ok = ok && Taumbrel_Block("[#!var_goto][var_z][#!var_corr_rad][!var_f][!var_broche]");
+            written = written || Pp.Bloc[0] != 0;
+            if (ok && xy && !down) {
+                FeedAfterMove(written);
+                ok = Taumbrel_Block("[#!var_goto][var_x][var_y][!var_f]");
+            }
+        } else if (ok)
             ok = Taumbrel_Block("[#!var_goto][var_x][var_y][#!var_corr_rad][!var_f][!var_broche]");
         break;
     }
@@ -143,9 +164,11 @@ BYTE Taumbrel_Pp_Goto()
         ok = Taumbrel_Block("[#!var_goto][var_x][var_y][var_z][!var_f]");
         break;
     }
+    if (kind != 3)
+        written = Pp.Bloc[0] != 0;
     if (ok && (kind == 4 || kind == 17) && c.outputWhen == 1)
         ok = Write_Switch_Blocs(r.CoolantMask, true);
-    FeedAfterMove();
+    FeedAfterMove(written);
     return ok ? Taumbrel_Result() : 0;
 }
 
@@ -203,60 +226,96 @@ BYTE Taumbrel_Pp_Segment()
     } else {
         ok = Taumbrel_Block(kAbsPoint);
     }
-    FeedAfterMove();
+    FeedAfterMove(Pp.Bloc[0] != 0);
     return ok ? Taumbrel_Result() : 0;
 }
+
+namespace {
+
+// One arc of the X-Y plane as CC and C, from the point (curX, curY) the last block reached.
+bool CircleBlocks(const TaumbrelArc& a, double curX, double curY, int dX, int dY)
+{
+    PP_RUN_STATE& r = Taumbrel_Run();
+    CTaumbrelVars& v = r.V;
+    v.radius = std::fabs(a.r);
+    const CString dir = ArcDirectionWord(a.r);
+    bool ok = true;
+    if (r.Positioning == 91) {
+        Pp.Set_Old_Value("ivar_x", 0);
+        Pp.Set_Old_Value("ivar_y", 0);
+        v.ivar_x = a.cx - a.sx;
+        v.ivar_y = a.cy - a.sy;
+        ok = Taumbrel_Block("CC[#ivar_x][#ivar_y]");
+        Pp.Set_Old_Value("var_x", 0);
+        Pp.Set_Old_Value("var_y", 0);
+        Pp.Set_Old_Value("ivar_x", 0);
+        Pp.Set_Old_Value("ivar_y", 0);
+        v.ivar_x = Taumbrel_Round(a.ex, r.VarX) - Taumbrel_Round(a.sx, r.VarX);
+        v.ivar_y = Taumbrel_Round(a.ey, r.VarY) - Taumbrel_Round(a.sy, r.VarY);
+        return ok && Taumbrel_Block("C[#ivar_x][#ivar_y]" + dir + "[!var_corr_rad][!var_f]");
+    }
+    double cx = 0, cy = 0;
+    if (!CorrectArcCentre(curX, curY, a, dX, dY, &cx, &cy))
+        return false;
+    v.var_x = cx;
+    v.var_y = cy;
+    ok = Taumbrel_Block("CC[#var_x][#var_y]");
+    Pp.Set_Old_Value("var_x", 0);
+    Pp.Set_Old_Value("var_y", 0);
+    v.var_x = RoundTo(a.ex, dX);
+    v.var_y = RoundTo(a.ey, dY);
+    return ok && Taumbrel_Block("C[#var_x][#var_y]" + dir + "[!var_corr_rad][!var_f]");
+}
+
+TaumbrelArc ArcOf(const PP_Mivo_ELEMENT_INFOS& e)
+{
+    return TaumbrelArc{e.Start_X,      e.Start_Y,      e.Start_Z,      e.End_X,     e.End_Y,
+                       e.End_Z,        e.Arc.Center_X, e.Arc.Center_Y, e.Arc.Center_Z, e.Arc.Radius};
+}
+
+} // namespace
 
 BYTE Taumbrel_Pp_Arc()
 {
     PP_RUN_STATE& r = Taumbrel_Run();
-    CTaumbrelVars& v = r.V;
     const CTaumbrelConfig& c = *r.Config;
     const unsigned int n = static_cast<unsigned int>(Pp.Elem_Num);
     PP_Mivo_ELEMENT_INFOS e{};
     if (Pp.Get_Elem(n, &e) != 0)
         return 0;
-    const TaumbrelArc a{e.Start_X, e.Start_Y, e.Start_Z, e.End_X,        e.End_Y,        e.End_Z,
-                        e.Arc.Center_X, e.Arc.Center_Y, e.Arc.Center_Z, e.Arc.Radius};
+    const TaumbrelArc a = ArcOf(e);
     const int dX = Taumbrel_Decimals(r.VarX), dY = Taumbrel_Decimals(r.VarY), dZ = Taumbrel_Decimals(r.VarZ);
-    ArcOutput out = ArcAdmitAsCircle(a, Pp.Cur_X, Pp.Cur_Y, Pp.Cur_Z, dX, dY, dZ, c.rMaxRadius, 0);
+    // A whole turn ends where it starts: it is not a move too short to write.
+    const bool whole = Pps_ArcIsFullCircle(e);
+    ArcOutput out = ArcAdmitAsCircle(a, Pp.Cur_X, Pp.Cur_Y, Pp.Cur_Z, dX, dY, dZ, c.rMaxRadius, 0, whole);
     if (out == ArcOutput::Skip)
         return 1;
     ClearAfterToolChange();
-    bool ok = true;
-    double cx = 0, cy = 0;
-    if (out == ArcOutput::Circle && r.Positioning != 91 && !CorrectArcCentre(Pp.Cur_X, Pp.Cur_Y, a, dX, dY, &cx, &cy))
+    // CC and C are of the X-Y plane: an arc of a vertical plane whose ends and centre lie at one
+    // height is not.
+    if (out == ArcOutput::Circle && !Pps_ArcIsHorizontal(n, e))
         out = ArcOutput::Segments;
     if (out == ArcOutput::Circle) {
-        v.radius = std::fabs(a.r);
-        const CString dir = ArcDirectionWord(a.r);
-        if (r.Positioning == 91) {
-            Pp.Set_Old_Value("ivar_x", 0);
-            Pp.Set_Old_Value("ivar_y", 0);
-            v.ivar_x = a.cx - a.sx;
-            v.ivar_y = a.cy - a.sy;
-            ok = Taumbrel_Block("CC[#ivar_x][#ivar_y]");
-            Pp.Set_Old_Value("var_x", 0);
-            Pp.Set_Old_Value("var_y", 0);
-            Pp.Set_Old_Value("ivar_x", 0);
-            Pp.Set_Old_Value("ivar_y", 0);
-            v.ivar_x = Taumbrel_Round(a.ex, r.VarX) - Taumbrel_Round(a.sx, r.VarX);
-            v.ivar_y = Taumbrel_Round(a.ey, r.VarY) - Taumbrel_Round(a.sy, r.VarY);
-            ok = ok && Taumbrel_Block("C[#ivar_x][#ivar_y]" + dir + "[!var_corr_rad][!var_f]");
-        } else {
-            v.var_x = cx;
-            v.var_y = cy;
-            ok = Taumbrel_Block("CC[#var_x][#var_y]");
-            Pp.Set_Old_Value("var_x", 0);
-            Pp.Set_Old_Value("var_y", 0);
-            v.var_x = RoundTo(a.ex, dX);
-            v.var_y = RoundTo(a.ey, dY);
-            ok = ok && Taumbrel_Block("C[#var_x][#var_y]" + dir + "[!var_corr_rad][!var_f]");
+        // A whole turn as two halves (C to its own start names no circle).
+        const std::vector<PP_Mivo_ELEMENT_INFOS> pieces = Pps_ArcPieces(e, whole ? 2 : 1);
+        // Each piece from where the one before ends; a centre that fits no circle makes points.
+        std::vector<double> fromX{Pp.Cur_X}, fromY{Pp.Cur_Y};
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            double cx = 0, cy = 0;
+            if (r.Positioning != 91 && !CorrectArcCentre(fromX[i], fromY[i], ArcOf(pieces[i]), dX, dY, &cx, &cy))
+                out = ArcOutput::Segments;
+            fromX.push_back(pieces[i].End_X);
+            fromY.push_back(pieces[i].End_Y);
         }
-        return ok ? Taumbrel_Result() : 0;
+        if (out == ArcOutput::Circle) {
+            bool ok = true;
+            for (size_t i = 0; ok && i < pieces.size(); ++i)
+                ok = CircleBlocks(ArcOf(pieces[i]), fromX[i], fromY[i], dX, dY);
+            return ok ? Taumbrel_Result() : 0;
+        }
     }
     Pp.Elem_Compute_Points(n, &e, 0);
-    ok = WritePoints(e, "[#!var_goto][var_x][var_y][var_z][!var_f][!var_broche][!var_s]");
+    const bool ok = WritePoints(e, "[#!var_goto][var_x][var_y][var_z][!var_f][!var_broche][!var_s]");
     Pp.Free_Elem_Points(&e);
     return ok ? Taumbrel_Result() : 0;
 }

@@ -27,7 +27,7 @@ struct CTaumbrelVars {
     double tool_side_retract = 0, tool_orient_angle = 0, var_rapid = 0, var_f = 0, var_def_sp = 0, var_m = 0;
     double var_n = 0, var_stop = 0, var_x = 0, var_y = 0, var_z = 0, var_xn = 0, var_yn = 0, var_zn = 0;
     double ivar_x = 0, ivar_y = 0, ivar_z = 0, ivar_pa = 0, var_broche = 0, var_s = 0, var_def_sp_ext = 0;
-    double var_def_sp_ext_call = 0, var_redefinable = 0;
+    double var_def_sp_ext_call = 0, var_redefinable = 0, var_a = 0, var_b = 0, var_c = 0;
     CString var_pprint, var_end, var_cycle, var_off, var_ltl, var_spindle, var_corr_rad, var_origin;
 };
 

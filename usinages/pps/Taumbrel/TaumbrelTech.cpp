@@ -1,5 +1,6 @@
 // Tools and technology records: tool change with its Lua scripts, feed, spindle, coolant,
 // compensation, functions, stops, comments, pauses and rotary tables.
+#include "PpsRecords.h"
 #include "TaumbrelRun.h"
 
 #include "base/msgbox.h"
@@ -367,19 +368,46 @@ BYTE Taumbrel_Pp_Pause()
 
 BYTE Taumbrel_Pp_Rot_Tables()
 {
+    PP_RUN_STATE& r = Taumbrel_Run();
+    CTaumbrelVars& v = r.V;
     PP_Mivo_ELEMENT_INFOS e{};
     if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
         return 0;
-    if (e.Type == PP_ELEM_TECH && e.Tech.Kind == 26) {
-        // The template names variables this post-processor does not declare: a program with
-        // their names as text would reach the controller.
-        if (!Pp.Get_Var_Top_Address("var_a") || !Pp.Get_Var_Top_Address("var_b")) {
-            Taumbrel_Fail("Table rotative: les variables du groupe [#var_a][#var_b] ne sont pas definies");
-            return 0;
+    if (e.Type != PP_ELEM_TECH || e.Tech.Kind != 26)
+        return 1;
+    // The table turns to the record's angles on the machine's rotary axes, at rapid.
+    const double angles[2] = {e.Tech.Point_X * 180.0 / M_PI, e.Tech.Point_Y * 180.0 / M_PI};
+    CString words;
+    for (int axis = 0; axis < 2; ++axis) {
+        const char letter = Pps_RotaryAxisLetter(r.Machine, axis);
+        if (!letter)
+            continue;
+        if (letter == 'A') {
+            v.var_a = angles[axis];
+            words += "[#var_a]";
+        } else if (letter == 'B') {
+            v.var_b = angles[axis];
+            words += "[#var_b]";
+        } else {
+            v.var_c = angles[axis];
+            words += "[#var_c]";
         }
-        return Taumbrel_Block("[#var_a][#var_b]") ? Taumbrel_Result() : 0;
     }
-    return 1;
+    if (words.IsEmpty()) {
+        PP_Mivo_SHAPE_INFOS shape{};
+        Pp.Get_Shape(Pp.Shape_Num, &shape);
+        Taumbrel_Fail(CString("Table rotative: la machine n'a aucun axe rotatif actif pour l'usinage ") + shape.Text);
+        return 0;
+    }
+    v.var_f = 0;
+    if (!Taumbrel_Block("[#!var_goto]" + words + "[#var_f]"))
+        return 0;
+    // The next cutting block writes its feed again.
+    Pp.Set_Old_Value("var_f", 0);
+    if (!r.FeedIsZero)
+        Pp.Set_Old_Value_Str("var_f", "");
+    v.var_f = Pp.Feed;
+    return Taumbrel_Result();
 }
 
 BYTE Taumbrel_Pp_Tech_Infos()

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -120,6 +121,54 @@ bool Pps_OpenTempFile(CPpsTempFile& file, const CString& dataFolder, const char*
     return file.File != nullptr;
 }
 
+namespace {
+
+// The NC file being written; removed when the plug-in is unloaded before the program is done.
+struct CPpsNcGuard {
+    CString Path;
+    ~CPpsNcGuard() { Pps_NcFileAbandon(true); }
+};
+CPpsNcGuard& NcGuard()
+{
+    static CPpsNcGuard guard;
+    return guard;
+}
+
+} // namespace
+
+void Pps_NcFileOpened(const CString& path)
+{
+    NcGuard().Path = path;
+}
+
+void Pps_NcFileDone()
+{
+    NcGuard().Path.Empty();
+}
+
+CString Pps_NcFileOpen()
+{
+    return NcGuard().Path;
+}
+
+void Pps_NcFileAbandon(bool tell)
+{
+    CPpsNcGuard& g = NcGuard();
+    if (g.Path.IsEmpty())
+        return;
+    const CString path = g.Path;
+    g.Path.Empty();
+    // Only a file the run made: a link or a device that the name stands for stays.
+    std::error_code ec;
+    const std::string file = ResolvePath(path);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+        std::filesystem::remove(file, ec);
+    if (tell)
+        AfxMessageBox(CString("Le post-traitement s'est arr\xEAt\xE9 avant la fin du programme: le fichier incomplet ") + path +
+                          " a \xE9t\xE9 supprim\xE9.",
+                      MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool Pps_CloseChecked(FILE*& f)
 {
     if (!f)
@@ -226,6 +275,7 @@ bool Pps_ChooseOutputFile(const char* defaultExtension, const CString& initialNa
         if (FILE* f = fopen(ResolvePath(chosen).c_str(), "wb")) {
             *file = f;
             *path = chosen;
+            Pps_NcFileOpened(chosen);
             return true;
         }
     }

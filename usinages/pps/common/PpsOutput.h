@@ -36,6 +36,17 @@ bool Pps_OpenTempFile(CPpsTempFile& file, const CString& dataFolder, const char*
 bool Pps_ChooseOutputFile(const char* defaultExtension, const CString& initialName, const char* filter, FILE** file,
                           CString* path);
 
+// The run's NC file while its program is written. A run that ends before the program is
+// complete (an entry point answered 0, the plug-in is unloaded) must not leave a file that reads
+// as a program: Pps_NcFileAbandon removes it, and says so when 'tell' is set (the plug-in had
+// not said why). The plug-in's unloading abandons an unfinished file with 'tell'.
+void Pps_NcFileOpened(const CString& path);
+// The program is complete and its file closed: it stays.
+void Pps_NcFileDone();
+void Pps_NcFileAbandon(bool tell);
+// The file of the run being written, empty when none.
+CString Pps_NcFileOpen();
+
 // Flushes and closes a file; false when a byte did not reach it. The pointer is emptied.
 bool Pps_CloseChecked(FILE*& file);
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -107,6 +108,84 @@ bool Pps_ArcIsHorizontal(unsigned int n, const PP_Mivo_ELEMENT_INFOS& e)
         flat = std::fabs(probe.Z[i] - e.Start_Z) < 1e-6;
     Pp.Free_Elem_Points(&probe);
     return flat;
+}
+
+int Pps_DeclaredUnits(const CString& text)
+{
+    const std::string s = text.GetString();
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    int unit = -1;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((s[i] != 'G' && s[i] != 'g') || (i > 0 && letter(s[i - 1])))
+            continue;
+        size_t j = i + 1;
+        while (j < s.size() && s[j] == '0')
+            ++j;
+        if (j + 1 < s.size() && s[j] == '2' && (s[j + 1] == '0' || s[j + 1] == '1') &&
+            (j + 2 >= s.size() || !(digit(s[j + 2]) || s[j + 2] == '.')))
+            unit = s[j + 1] == '0' ? 1 : 0;  // the last one written holds
+    }
+    return unit;
+}
+
+double Pps_NonZeroFeed(double feed, const VARPP* word)
+{
+    if (!word || std::fabs(feed) < 0.0005)
+        return feed;
+    const int decimals = word->Decimals > 0 ? word->Decimals : 0;
+    if (Pps_RoundTo(std::fabs(feed), decimals) > 0)
+        return feed;
+    const double unit = Pps_PowerOfTen(-decimals);
+    return feed < 0 ? -unit : unit;
+}
+
+namespace {
+
+// Whether the text holds an M word: an "M" (after a "#", a blank or nothing) with a digit.
+bool HoldsMWord(const CString& text)
+{
+    const std::string s = text.GetString();
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if ((s[i] == 'M' || s[i] == 'm') && s[i + 1] >= '0' && s[i + 1] <= '9' &&
+            (i == 0 || s[i - 1] == '#' || s[i - 1] == ' ' || (s[i - 1] >= '0' && s[i - 1] <= '9')))
+            return true;
+    return false;
+}
+
+CString Unmarked(const CString& line)
+{
+    CString rest = line.Mid(1);
+    rest.Remove('#');
+    return line.Left(1) + rest;
+}
+
+} // namespace
+
+std::vector<CString> Pps_JoinCoolantLines(const std::vector<CString>& entries)
+{
+    std::vector<CString> lines;
+    CString line;
+    for (const CString& e : entries) {
+        if (!line.IsEmpty() && HoldsMWord(line) && HoldsMWord(e)) {
+            lines.push_back(Unmarked(line));
+            line.Empty();
+        }
+        line += e;
+    }
+    if (!line.IsEmpty())
+        lines.push_back(Unmarked(line));
+    return lines;
+}
+
+char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
+{
+    if (!machine.Axis_Active[axis])
+        return 0;
+    CString name = machine.Axis_Name[axis];
+    name.MakeUpper();
+    name.TrimLeft();
+    return name.IsEmpty() ? 'C' : name[0];
 }
 
 bool Pps_SubBodyIsVertical()

@@ -45,6 +45,25 @@ double Pps_PowerOfTen(int n);
 // x rounded to n decimals, halves away from zero, as RoundTo of the geometry does.
 double Pps_RoundTo(double x, int n);
 
+// The length unit that a configured text's words declare: 0 millimetres (G21), 1 inches (G20),
+// also written G021, G020 or with a lower-case g; -1 when it names neither. A program whose
+// start says G21 must carry millimetres, whatever unit the document holds.
+int Pps_DeclaredUnits(const CString& text);
+
+// The coolant commands of one switch written as one block: joined, every "#" after the first
+// character of a line removed; but an M function after one the line already holds begins a
+// line of its own (two M codes of the coolant group in one block are refused: M8M7).
+std::vector<CString> Pps_JoinCoolantLines(const std::vector<CString>& entries);
+
+// A cutting feed as its word writes it: a feed that its word's decimals would round to 0 (a
+// zero feed, refused by a controller, or a rapid) is one unit of the word's last decimal.
+// 'word' is the host's variable of the feed word (none: the feed as it is).
+double Pps_NonZeroFeed(double feed, const VARPP* word);
+
+// The letter of the machine's extra rotary axis 0 or 1: the first letter of its name, upper
+// case ("C" for a name without one); 0 when the axis is not active.
+char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis);
+
 // The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
 // vertical straight moves alone, read ahead up to its end record.
 bool Pps_SubBodyIsVertical();

@@ -4,6 +4,7 @@
 // along their length) and compared as the Nexolin programs played by rs274 are
 // (docs/BENCHMARKS.md).
 #include "DruvaneEndToEnd.h"
+#include "PpsMatrix.h"
 #include "Rs274Motion.h"
 
 #include <cmath>
@@ -11,43 +12,43 @@
 
 namespace {
 
-class DruvaneClMotionTest : public DruvaneEndToEndTest {
-protected:
-    static std::vector<Rs274Move> Motion(const ClProgram& p)
-    {
-        std::vector<Rs274Move> out;
-        Rs274Point at{NAN, NAN, NAN};
-        for (const ClMove& c : p.moves) {
-            if (c.kind == ClMove::Hole)
-                continue;
-            Rs274Move m;
-            m.end = {c.x, c.y, c.z};
-            m.line = c.line;
-            m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
-            m.feed = c.rapid ? 0 : c.feed;
-            if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
-                const double r = std::hypot(at.x - c.cx, at.y - c.cy);
-                const double a0 = std::atan2(at.y - c.cy, at.x - c.cx);
-                double sweep = std::atan2(c.y - c.cy, c.x - c.cx) - a0;
-                if (c.sense > 0 && sweep < 0)
-                    sweep += 2 * M_PI;
-                if (c.sense < 0 && sweep > 0)
-                    sweep -= 2 * M_PI;
-                const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
-                for (int i = 1; i <= n; ++i) {
-                    const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                    m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), at.z + (c.z - at.z) * t});
-                }
-                m.samples.back() = m.end;
-            } else {
-                m.samples.push_back(m.end);
+// The CL file's records as the pieces of motion of the rs274 reader.
+std::vector<Rs274Move> Motion(const ClProgram& p)
+{
+    std::vector<Rs274Move> out;
+    Rs274Point at{NAN, NAN, NAN};
+    for (const ClMove& c : p.moves) {
+        if (c.kind == ClMove::Hole)
+            continue;
+        Rs274Move m;
+        m.end = {c.x, c.y, c.z};
+        m.line = c.line;
+        m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
+        m.feed = c.rapid ? 0 : c.feed;
+        if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
+            const double r = std::hypot(at.x - c.cx, at.y - c.cy);
+            const double a0 = std::atan2(at.y - c.cy, at.x - c.cx);
+            double sweep = std::atan2(c.y - c.cy, c.x - c.cx) - a0;
+            if (c.sense > 0 && sweep < 0)
+                sweep += 2 * M_PI;
+            if (c.sense < 0 && sweep > 0)
+                sweep -= 2 * M_PI;
+            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), at.z + (c.z - at.z) * t});
             }
-            out.push_back(m);
-            at = m.end;
+            m.samples.back() = m.end;
+        } else {
+            m.samples.push_back(m.end);
         }
-        return out;
+        out.push_back(m);
+        at = m.end;
     }
-};
+    return out;
+}
+
+class DruvaneClMotionTest : public DruvaneEndToEndTest {};
 
 // A helical entry of five turns, arcs of the X-Y plane (one of each sense), an arc of the X-Z
 // plane, two tools.
@@ -87,6 +88,59 @@ TEST_F(DruvaneClMotionTest, HelicesArcsOfTwoPlanesAndTwoTools)
     // tolerance (0.01 unless a plug-in sets another; Druvane sets none): within it of the path.
     EXPECT_LT(c.largest, 0.0101);
     EXPECT_EQ(p.tools, (std::vector<int>{1, 2}));
+}
+
+// The NC matrix through Druvane: every document of the matrix in millimetres and in inches (the
+// CL file in the document's unit), read by the CL reader of the tests and compared with the
+// host's path. Its drilling cycles (CYCLE/DRILL records) stand for the holes' moves: the
+// drilling document is reported, not failed.
+class DruvaneMatrixTest : public PpsMatrix<DruvaneRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<DruvaneRunTest>::SetUp();
+        cycleRecords = true;
+    }
+};
+
+TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
+            AnswerDialog("P1", true);
+            std::error_code ec;
+            std::filesystem::remove(ClPath(), ec);
+            std::filesystem::remove(telvoLog, ec);
+            RunTo(ClPath());
+            WaitForLog(telvoLog);
+            SetUnits(0);
+            const std::string cl = Read(ClPath());
+            const ClProgram p = ReadCl(cl);
+            EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
+            Rs274Motion m;
+            m.accepted = p.errors.empty();
+            m.moves = Motion(p);
+            // Compared in the file's unit: an inch document's within 0.001 mm in inches.
+            const MotionComparison c = Motion_Compare(cam, m.moves, units ? 0.001 / 25.4 : 0.001);
+            const bool cycles = k.builder == 4;
+            for (const std::string& n : c.notes) {
+                if (cycles)
+                    std::cout << "  " << n << "\n";
+                else
+                    ADD_FAILURE() << n;
+            }
+            if (!cycles)
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << cl;
+            Rs274_Report("Druvane (CL reader)", name, m, c);
+        }
+    }
 }
 
 }  // namespace

@@ -122,6 +122,55 @@ TEST_F(GrisoldeWritersTest, ArcsCurvesAndTheRoutingBlock)
     EXPECT_TRUE(Has(lines, "]2"));
 }
 
+// A KA element is its end, sense and radius: the short arc of that radius. Arcs over a half
+// turn (279.6 degrees) and whole circles, with no open-angle limit, go out in pieces each of which
+// read that way lies on the host's circle; one KA of 279.6 degrees would read as 80.4 and a whole
+// circle was dropped.
+TEST_F(GrisoldeWritersTest, ArcsOverAHalfTurnAndWholeCirclesReadBackAsTheHostsCircle)
+{
+    config->m_General.RMaxOpenAngle = 360;
+    config->m_General.RMaxRadius = 50;
+    struct Case {
+        double sweepDegrees;
+        int sense;
+    };
+    for (const Case& k : std::vector<Case>{{279.6, 1}, {279.6, -1}, {360, 1}, {120, 1}, {120, -1}}) {
+        SCOPED_TRACE(k.sweepDegrees * k.sense);
+        ClearOps();
+        PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+        const double a = k.sense * k.sweepDegrees * M_PI / 180;
+        const CVector end(10 * std::cos(a), 10 * std::sin(a), -2);
+        Arc(op, CVector(10, 0, -2), k.sweepDegrees == 360 ? CVector(10, 0, -2) : end, k.sense, CVector(0, 0, -2));
+        Finish(op, end.x, end.y, -2);
+        const PanelProgram p = panel::Read(RunLines());
+        ASSERT_TRUE(p.error.empty()) << p.error;
+        const std::vector<PanelElement>& e = p.contours.at(1);
+        double x = 0, y = 0, swept = 0;
+        int pieces = 0;
+        for (size_t i = 0; i < e.size(); ++i) {
+            if (e[i].kind == 'A') {
+                ++pieces;
+                EXPECT_EQ(e[i].ds, k.sense > 0 ? 1 : 0);
+                // The short arc of radius r from (x, y) to its end, in its sense: its centre.
+                const double dx = e[i].x - x, dy = e[i].y - y, d = std::hypot(dx, dy);
+                ASSERT_LE(d, 2 * e[i].r + 1e-3);
+                const double h = std::sqrt(std::max(0.0, e[i].r * e[i].r - d * d / 4));
+                const double side = e[i].ds == 1 ? 1 : -1;
+                const double cx = (x + e[i].x) / 2 - side * dy / d * h, cy = (y + e[i].y) / 2 + side * dx / d * h;
+                EXPECT_NEAR(cx, 0, 0.002) << "piece " << pieces;
+                EXPECT_NEAR(cy, 0, 0.002) << "piece " << pieces;
+                swept += 2 * std::asin(std::min(1.0, d / (2 * e[i].r)));
+            }
+            if (e[i].haveX)
+                x = e[i].x;
+            if (e[i].haveY)
+                y = e[i].y;
+        }
+        EXPECT_NEAR(swept * 180 / M_PI, k.sweepDegrees, 0.05);
+        EXPECT_EQ(pieces, k.sweepDegrees > 180 ? 2 : 1);
+    }
+}
+
 TEST_F(GrisoldeWritersTest, CommentsPausesFunctionsCoolantAndBrake)
 {
     config->m_ToolChange.Coolant_Start[2] = "KM=\"air\"";

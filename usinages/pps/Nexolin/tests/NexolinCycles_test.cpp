@@ -544,15 +544,19 @@ TEST_F(NexolinCyclesTest, CoolantStopsFunctionsAndComments)
     const int m9 = IndexOf(u, "M9");
     ASSERT_GE(m9, 0);
     EXPECT_EQ(u.at(static_cast<size_t>(m9) + 1), "M7");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 2), "M8");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 3), "M7M8");
-    // The same record twice: one block.
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 4), "M0");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 5), "M0");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 6), "M51");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 7), "X0");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 8), "(Controle)");
-    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 9), "X20 F500");
+    // From M7 to M8: M8 starts the flood and leaves the mist on, so the mist stops first.
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 2), "M9");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 3), "M8");
+    // Both coolants: one M code a block (M7M8 is refused as two codes of one group).
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 4), "M7");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 5), "M8");
+    // The same record twice: once.
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 6), "M0");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 7), "M0");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 8), "M51");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 9), "X0");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 10), "(Controle)");
+    EXPECT_EQ(u.at(static_cast<size_t>(m9) + 11), "X20 F500");
 }
 
 TEST_F(NexolinCyclesTest, AStopRightAfterASegmentInAnActiveCycleGoesOutWithIt)

@@ -3,6 +3,7 @@
 // its programs, read through a small mapping of the dialect's own words onto RS274NGC, play in
 // LinuxCNC's interpreter as the path the host handed the plug-in.
 #include "NexolinEndToEnd.h"
+#include "PpsMatrix.h"
 #include "PpsShopDocument.h"
 #include "Rs274Motion.h"
 
@@ -227,6 +228,41 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
     Rs274_Report("Nexolin", "helix of 50 turns, full circle, arcs G17/G18/G19, compensation, two tools", m, c);
 }
 
+// An inch document through the shipped router, whose start says G21: the plug-in asks the host
+// for millimetres, so a 1 inch square is 25.4 mm (the program said G21 over inches, 25.4 times
+// too small).
+TEST_F(NexolinRs274Test, AnInchDocumentComesOutInTheMillimetresItsStartDeclares)
+{
+    SetUnits(1);
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
+    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+    Finish(op, 0, 1, -0.1);
+    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
+    for (CamMove& p : cam) {
+        for (Rs274Point* q : {&p.start, &p.end})
+            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+        for (Rs274Point& q : p.samples)
+            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+    }
+    UseShipped();
+    const std::string nc = RunFixture();
+    SetUnits(0);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    EXPECT_FALSE(m.inches);
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
+    Rs274_Report("Nexolin", "inch document (output in the millimetres of G21)", m, c);
+}
+
 // The end-to-end program of the plug-ins' tests (a profile under compensation, a pocket of
 // two levels with helical entries and a repeated range, holes of each drilling cycle).
 TEST_F(NexolinRs274Test, TheEndToEndProgram)
@@ -251,6 +287,22 @@ TEST_F(NexolinRs274Test, TheShopDocument)
     const MotionComparison c = Check(m, nc, false);
     EXPECT_TRUE(m.accepted);
     Rs274_Report("Nexolin", "testdata/documents/pp_shop.usi", m, c);
+}
+
+// The document of tilted and rotary planes (testdata/documents/rotary_planes.usi): the holes of
+// the frame "Plan A50" run along its tilted axis, so they go out as their moves, not as a canned
+// cycle along Z (14.08 mm off).
+TEST_F(NexolinRs274Test, TheTiltedPlanesDocument)
+{
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_TESTDATA_DIR "/documents/rotary_planes.usi", data + "/part1.usi"));
+    Rs274Motion m;
+    std::string nc;
+    const MotionComparison c = Check(m, nc);
+    EXPECT_TRUE(m.accepted);
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
+    EXPECT_LT(c.largest, 0.001);
+    EXPECT_EQ(nc.find("G83"), std::string::npos) << nc;
+    Rs274_Report("Nexolin", "testdata/documents/rotary_planes.usi", m, c);
 }
 
 // One hole of each kind of cycle: the canned cycles of RS274NGC against the moves of the path.
@@ -282,6 +334,66 @@ TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
         const MotionComparison c = Check(m, nc, false);
         EXPECT_TRUE(m.accepted) << nc;
         Rs274_Report("Nexolin", r.name, m, c);
+    }
+}
+
+// The NC matrix through the shipped router: every document of the matrix in millimetres and in
+// inches, mapped onto RS274NGC, played by rs274 and compared with the host's path with its
+// spindle, tools and coolant. The canned drilling cycles have forms of their own in RS274NGC
+// (pecks counted from R, the retract of G98): the drilling document is reported, not failed.
+class NexolinMatrixTest : public PpsMatrix<NexolinRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<NexolinRunTest>::SetUp();
+        cycleRecords = true;
+        // The shape's coolant makes the spindle start M13 (the spindle with "the coolant"),
+        // which names no coolant type: the matrix's coolant comes from the records.
+        shapeCoolant = false;
+        if (Rs274_Path().empty())
+            GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+        std::filesystem::copy_file(kShipped, dpp, std::filesystem::copy_options::overwrite_existing);
+        doc.m_Meca.pp_options = (dpp + options).c_str();
+    }
+    // Record 1 writes M7 (mist), 2 M8 (flood), 3 both.
+    static int Coolant(int record) { return ((record & 1) ? 2 : 0) | ((record & 2) ? 1 : 0); }
+};
+
+TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // The router's start says G21: an inch document's path is compared times 25.4.
+            const std::vector<CamMove> cam = HostPath(&Coolant, units ? 25.4 : 1);
+            std::error_code ec;
+            std::filesystem::remove(NcPath(), ec);
+            RunTo(NcPath());
+            SetUnits(0);
+            const std::string nc = Read(NcPath());
+            EXPECT_TRUE(Messages().empty()) << Messages().front();
+            const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+            EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            const bool cycles = k.builder == 4;
+            for (const std::string& n : c.notes) {
+                if (cycles)
+                    std::cout << "  " << n << "\n";
+                else
+                    ADD_FAILURE() << n;
+            }
+            if (!cycles) {
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
+                EXPECT_LT(c.largest, 0.001);
+            }
+            Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
+            WaitForLog(telvoLog, 300);
+        }
     }
 }
 

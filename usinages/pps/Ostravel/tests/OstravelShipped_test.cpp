@@ -86,6 +86,10 @@ void LatheSettings(CPpConfigDlg& c)
     IsoCommon(c, "G18 G7");
     c.m_TurningCycles.Xvalues_type_radius = 0;
     c.m_TurningCycles.Ivalues_type_radius = 1;
+    // Milling on the lathe: no polar-interpolation words of another controller (G112, G113),
+    // which rs274 refuses.
+    c.m_MillTurn.Fct[1].Empty();
+    c.m_MillTurn.Fct[2].Empty();
 }
 
 class OstravelShippedTest : public OstravelTest {};

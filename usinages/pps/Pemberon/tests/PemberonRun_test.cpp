@@ -4,6 +4,7 @@
 // subprograms and the failures.
 #include "ImfReader.h"
 #include "PpsPluginRunTest.h"
+#include "PpsMatrix.h"
 #include "PpsProgram.h"
 #include "PpsShopDocument.h"
 
@@ -440,16 +441,24 @@ TEST_F(PemberonRunTest, AHelixIsAChainOfMoveabsPoints)
         << ::testing::PrintToString(b);
 }
 
-TEST_F(PemberonRunTest, AMachineWithoutAFastestFeedStopsTheRun)
+// A machine without a fastest feed (most documents' machines): its header says FASTVEL 0 and the
+// program is written whole and handed on, as with any other machine.
+TEST_F(PemberonRunTest, AMachineWithoutAFastestFeedWritesFastvelZeroAndTheWholeProgram)
 {
     doc.m_Meca.max_feed_rate = 0;
+    // The dialect's own program start, from the machine.
+    std::string text = Read(dpp);
+    const size_t at = text.find("Start_Prog");
+    ASSERT_NE(at, std::string::npos);
+    std::ofstream(dpp, std::ios::binary) << text.substr(0, at);
     BuildCut();
     const std::string nc = RunNc();
-    EXPECT_EQ(nc.find("FASTVEL"), std::string::npos);
-    ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().front().find("FASTVEL"), std::string::npos) << Messages().front();
-    WaitForLog(telvoLog, 300);
-    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::vector<std::string> b = Blocks(CrLfLines(nc));
+    EXPECT_TRUE(Has(b, "FASTVEL 0")) << nc;
+    EXPECT_TRUE(Has(b, "MOVEABS X20000")) << nc;
+    EXPECT_GT(CountContaining(b, "SPINDLE OFF"), 0) << nc;
+    EXPECT_FALSE(WaitForLog(telvoLog).empty());
 }
 
 TEST_F(PemberonRunTest, AFullDiskStopsTheRunBeforeTheHandOff)
@@ -1082,3 +1091,89 @@ TEST_F(PemberonHolesTest, ALatheRadialRowTakesTheHoleGroupWhenItsCycleIsEnabled)
     EXPECT_EQ(CountContaining(blocks, "CYCLE"), 0) << ::testing::PrintToString(blocks);
     EXPECT_EQ(CountContaining(blocks, "MOVEABS"), 9) << ::testing::PrintToString(blocks);
 }
+
+namespace {
+
+// The IMF program's moves as the pieces of motion of the rs274 reader (arcs about their
+// absolute centres, sampled along their length).
+std::vector<Rs274Move> ImfMotion(const ImfProgram& p)
+{
+    std::vector<Rs274Move> out;
+    for (const ImfMove& c : p.moves) {
+        Rs274Move m;
+        m.end = {c.x, c.y, c.z};
+        m.line = c.line;
+        m.kind = c.kind == ImfMove::Rapid ? Rs274Move::Traverse : c.kind == ImfMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
+        m.feed = c.kind == ImfMove::Rapid ? 0 : c.feed;
+        if (m.kind == Rs274Move::Arc) {
+            const double r = std::hypot(c.fx - c.i, c.fy - c.j);
+            const double a0 = std::atan2(c.fy - c.j, c.fx - c.i);
+            double sweep = std::atan2(c.y - c.j, c.x - c.i) - a0;
+            const double sense = c.kind == ImfMove::ArcCcw ? 1 : -1;
+            while (sense * sweep <= 1e-9)
+                sweep += sense * 2 * M_PI;
+            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+                m.samples.push_back({c.i + r * std::cos(a), c.j + r * std::sin(a), c.fz + (c.z - c.fz) * t});
+            }
+            m.samples.back() = m.end;
+        } else {
+            m.samples.push_back(m.end);
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The NC matrix through Pemberon: every document of the matrix in millimetres and in inches,
+// read by the IMF reader of the tests (written from the dialect's grammar) and compared with the
+// host's path. Holes go out as the host's moves (no cycle line); the drilling document's dwell is
+// the configuration's pause text (G4P of the engine's default), for which the IMF grammar has no
+// block: that document is reported, not failed.
+class PemberonMatrixTest : public PpsMatrix<PemberonRunTest> {};
+
+TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // IMF counts micrometres: an inch document's path is compared times 25.4.
+            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
+            if (units)
+                for (CamMove& p : cam) {
+                    for (Rs274Point* q : {&p.start, &p.end})
+                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+                    for (Rs274Point& q : p.samples)
+                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+                }
+            const std::string nc = RunNc();
+            SetUnits(0);
+            EXPECT_TRUE(Messages().empty()) << Messages().front();
+            const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+            const ImfProgram p = imf::Read(CrLfLines(nc), start);
+            const bool dwell = k.builder == 4;
+            Rs274Motion m;
+            m.accepted = p.error.empty();
+            m.moves = ImfMotion(p);
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            if (dwell) {
+                std::cout << "  " << p.error << "\n";
+            } else {
+                EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
+                for (const std::string& n : c.notes)
+                    ADD_FAILURE() << n;
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
+            }
+            Rs274_Report("Pemberon (IMF reader)", name, m, c);
+            WaitForLog(telvoLog, 300);
+        }
+    }
+}
+
+} // namespace

@@ -49,6 +49,9 @@ extern "C" BYTE Taumbrel_Entry_Tech_Infos() { return Taumbrel_Pp_Tech_Infos(); }
 extern "C" BYTE Taumbrel_Entry_Tool_Change() { return Taumbrel_Pp_Tool_Change(); }
 extern "C" BYTE Taumbrel_Entry_Version() { return 1; }
 extern "C" BYTE Taumbrel_Entry_Zero() { return 0; }
+// The program says "MM" (BEGIN PGM ... MM): the host hands an inch document's lengths over in
+// millimetres (they were written as they are, 25.4 times too small).
+extern "C" BYTE Taumbrel_Entry_Millimetres() { return 1; }
 
 TAUMBREL_ENTRY(Pp_Init, Taumbrel_Entry_Init)
 TAUMBREL_ENTRY(Pp_Ask, Taumbrel_Entry_Ask)
@@ -83,5 +86,5 @@ TAUMBREL_ENTRY(Pp_SetTurretBrake, Taumbrel_Entry_Nothing)
 TAUMBREL_ENTRY(Pp_Begin_Cycle, Taumbrel_Entry_Nothing)
 TAUMBREL_ENTRY(Pp_End_Cycle, Taumbrel_Entry_Nothing)
 TAUMBREL_ENTRY(Pp_Version, Taumbrel_Entry_Version)
-TAUMBREL_ENTRY(Pp_Get_Output_Units, Taumbrel_Entry_Zero)
+TAUMBREL_ENTRY(Pp_Get_Output_Units, Taumbrel_Entry_Millimetres)
 TAUMBREL_ENTRY(Pp_Change_Origin, Taumbrel_Entry_Zero)

@@ -23,6 +23,7 @@ struct ConvMove {
     int tool = 0;
     double spindle = 0;
     double depth = 0, step = 0;       // cycle calls: the cycle's depth and pass depth
+    double feed = 0;                  // the F word in force (rapids: see rapid)
     std::string line;
 };
 
@@ -255,6 +256,8 @@ private:
             } else if (iaxis >= 0 && Number(t, 2, &v)) {
                 target[iaxis] = m_pos[iaxis] + v;
                 moved = true;
+            } else if ((t[0] == 'A' || t[0] == 'B' || t[0] == 'C') && Number(t, 1, &v)) {
+                // a rotary axis: the table turns, the tool point stays
             } else if (t == "RL" || t == "RR" || t == "R0") {
                 m_comp = t[1];
             } else if (t == "R" || t == "F") {
@@ -290,6 +293,7 @@ private:
         m.cx = m_cx;
         m.cy = m_cy;
         m.rapid = m_rapidOn;
+        m.feed = m_feed;
         m.comp = m_comp;
         m.tool = m_tool;
         m.spindle = m_spindle;

@@ -307,7 +307,7 @@ TEST_F(TaumbrelBlocksTest, AStopWritesItsWordEachTimeAndARotaryTableStopsTheRun)
     Finish(rot, 0, 0, -2);
     RunLines();
     ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().back().find("[#var_a][#var_b]"), std::string::npos);
+    EXPECT_NE(Messages().back().find("axe rotatif"), std::string::npos) << Messages().back();
 }
 
 // The comment forms by the bits of comment_format: parentheses, a semicolon (which wins), upper

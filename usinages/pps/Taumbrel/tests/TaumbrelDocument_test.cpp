@@ -20,6 +20,7 @@ struct HostTarget {
     double x = 0, y = 0, z = 0;
     bool xy = true, zAxis = true;
     bool chords = false;  // written as chord points: other points may come before it
+    bool approach = false;  // an approach move: its X-Y move may be a block of its own before it
     bool helix = false;
     bool arc = false;
     double cx = 0, cy = 0, radius = 0;  // arcs and helices: the centre; arcs: the radius
@@ -79,7 +80,7 @@ protected:
                     continue;
                 if (afterChange && c.moveKind != 3 && c.moveKind != 4 && c.moveKind != 17)
                     continue;
-                t.xy = c.moveKind != 3;
+                t.approach = c.moveKind == 3;
                 t.zAxis = c.moveKind != 17;
                 if (c.moveKind == 2)
                     t.xy = false;
@@ -121,7 +122,7 @@ protected:
                 continue;
             size_t j = k;
             // Chord points of a curve may come first; a straight move is the next block.
-            const size_t limit = t.chords ? moves.size() : std::min(moves.size(), k + 1);
+            const size_t limit = t.chords ? moves.size() : std::min(moves.size(), k + (t.approach ? 2 : 1));
             while (j < limit && !fits(moves[j]))
                 ++j;
             if (j >= limit) {

@@ -227,7 +227,8 @@ TEST_F(TaumbrelPluginTest, ATemporaryFolderThatCannotBeMadeIsSaidThenTheFileNotO
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0], "Impossible de creer le dossier temporaire " + blocked + "/temp");
     EXPECT_EQ(m[1].rfind("Impossble d'ouvrir:", 0), 0u) << m[1];
-    EXPECT_TRUE(Read(NcPath()).empty());
+    // The program it could not write is not left as an empty file.
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
     usleep(200000);
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
 }

@@ -221,13 +221,15 @@ inline std::string ShopDocumentFile()
 
 // Every operation of the document gone, then the file opened into it (copied first to 'path',
 // the name the document then has), the machine settings kept; whether it was read whole.
-inline bool OpenShopDocument(CUsinagesDoc& d, const std::string& path)
+// A document of testdata/documents (its file name), copied to 'path' and opened as the
+// program opens it, the paths computed by the strategies; the machine stays the test's.
+inline bool OpenTestDocument(CUsinagesDoc& d, const std::string& source, const std::string& path)
 {
     while (!d.m_Usinages.IsEmpty())
         delete d.m_Usinages.RemoveHead();
     d.m_SortedUsinages.RemoveAll();
     std::error_code ec;
-    std::filesystem::copy_file(ShopDocumentFile(), path, std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing, ec);
     if (ec)
         return false;
     IntersectionsScope intersections;
@@ -237,6 +239,11 @@ inline bool OpenShopDocument(CUsinagesDoc& d, const std::string& path)
     d.SetPathName(path.c_str(), FALSE);
     d.m_Meca = meca;
     return whole;
+}
+
+inline bool OpenShopDocument(CUsinagesDoc& d, const std::string& path)
+{
+    return OpenTestDocument(d, ShopDocumentFile(), path);
 }
 
 }  // namespace shopdoc

@@ -98,6 +98,7 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
     Rs274Point pos;
     double feed = 0, spindle = 0;
     int dir = 0, tool = 0, plane = 0;  // 0 XY, 1 XZ (first Z, second X), 2 YZ (first Y, second Z)
+    int coolant = 0;
     double pendingSpeed = 0;
     while (std::getline(in, line)) {
         // "   21 N..... CALL(...)", or "   22 N10    CALL(...)" for a numbered block.
@@ -123,6 +124,7 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
             mv.spindle = spindle;
             mv.spindleDir = dir;
             mv.tool = tool;
+            mv.coolant = coolant;
             mv.line = number;
             m.moves.push_back(std::move(mv));
             pos = end;
@@ -197,6 +199,8 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
                 m.dwells.push_back(a.back());
         } else if (name == "FLOOD_ON" || name == "MIST_ON" || name == "FLOOD_OFF" || name == "MIST_OFF") {
             m.coolant.push_back(name);
+            const int bit = name[0] == 'F' ? 1 : 2;
+            coolant = name.find("_ON") != std::string::npos ? (coolant | bit) : (coolant & ~bit);
         } else if (name == "USE_LENGTH_UNITS") {
             m.inches = call.find("CANON_UNITS_INCHES") != std::string::npos;
         } else if (name == "PROGRAM_END") {
@@ -309,6 +313,28 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
     return out;
 }
 
+void CamPath_AddTechnology(const std::vector<RecPpCall>& calls, std::vector<CamMove>& cam,
+                           int (*toolNumber)(int index), int (*coolant)(int record))
+{
+    size_t k = 0;
+    int record = 0;
+    for (const RecPpCall& c : calls) {
+        if (c.name == "Pp_Begin_Shape")
+            record = 0;
+        if (c.name == "Pp_Set_Coolant")
+            record = static_cast<int>(c.techValue);
+        const bool piece = c.name == "Pp_Segment" || c.name == "Pp_Goto" || c.name == "Pp_Arc" || c.name == "Pp_Spline";
+        if (!piece || k >= cam.size())
+            continue;
+        CamMove& m = cam[k++];
+        m.tech = true;
+        m.spindleDir = c.spindleDir == 1 ? 1 : c.spindleDir == 2 ? -1 : 0;
+        m.spindle = m.spindleDir == 0 ? 0 : c.spindleSpeed;
+        m.tool = toolNumber ? toolNumber(c.toolNum) : c.toolNum;
+        m.coolant = coolant ? coolant(record) : 0;
+    }
+}
+
 namespace {
 
 struct RmProgVertex {
@@ -316,6 +342,7 @@ struct RmProgVertex {
     bool traverse = false;
     bool end = false;  // the end of a programmed block (not an arc sample)
     double feed = 0;
+    const Rs274Move* move = nullptr;
 };
 
 // Distance of p to the polyline 'line' from segment 'from' on; the first segment within
@@ -351,7 +378,7 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
         for (size_t i = 0; i < m.samples.size(); ++i) {
             if (!pv.empty() && RmDist(pv.back().p, m.samples[i]) < 1e-9)
                 continue;
-            pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed});
+            pv.push_back({m.samples[i], m.kind == Rs274Move::Traverse, i + 1 == m.samples.size(), m.feed, &m});
         }
     auto note = [&](const std::string& text) {
         if (r.notes.size() < 40)
@@ -426,6 +453,17 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
                 note(c.what + " cut at " + (v.traverse ? std::string("rapid") : std::to_string(v.feed)) + " instead of " +
                      std::to_string(c.feed));
             }
+            r.technology = r.technology || c.tech;
+            if (c.tech && v.move &&
+                (v.move->spindleDir != c.spindleDir || std::fabs(v.move->spindle - c.spindle) > 0.5 ||
+                 v.move->tool != c.tool || v.move->coolant != c.coolant)) {
+                ++r.techErrors;
+                char b[200];
+                std::snprintf(b, sizeof b, " at spindle %d %.0f, tool %d, coolant %d instead of %d %.0f, %d, %d",
+                              v.move->spindleDir, v.move->spindle, v.move->tool, v.move->coolant, c.spindleDir,
+                              c.spindle, c.tool, c.coolant);
+                note(c.what + b);
+            }
             done.push_back(v.p);
             ++j;
             // The end is reached when the point stands on the last segment at the end.
@@ -459,9 +497,13 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
 void Rs274_Report(const std::string& plugin, const std::string& document, const Rs274Motion& m,
                   const MotionComparison& c)
 {
-    char row[512];
-    std::snprintf(row, sizeof row, "| %s | %s | %s | %.4f | %d / %d | %d |\n", document.c_str(), plugin.c_str(),
-                  m.accepted ? "yes" : "no", c.largest, c.missing, c.extra, c.feedErrors);
+    char row[1024];
+    if (c.techErrors >= 0 && c.technology)
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %.4f | %d / %d | %d | %d |\n", document.c_str(), plugin.c_str(),
+                      m.accepted ? "yes" : "no", c.largest, c.missing, c.extra, c.feedErrors, c.techErrors);
+    else
+        std::snprintf(row, sizeof row, "| %s | %s | %s | %.4f | %d / %d | %d |\n", document.c_str(), plugin.c_str(),
+                      m.accepted ? "yes" : "no", c.largest, c.missing, c.extra, c.feedErrors);
     std::fputs(row, stdout);
     if (const char* table = std::getenv("MIVO_RS274_TABLE"))
         std::ofstream(table, std::ios::app) << row;

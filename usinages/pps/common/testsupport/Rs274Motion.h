@@ -24,6 +24,7 @@ struct Rs274Move {
     double spindle = 0;  // the spindle speed, 0 when stopped
     int spindleDir = 0;  // 1 clockwise, -1 counter-clockwise, 0 stopped
     int tool = 0;        // the tool in the spindle
+    int coolant = 0;     // in force: 1 flood, 2 mist
     int line = 0;        // the canonical call's number
 };
 
@@ -58,12 +59,25 @@ struct CamMove {
     Rs274Point start, end;
     std::vector<Rs274Point> samples;  // from the start, excluded, to the end, included
     std::string what;
+    // The host's technology in force along the piece, when CamPath_AddTechnology set it: the
+    // spindle speed, its direction as rs274 gives it (1 clockwise, -1, 0 stopped), the tool's
+    // number in the program and the coolant (1 flood, 2 mist).
+    bool tech = false;
+    double spindle = 0;
+    int spindleDir = 0, tool = 0, coolant = 0;
 };
 
 // The host's path of a recorded run (the recording plug-in answering every call with 2, so that
 // each repetition is delivered in full): segments, moves, arcs of any plane, circular and
 // helical splines, each sampled every 'step' millimetres at most.
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step = 0.02);
+
+// The host's technology in force at each piece of a recorded run's path (the same calls as
+// CamPath_FromCalls): the spindle the host set, the tool as the program numbers it
+// (toolNumber of the host's tool index) and the coolant of the operation's last coolant record,
+// read by 'coolant' into the flood and mist bits the program's configuration gives them.
+void CamPath_AddTechnology(const std::vector<RecPpCall>& calls, std::vector<CamMove>& cam,
+                           int (*toolNumber)(int index), int (*coolant)(int record));
 
 // The comparison of a program's motion with the host's path. The cuts (pieces at a feed) of
 // the path are followed in order: each must be reached, every programmed point between two of
@@ -75,6 +89,8 @@ struct MotionComparison {
     int missing = 0;        // path ends not reached
     int extra = 0;          // programmed points off the path
     int feedErrors = 0;     // cuts at another feed, or at rapid
+    int techErrors = 0;     // cuts (with the host's technology) at another spindle, tool or coolant
+    bool technology = false;  // the path carried the host's technology
     std::vector<std::string> notes;  // the first findings, for messages
 };
 MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vector<Rs274Move>& program,

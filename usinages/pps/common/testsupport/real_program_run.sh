@@ -8,6 +8,8 @@
 # PLUGIN is the machine's post-processor name ("Taumbrel.so"), CONFIG the .dpp copied into
 # pp_config and named in the options, NC_NAME the file name the run proposes ("part1.HNC");
 # each MCH_EDIT is a sed expression applied to the first machine's lines (its datas line is line 4).
+# PPS_REAL_DOCUMENT names another document of testdata/documents than pp_shop.usi; EXPECTED "-"
+# leaves the file in OUT for the caller to judge.
 # Exit status 0 only when the run wrote the expected file.
 set -euo pipefail
 BIN=$(cd "$1" && pwd)
@@ -41,7 +43,7 @@ for e in "$@"; do sed -i "1,28{$e}" "$MCH"; done
 grep -q "<postprocessor name=\"$PLUGIN\" options=\"$DPP\"/>" "$MCH" ||
   { echo "the first machine of $MCH was not set to $PLUGIN" >&2; exit 1; }
 cp "$CONFIG" "$INSTALL/pp_config/$DPP"
-cp "$REPO/testdata/documents/pp_shop.usi" "$INSTALL/data/part1.usi"
+cp "$REPO/testdata/documents/${PPS_REAL_DOCUMENT:-pp_shop.usi}" "$INSTALL/data/part1.usi"
 export HOME=$SCRATCH/home XDG_CONFIG_HOME=$SCRATCH/home/.config XDG_DATA_HOME=$SCRATCH/home/.local/share
 export XDG_RUNTIME_DIR=$SCRATCH/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -96,5 +98,6 @@ done
 shot 03_after_the_run
 kill -0 $PID 2>/dev/null || fail "the program ended during the run"
 cp "$NC" "$OUT/"'
+[ "$EXPECTED" = "-" ] && exit 0
 cmp "$OUT/$NC_NAME" "$EXPECTED" || { echo "$NC_NAME differs from $EXPECTED" >&2; exit 1; }
 echo "$NC_NAME: the expected program"

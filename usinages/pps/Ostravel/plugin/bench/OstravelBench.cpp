@@ -246,6 +246,9 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     RunPostProcessor();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // What the run said (the test hooks answer the boxes): a run that stopped measures nothing.
+    for (const CString& t : UiTestMessageBoxTexts())
+        std::fprintf(stderr, "message: %s\n", t.GetString());
     setenv("PATH", savedPath.c_str(), 1);
     // Druvane hands its file to Telvo, which stays open on it: the viewer this run started is
     // ended, so that it loads neither this run's floor nor the runs after it.

@@ -5,6 +5,7 @@
 #include "PpsShopDocument.h"
 #include "Rs274Motion.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
@@ -197,6 +198,60 @@ TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
     }
 }
 
+// Both coolant types at once, a feed below one unit of the F word, and a tap whose spindle the
+// host reverses at the bottom (kind 8) and turns forward again after the retract: rs274 takes
+// the program (one coolant M code a block, no F0) and the tap leaves turning backwards.
+TEST_F(OstravelRs274Test, BothCoolantsASlowFeedAndATapReversedAtTheBottom)
+{
+    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    drill = AddCutter(0, 1, 5, 2, 300, "taraud M6");
+    {
+        PpsTestOperation* op = MillingOp(mill, 0, 0, -2);
+        Tech(op, TECH_COOLANT, 3);
+        Tech(op, TECH_FEED, 0.3);
+        Segment(op, CVector(0, 0, -2), CVector(0, 10, -2));
+        Finish(op, 0, 10, -2);
+    }
+    {
+        PpsTestOperation* op = AddPpsOp(drill, 5);
+        op->text = "Taraudage";
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 300);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 3, 20, 20, 3);
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(20, 20, 3), CVector(20, 20, -10));
+        Tech(op, TECH_SPINDLE_CCW, 300);
+        Segment(op, CVector(20, 20, -10), CVector(20, 20, 3));
+        Tech(op, TECH_SPINDLE_CW, 300);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 6, 20, 20, 50);
+    }
+    Rs274Motion m;
+    std::string nc;
+    // The feed of 0.3 has no F word of no decimals: it is F1, the smallest it writes, not F0.
+    const MotionComparison c = Check(m, nc, false);
+    EXPECT_EQ(c.missing + c.extra, 0);
+    EXPECT_EQ(c.feedErrors, 1);
+    EXPECT_NE(nc.find("G01 Y10. F1\r"), std::string::npos) << nc;
+    EXPECT_NE(std::find(m.coolant.begin(), m.coolant.end(), "FLOOD_ON"), m.coolant.end()) << nc;
+    EXPECT_NE(std::find(m.coolant.begin(), m.coolant.end(), "MIST_ON"), m.coolant.end()) << nc;
+    EXPECT_EQ(nc.find(" F0\r"), std::string::npos) << nc;
+    // The rise out of the tap turns counter-clockwise, the cut into it clockwise.
+    int down = 0, up = 0;
+    for (const Rs274Move& mv : m.moves) {
+        if (mv.kind != Rs274Move::Feed || std::fabs(mv.end.x - 20) > 1e-6 || std::fabs(mv.end.y - 20) > 1e-6)
+            continue;
+        if (std::fabs(mv.end.z + 10) < 1e-6)
+            down = mv.spindleDir;
+        if (std::fabs(mv.end.z - 3) < 1e-6)
+            up = mv.spindleDir;
+    }
+    EXPECT_EQ(down, 1) << nc;
+    EXPECT_EQ(up, -1) << nc;
+    Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "both coolants, a feed of 0.3, a tap reversed at the bottom", m, c);
+}
+
 // An inch document: the mill's configuration asks for millimetres (Units 1), so the host
 // hands the plug-in millimetres and the program's G21 is true; a 1 inch square is 25.4 mm.
 TEST_F(OstravelRs274Test, AnInchDocumentComesOutInMillimetres)
@@ -333,3 +388,37 @@ TEST_F(OstravelRs274Test, TheLathe)
 }
 
 }  // namespace
+
+namespace {
+
+// A milling operation given to the lathe ("Tour", ISO_Tour.dpp -ngc): the program is RS274NGC
+// that rs274 takes (no polar-interpolation word of another controller), and a line and an arc
+// that meet at one point are written with the same X (diameters on both, or on neither).
+TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
+{
+    UseShipped(kLathe);
+    doc.m_Meca.type = 2;
+    const int tool = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+    PpsTestOperation* op = MillingOp(tool, 10, 0, -2);
+    Segment(op, CVector(10, 0, -2), CVector(20, 0, -2));
+    Arc(op, CVector(20, 0, -2), CVector(30, 0, -2), 1, CVector(25, 0, -2));
+    Segment(op, CVector(30, 0, -2), CVector(40, 0, -2));
+    Finish(op, 40, 0, -2);
+    const std::string nc = RunProgram();
+    if (getenv("OSTRAVEL_SHOW"))
+        std::cout << nc;
+    const Rs274Motion m = Rs274_Run(nc, data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    EXPECT_EQ(nc.find("G112"), std::string::npos) << nc;
+    // The arc from X 20 to X 30 ends where the next line starts: one scale for both.
+    double arcEnd = 0, lineEnd = 0;
+    for (const Rs274Move& mv : m.moves) {
+        if (mv.kind == Rs274Move::Arc)
+            arcEnd = mv.end.x;
+        if (mv.kind == Rs274Move::Feed && arcEnd != 0 && lineEnd == 0)
+            lineEnd = mv.end.x;
+    }
+    EXPECT_NEAR(lineEnd / arcEnd, 40.0 / 30.0, 1e-6) << nc;
+}
+
+} // namespace

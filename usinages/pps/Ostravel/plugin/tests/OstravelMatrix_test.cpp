@@ -1,0 +1,96 @@
+// The NC matrix through the shipped mill ("Fraiseuse", pp_config/ISO_Fraisage.dpp -ngc): every
+// document of the matrix in millimetres and in inches, each program played by LinuxCNC's
+// rs274 and its motion, feeds, spindle, tools and coolant compared with the host's path.
+#include "OstravelRunTest.h"
+#include "PpsMatrix.h"
+#include "PpsShopDocument.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+const char* const kMatrixMill = MIVO_PP_CONFIG_DIR "/ISO_Fraisage.dpp";
+
+class OstravelMatrixTest : public PpsMatrix<OstravelRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<OstravelRunTest>::SetUp();
+        cycleRecords = true;
+        if (Rs274_Path().empty())
+            GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
+        dpp = data + "/pp_config/ISO_Fraisage.dpp";
+        std::filesystem::copy_file(kMatrixMill, dpp, std::filesystem::copy_options::overwrite_existing);
+        ReplaceInFile(dpp, {{"<Editor = \"\"/>", "<Editor = \"" + editor + "\"/>"}});
+        doc.m_Meca.pp_options = "ISO_Fraisage.dpp -ngc";
+    }
+    // The mill names coolant type 0 M8 (flood) and type 1 M7 (mist).
+    static int Coolant(int record) { return record & 3; }
+};
+
+TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // The mill asks for millimetres: an inch document's path is compared times 25.4.
+            const std::vector<CamMove> cam = HostPath(&Coolant, units ? 25.4 : 1);
+            std::error_code ec;
+            std::filesystem::remove(NcPath(), ec);
+            RunTo(NcPath());
+            WaitForEditor();
+            SetUnits(0);
+            const std::string nc = Read(NcPath());
+            EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+            const Rs274Motion m = Rs274_Run(nc, data);
+            EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            for (const std::string& n : c.notes)
+                ADD_FAILURE() << n;
+            EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
+            EXPECT_LT(c.largest, 0.001);
+            EXPECT_FALSE(m.inches);
+            Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
+            std::filesystem::remove(editorLog, ec);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The documents of testdata/documents whose operations carry tool paths, computed by the
+// strategies (the others hold geometry only, or auxiliary functions of the user's own M codes,
+// which rs274 has no program for).
+TEST_F(OstravelMatrixTest, EveryTestDocument)
+{
+    for (const char* name : {"pp_shop.usi", "rotary_planes.usi"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, std::string(MIVO_TESTDATA_DIR "/documents/") + name, data + "/part1.usi"));
+        const std::vector<CamMove> cam = HostPath(&Coolant);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+        const Rs274Motion m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        const MotionComparison c = Motion_Compare(cam, m.moves);
+        for (const std::string& n : c.notes)
+            ADD_FAILURE() << n;
+        EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
+        EXPECT_LT(c.largest, 0.001);
+        Rs274_Report("Ostravel (ISO_Fraisage -ngc)", std::string("testdata/documents/") + name, m, c);
+        std::filesystem::remove(editorLog, ec);
+    }
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Paths that once came out as another path: a rapid after moves that wrote nothing, an approach
+// that moves in X and Y too, an arc of a vertical plane whose ends and centre lie at one
+// height, a whole circle, a rotary table; and a run that cannot go on leaves no file.
+#include "ConversationalReader.h"
+#include "TaumbrelRunTest.h"
+#include "PpsMatrix.h"
+#include "Rs274Motion.h"
+
+#include "geometry/Tech_infos_type.h"
+
+#include <cmath>
+
+namespace {
+
+class TaumbrelPathTest : public TaumbrelRunTest {
+protected:
+    PpsTestOperation* Op(int tool) { return MillingOp(tool, 0, 0, -2); }
+    static int Find(const std::vector<std::string>& lines, const std::string& text)
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+// The rapid word is modal: a move that wrote nothing did not write it, so the next rapid must.
+TEST_F(TaumbrelPathTest, ARapidAfterMovesThatWroteNothingCarriesTheRapidWord)
+{
+    PpsTestOperation* op = Op(Mill());
+    Segment(op, CVector(0, 0, -2), CVector(20, 0, -2));
+    Tech(op, TECH_FEED, 250);
+    Segment(op, CVector(20, 0, -2), CVector(20, 0, 2));
+    Tech(op, TECH_FEED, 0);
+    MoveKind(op, 2, 20, 0, 1);  // below the last Z: nothing written
+    Segment(op, CVector(20, 0, 2), CVector(110, 30, 2));
+    Tech(op, TECH_FEED, 500);
+    Segment(op, CVector(110, 30, 2), CVector(110, 30, -2));
+    Finish(op, 110, 30, -2);
+    const std::vector<std::string> body = Unnumbered(RunLines());
+    const int up = IndexOf(body, "L Z2. F250");
+    ASSERT_GE(up, 0) << ::testing::PrintToString(body);
+    EXPECT_EQ(body[up + 1], "L X110. Y30. F22222") << ::testing::PrintToString(body);
+    EXPECT_EQ(body[up + 2], "L Z-2. F500");
+}
+
+// An approach move (kind 3) that also changes X and Y: the X-Y move first when it descends,
+// after the Z move when it rises; the Z alone when X and Y stay.
+TEST_F(TaumbrelPathTest, AnApproachThatMovesInXAndYWritesThemInTheSafeOrder)
+{
+    for (const double fromZ : {50.0, -5.0}) {
+        ClearOps();
+        const int mill = Mill();
+        PpsTestOperation* op = AddPpsOp(mill, 5);
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, 3000);
+        Tech(op, TECH_FEED, 0);
+        MoveKind(op, 4, 0, 0, fromZ);
+        MoveKind(op, 3, 30, 40, 5);
+        Tech(op, TECH_FEED, 300);
+        Segment(op, CVector(30, 40, 5), CVector(30, 40, -2));
+        Finish(op, 30, 40, -2);
+        const std::vector<std::string> body = Unnumbered(RunLines());
+        const int xy = Find(body, "X30. Y40.");
+        const int z = Find(body, "Z5.");
+        ASSERT_GE(xy, 0) << ::testing::PrintToString(body);
+        ASSERT_GE(z, 0) << ::testing::PrintToString(body);
+        EXPECT_EQ(body[xy].find(" Z"), std::string::npos) << body[xy];
+        if (fromZ > 5)
+            EXPECT_EQ(xy + 1, z) << ::testing::PrintToString(body);
+        else
+            EXPECT_EQ(z + 1, xy) << ::testing::PrintToString(body);
+        EXPECT_EQ(Find(body, "Z-2."), std::max(xy, z) + 1);
+    }
+}
+
+// CC and C are of the X-Y plane: a half circle of the X-Z plane whose ends and centre share a
+// height is points of that half circle; a whole circle of the X-Y plane is two halves.
+TEST_F(TaumbrelPathTest, AVerticalHalfCircleIsItsPointsAndAWholeCircleTwoHalves)
+{
+    PpsTestOperation* op = Op(Mill());
+    op->path->AddTail(new CArc_type(CVector(0, 0, -2), CVector(10, 0, 8), CVector(20, 0, -2)));
+    Arc(op, CVector(20, 0, -2), CVector(20, 0, -2), 1, CVector(30, 0, -2));
+    Finish(op, 20, 0, -2);
+    const std::vector<std::string> body = Unnumbered(RunLines());
+    // The X-Z half circle: points whose Z rises to 8 and whose Y stays 0, no circle block for it.
+    EXPECT_TRUE(Has(body, "L X10. Z8.")) << ::testing::PrintToString(body);
+    EXPECT_TRUE(Has(body, "L X20. Z-2.")) << ::testing::PrintToString(body);
+    EXPECT_EQ(CountContaining(body, "CC X10."), 0) << ::testing::PrintToString(body);
+    // The whole circle about (30, 0): two half circles through (40, 0) and back to (20, 0).
+    const int centre = IndexOf(body, "CC X30. Y0.");
+    ASSERT_GE(centre, 0) << ::testing::PrintToString(body);
+    EXPECT_EQ(body[centre + 1], "C X40. Y0. DR+");
+    EXPECT_EQ(body[centre + 2], "CC X30. Y0.");
+    EXPECT_EQ(body[centre + 3], "C X20. Y0. DR+");
+}
+
+// A rotary-table record turns the machine's rotary axes at rapid and the program goes on; a
+// machine without a rotary axis cannot: the run says why and leaves no file.
+TEST_F(TaumbrelPathTest, ARotaryTableTurnsTheAxesOrStopsSayingWhyWithoutAFile)
+{
+    doc.m_Axes.m_name[0] = "A";
+    doc.m_Axes.m_name[1] = "c";
+    doc.m_Axes.axe[0] = 1;
+    doc.m_Axes.axe[1] = 1;
+    PpsTestOperation* first = Op(Mill());
+    Segment(first, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(first, 20, 0, -2);
+    PpsTestOperation* turned = Op(Mill());
+    turned->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, 90 * M_PI / 180, 30 * M_PI / 180, 0));
+    Segment(turned, CVector(0, 0, -2), CVector(20, 0, -2));
+    Finish(turned, 20, 0, -2);
+    const std::vector<std::string> body = Unnumbered(RunLines());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const int rot = IndexOf(body, "L A90. C30. F22222");
+    ASSERT_GE(rot, 0) << ::testing::PrintToString(body);
+    // The cut after it writes its feed again.
+    EXPECT_EQ(body[rot + 1], "L X20. F500");
+    WaitForLog(telvoLog);
+
+    doc.m_Axes.axe[0] = 0;
+    doc.m_Axes.axe[1] = 0;
+    RunLines();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("axe rotatif"), std::string::npos) << Messages().back();
+    EXPECT_FALSE(std::filesystem::exists(NcPath()));
+    usleep(200000);
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+}
+
+} // namespace
+
+
+
+namespace {
+
+// The conversational program's moves as the pieces of motion of the rs274 reader: lines, circles
+// (C about the last CC) and helices (CP) sampled along their length.
+std::vector<Rs274Move> ConvMotion(const ConvProgram& p, double startX, double startY, double startZ)
+{
+    std::vector<Rs274Move> out;
+    double x = startX, y = startY, z = startZ;
+    for (const ConvMove& c : p.moves) {
+        if (c.type == ConvMove::CycleCall)
+            continue;
+        Rs274Move m;
+        m.end = {c.x, c.y, c.z};
+        m.kind = c.rapid ? Rs274Move::Traverse : c.type == ConvMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
+        m.feed = c.rapid ? 0 : c.feed;
+        if (c.type == ConvMove::Circle || c.type == ConvMove::Helix) {
+            const double r = std::hypot(x - c.cx, y - c.cy);
+            const double a0 = std::atan2(y - c.cy, x - c.cx);
+            double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180 : std::atan2(c.y - c.cy, c.x - c.cx) - a0;
+            if (c.type == ConvMove::Circle)
+                while (c.dir * sweep <= 1e-9)
+                    sweep += c.dir * 2 * M_PI;
+            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
+            for (int i = 1; i <= n; ++i) {
+                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), z + (c.z - z) * t});
+            }
+            m.samples.back() = m.end;
+        } else {
+            m.samples.push_back(m.end);
+        }
+        out.push_back(m);
+        x = c.x, y = c.y, z = c.z;
+    }
+    return out;
+}
+
+// The NC matrix through Taumbrel: every document of the matrix in millimetres and in inches, read
+// by the conversational reader of the tests and compared with the host's path. Its drilling
+// cycles (CYCL DEF and M99 calls) stand for the holes' moves: the drilling document is reported,
+// not failed.
+class TaumbrelMatrixTest : public PpsMatrix<TaumbrelRunTest> {
+protected:
+    void SetUp() override
+    {
+        PpsMatrix<TaumbrelRunTest>::SetUp();
+        config.partno = "P1";  // the program's BEGIN PGM and END PGM
+        cycleRecords = true;
+        // A rotary axis A, for the rotary table's record.
+        doc.m_Axes.m_name[0] = "A";
+        doc.m_Axes.axe[0] = 1;
+    }
+};
+
+TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
+{
+    for (const PpsMatrixCase& k : Cases()) {
+        for (int units : {0, 1}) {
+            const std::string name = k.name + (units ? ", inches" : "");
+            SCOPED_TRACE(name);
+            ClearOps();
+            frames.clear();
+            SetUnits(units);
+            Build(k.builder);
+            // The program is in millimetres ("MM"): an inch document's path is compared times 25.4.
+            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
+            if (units)
+                for (CamMove& p : cam) {
+                    for (Rs274Point* q : {&p.start, &p.end})
+                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
+                    for (Rs274Point& q : p.samples)
+                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
+                }
+            const std::vector<std::string> lines = RunLines();
+            SetUnits(0);
+            std::string text;
+            for (const std::string& l : lines)
+                text += l + "\r\n";
+            // The coolant texts are copied as they are, unnumbered; both types start as the one
+            // line M8M7 of the configuration's two texts.
+            ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(config.rapidFeed.GetString()));
+            reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const ConvProgram p = reader.Read(text);
+            const bool cycles = k.builder == 4;
+            Rs274Motion m;
+            m.accepted = p.error.empty();
+            m.moves = ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const MotionComparison c = Motion_Compare(cam, m.moves);
+            if (cycles) {
+                for (const std::string& n : c.notes)
+                    std::cout << "  " << n << "\n";
+            } else {
+                EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
+                for (const std::string& n : c.notes)
+                    ADD_FAILURE() << n;
+                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
+            }
+            Rs274_Report("Taumbrel (conversational reader)", name, m, c);
+            WaitForLog(telvoLog, 300);
+        }
+    }
+}
+
+} // namespace

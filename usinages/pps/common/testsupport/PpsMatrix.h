@@ -1,0 +1,286 @@
+// The documents of the NC matrix: each a small machining document built by the tests for one
+// class of input (arcs over a half turn and whole circles of the three planes with a helix,
+// pockets of several levels with and without subprograms, every drilling phase, every coolant
+// value with two tools, slow and zero feeds, frames of the three planes and a tilted one, a
+// rotary table), in millimetres or in inches. A plug-in's matrix test runs each through the
+// plug-in, reads the program back by a reader that shares none of the plug-in's code and
+// compares the motion, feeds, spindle, tools and coolant with the host's path (Rs274Motion.h).
+// Base is the plug-in's run fixture (a PpsRunTest).
+#pragma once
+
+#include "PpsProgram.h"
+#include "Rs274Motion.h"
+
+#include "geometry/Referentiel.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PpsMatrixCase {
+    std::string name;
+    int builder;  // the index of the builder in PpsMatrix::Build
+};
+
+template <class Base>
+class PpsMatrix : public PpsProgram<Base> {
+protected:
+    using P = PpsProgram<Base>;
+    using P::AddCutter;
+    using P::AddPpsOp;
+    using P::Arc;
+    using P::ArcThrough;
+    using P::BuildCycleOp;
+    using P::Feed;
+    using P::Helix;
+    using P::Move3;
+    using P::MoveKind;
+    using P::OneHole;
+    using P::Seg;
+    using P::Segment;
+    using P::Tech;
+    using P::drill;
+    using P::mill;
+
+    static std::vector<PpsMatrixCase> Cases()
+    {
+        return {{"arcs over a half turn and whole circles of XY, XZ and YZ, a helix", 0},
+                {"pocket of two levels, the second a call of the first", 1},
+                {"pocket of two levels, the second the other way round under a call", 2},
+                {"pocket of three levels without subprograms", 3},
+                {"every drilling phase (drilling, pecks, chip breaking, pause, reaming, boring, tapping)", 4},
+                {"every coolant value, two tools", 5},
+                {"slow (0.6) and zero feeds", 6},
+                {"a frame of the X-Z plane", 7},
+                {"a frame of the Y-Z plane", 8},
+                {"a frame tilted by 30 degrees about X", 9},
+                {"rotary table", 10}};
+    }
+
+    // The tools: a mill D6 in pocket 1 and a drill D5 in pocket 2 (host indexes 0 and 1).
+    void Tools()
+    {
+        Tool_DocumentList().DeleteTools();
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+        drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+    }
+    static int ToolNumber(int index) { return index + 1; }
+
+    void Build(int builder)
+    {
+        Tools();
+        switch (builder) {
+        case 0: Arcs(); break;
+        case 1: Pocket(2, true, false); break;
+        case 2: Pocket(2, true, true); break;
+        case 3: Pocket(3, false, false); break;
+        case 4: Drilling(); break;
+        case 5: Coolants(); break;
+        case 6: Feeds(); break;
+        case 7: Frame(0); break;
+        case 8: Frame(1); break;
+        case 9: Frame(2); break;
+        default: RotaryTable(); break;
+        }
+    }
+
+    // An operation of the tool: tool change, spindle, rapid above (x, y), plunge to z at 300.
+    // With a coolant value, the operation's shape and its coolant record (after the spindle's).
+    PpsTestOperation* Start(int tool, double x, double y, double z, const char* text, int coolant = -1)
+    {
+        PpsTestOperation* op = AddPpsOp(tool, 5);
+        op->text = text;
+        op->coolant = coolant < 0 || !shapeCoolant ? 0 : coolant;
+        Tech(op, TECH_TOOL_CHANGE);
+        Tech(op, TECH_SPINDLE_CW, tool == drill ? 2000 : 3000);
+        if (coolant >= 0)
+            Tech(op, TECH_COOLANT, coolant);
+        Feed(op, 0);
+        Move3(op, 3, x, y, 5, true);
+        Feed(op, 300);
+        Seg(op, {x, y, 5}, {x, y, z});
+        return op;
+    }
+    void End(PpsTestOperation* op, double x, double y, double z)
+    {
+        Feed(op, 300);
+        Seg(op, {x, y, z}, {x, y, 5});
+        Feed(op, 0);
+        Move3(op, 6, x, y, 50, true);
+    }
+
+    // 270 degrees of each plane through three points, whole circles of the X-Y plane in both
+    // senses, a helix of two half turns.
+    void Arcs()
+    {
+        PpsTestOperation* op = Start(mill, 20, 10, -2, "Arcs");
+        Feed(op, 500);
+        const double r = 5;
+        const double s = std::sqrt(0.5) * r;
+        // X-Y, counter-clockwise about (15, 10): from (20, 10) by 270 degrees to (15, 5).
+        ArcThrough(op, {20, 10, -2}, {15 - s, 10 + s, -2}, {15, 5, -2});
+        Seg(op, {15, 5, -2}, {20, 5, -2});
+        // Whole circles about (20, 10) from (20, 5), both senses.
+        this->ArcTo(op, {20, 5, -2}, {20, 5, -2}, 1, {20, 10, -2});
+        this->ArcTo(op, {20, 5, -2}, {20, 5, -2}, -1, {20, 10, -2});
+        // X-Z: about (25, 5, -2) from (20, 5, -2) by 270 degrees to (25, 5, -7), over the top.
+        ArcThrough(op, {20, 5, -2}, {25 + s, 5, -2 + s}, {25, 5, -7});
+        Seg(op, {25, 5, -7}, {25, 10, -7});
+        // Y-Z: about (25, 15, -7) from (25, 10, -7) by 270 degrees to (25, 15, -2).
+        ArcThrough(op, {25, 10, -7}, {25, 15 + s, -7 - s}, {25, 15, -2});
+        // A helix of two half turns about (25, 20) from (25, 15, -2) down to -4.
+        Seg(op, {25, 15, -2}, {30, 20, -2});
+        Helix(op, {30, 20, -2}, {20, 20, -3}, 1, {25, 20, -2});
+        Helix(op, {20, 20, -3}, {30, 20, -4}, 1, {25, 20, -3});
+        End(op, 30, 20, -4);
+    }
+
+    // A ring of four segments at height z about (10..30, 10..20), in the path's sense or the
+    // other way round.
+    void Ring(PpsTestOperation* op, double z, bool reversed)
+    {
+        const CVector p[4] = {CVector(10, 10, z), CVector(30, 10, z), CVector(30, 20, z), CVector(10, 20, z)};
+        for (int i = 0; i < 4; ++i) {
+            const int a = reversed ? (4 - i) % 4 : i, b = reversed ? (7 - i) % 4 : (i + 1) % 4;
+            Seg(op, {p[a].x, p[a].y, p[a].z}, {p[b].x, p[b].y, p[b].z});
+        }
+    }
+    void Pocket(int levels, bool subprograms, bool reverseSecond)
+    {
+        PpsTestOperation* op = Start(mill, 10, 10, -1, "Poche");
+        for (int l = 0; l < levels; ++l) {
+            const double z = -1.0 * (l + 1);
+            if (l > 0) {
+                Feed(op, 300);
+                Seg(op, {10, 10, z + 1}, {10, 10, z});
+            }
+            Feed(op, 500);
+            if (subprograms)
+                Tech(op, l == 0 ? TECH_SUB_BEGIN : TECH_SUB_CALL, 1);
+            Ring(op, z, reverseSecond && l == 1);
+            if (subprograms)
+                Tech(op, TECH_SUB_END, 1);
+        }
+        End(op, 10, 10, -1.0 * levels);
+    }
+
+    // One hole operation of the drill per cycle; the tap's spindle reversed at its bottom.
+    void Drilling()
+    {
+        HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+        chips.phaseType = 1;
+        pause.pauseType = 1;
+        pause.pause = 0.5;
+        const HoleCycleSpec specs[] = {OneHole(0, "1", 2), peck, chips, pause, OneHole(4, "1", 2), OneHole(5, "1", 2)};
+        double x = 10;
+        for (HoleCycleSpec s : specs) {
+            s.holes = {{x, 20, 0}, {x, 40, 0}};
+            x += 20;
+            PpsTestOperation* op = BuildCycleOp(s);  // its coolant record 1, as its shape says
+            op->coolant = shapeCoolant ? 1 : 0;
+        }
+        PpsTestOperation* tap = AddPpsOp(drill, 5);
+        tap->text = "Taraudage";
+        tap->coolant = 0;
+        Tech(tap, TECH_SPINDLE_CW, 300);
+        Feed(tap, 0);
+        Move3(tap, 3, 150, 20, 3, true);
+        Feed(tap, 300);
+        Seg(tap, {150, 20, 3}, {150, 20, -10});
+        Tech(tap, TECH_SPINDLE_CCW, 300);
+        Seg(tap, {150, 20, -10}, {150, 20, 3});
+        Tech(tap, TECH_SPINDLE_CW, 2000);
+        Feed(tap, 0);
+        Move3(tap, 6, 150, 20, 50, true);
+    }
+
+    // Coolant records of every value of the two types the shipped mill names, with two tools.
+    void Coolants()
+    {
+        int n = 0;
+        for (int value : {1, 2, 3, 0}) {
+            PpsTestOperation* op = Start(n % 2 ? drill : mill, 10 + 20 * n, 10, -2, "Arrosage", value);
+            Feed(op, 500);
+            Seg(op, {10.0 + 20 * n, 10, -2}, {20.0 + 20 * n, 10, -2});
+            End(op, 20 + 20 * n, 10, -2);
+            ++n;
+        }
+    }
+
+    // A cut at 0.6 mm/min (the F word's unit rounds it to 1, not 0) and a segment at the rapid
+    // feed 0.
+    void Feeds()
+    {
+        PpsTestOperation* op = Start(mill, 0, 0, -2, "Avances");
+        Feed(op, 0.6);
+        Seg(op, {0, 0, -2}, {0, 10, -2});
+        Feed(op, 500);
+        Seg(op, {0, 10, -2}, {10, 10, -2});
+        Feed(op, 300);
+        Seg(op, {10, 10, -2}, {10, 10, 5});
+        Feed(op, 0);
+        Seg(op, {10, 10, 5}, {40, 30, 5});
+        Feed(op, 300);
+        Seg(op, {40, 30, 5}, {40, 30, -2});
+        End(op, 40, 30, -2);
+    }
+
+    // A square with a half circle after a cut in the default frame, in a frame of the X-Z plane
+    // (0), the Y-Z plane (1) or one tilted by 30 degrees about X (2), carried into the machine
+    // by its frame (no origin number).
+    void Frame(int i)
+    {
+        PpsTestOperation* plain = Start(mill, 0, 0, -2, "Sans repere");
+        Feed(plain, 500);
+        Seg(plain, {0, 0, -2}, {10, 0, -2});
+        End(plain, 10, 0, -2);
+        const int types[3] = {2, 4, 0};
+        CMatrix44 placement;
+        if (i == 2)
+            placement.SetRotation(0, 30 * M_PI / 180);
+        placement.SetTranslation(50, 0, 0);
+        frames.push_back(MakeFrame(placement, "", i == 0 ? "XZ" : i == 1 ? "YZ" : "Incline"));
+        frames.back()->GetDefinition().m_WorkplaneType = types[i];
+        PpsTestOperation* op = Start(mill, 0, 0, -2, "Repere");
+        op->attributes.SetReferential(frames.back().get());
+        Feed(op, 500);
+        Seg(op, {0, 0, -2}, {10, 0, -2});
+        Seg(op, {10, 0, -2}, {10, 10, -2});
+        Arc(op, CVector(10, 10, -2), CVector(0, 10, -2), 1, CVector(5, 10, -2));
+        Seg(op, {0, 10, -2}, {0, 0, -2});
+        End(op, 0, 0, -2);
+    }
+
+    // A rotary-table record (90 degrees on the first axis) before a cut.
+    void RotaryTable()
+    {
+        PpsTestOperation* op = Start(mill, 0, 0, -2, "Table");
+        op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, M_PI / 2, 0, 0));
+        Feed(op, 500);
+        Seg(op, {0, 0, -2}, {20, 0, -2});
+        End(op, 20, 0, -2);
+    }
+
+    // The host's path of the document (its own units), with its technology.
+    std::vector<CamMove> HostPath(int (*coolant)(int record), double scale = 1)
+    {
+        const std::vector<RecPpCall> calls = this->RecordedCalls();
+        std::vector<CamMove> cam = CamPath_FromCalls(calls, 0.02 / scale);
+        CamPath_AddTechnology(calls, cam, &ToolNumber, coolant);
+        if (scale != 1)
+            for (CamMove& p : cam) {
+                for (Rs274Point* q : {&p.start, &p.end})
+                    *q = {q->x * scale, q->y * scale, q->z * scale};
+                for (Rs274Point& q : p.samples)
+                    q = {q.x * scale, q.y * scale, q.z * scale};
+            }
+        return cam;
+    }
+
+    std::vector<std::unique_ptr<CReferentiel>> frames;
+    // The operations' shapes carry the coolant of their record (a plug-in whose spindle start
+    // turns "the coolant" on from it clears this: the matrix's coolant comes from the records).
+    bool shapeCoolant = true;
+};
