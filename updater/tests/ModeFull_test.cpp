@@ -207,6 +207,23 @@ TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
     sheet->OnUpdaterError(UPDATE_ERROR_SERVER, 0, {});
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
+    // No key built in: its own texts (not a damaged file), details that say where a key comes
+    // from, and the run ends without a rollback.
+    posts.clear();
+    CString caption, noKeyText, noKeyDetails;
+    UiTestPushDialogStep([&](CDialog& d) {
+        d.GetWindowText(caption);
+        d.GetDlgItem(IDC_MSG_TEXT)->GetWindowText(noKeyText);
+        d.GetDlgItem(IDC_MSG_DETAILS)->GetWindowText(noKeyDetails);
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    sheet->OnUpdaterError(UPDATE_ERROR_NOKEY, 0, {});
+    EXPECT_EQ(FromWin(caption), UiString(IDS_ERROR_NOKEY_TITLE));
+    EXPECT_NE(FromWin(noKeyText).find(u"no update key"), std::u16string::npos) << noKeyText;
+    EXPECT_EQ(FromWin(noKeyDetails), UiString(IDS_ERROR_NOKEY_MORE));
+    EXPECT_NE(std::string(noKeyDetails).find("MIVO_UPDATER_KEYS"), std::string::npos);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
 }
 
 TEST_F(ModeFullTest, QuestionsAnswerYesOnlyForYes)
