@@ -244,7 +244,7 @@ TEST(UpdaterWithoutKey, NothingIsFetchedAndTheReasonIsSaid)
     CUpdaterLanguage& lng = CUpdaterLanguage::Instance();
     ASSERT_TRUE(lng.Load(std::string(MIVO_SOURCE_DIR) + "/updater/lng/french.xml", u"french", false));
     EXPECT_EQ(SilentErrorText(UPDATE_ERROR_NOKEY, u""),
-              u"Cette installation n'a pas de cl\u00e9 de mise \u00e0 jour : elle ne peut pas se mettre \u00e0 jour");
+              u"Cette installation n'a pas de cl\u00e9 de mise \u00e0 jour\u00a0: elle ne peut pas se mettre \u00e0 jour");
     const std::u16string more = lng.GetString(10179);
     EXPECT_NE(more.find(u"MIVO_UPDATER_KEYS"), std::u16string::npos);
     EXPECT_NE(more.find(u"fournisseur"), std::u16string::npos);
