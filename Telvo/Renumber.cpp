@@ -43,6 +43,19 @@ size_t FirstNonBlank(const std::string& l)
     return i;
 }
 
+// A tape delimiter ("%") or a program-number line ("O1234", ":1234"): not a block, never numbered
+// (a number before it makes the controller refuse the program or take it as a block).
+bool IsProgramMarkLine(const std::string& l)
+{
+    const size_t nb = FirstNonBlank(l);
+    if (nb >= l.size())
+        return false;
+    const char c = l[nb];
+    if (c == '%')
+        return true;
+    return (c == 'O' || c == 'o' || c == ':') && nb + 1 < l.size() && IsDigit(l[nb + 1]);
+}
+
 // The leading integer of text from 'from' (blanks first, as sscanf "%d" reads it).
 bool LeadingInt(const std::string& l, size_t from, int* value)
 {
@@ -285,7 +298,7 @@ CString Renumber_Text(const CString& input, const RenumberSettings& s, int selSt
                 currentSegment = pieces[i].segment;
                 number = s.firstNumber;
             }
-            if (l.empty())
+            if (l.empty() || IsProgramMarkLine(l))
                 continue;
             const size_t nb = FirstNonBlank(l);
             if (!s.numberCommentLines && !comment.empty()) {

@@ -52,6 +52,46 @@ CString FolderKey(CString path)
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The host's flags among the options (" -e", " -m...", " -ngc", in that order, each once); rest
+// receives the other words (the configuration file). The flags are whole words: a hyphen inside
+// a path is part of the path.
+CString OptionFlags(const CString& options, std::string* rest)
+{
+    const std::string text = options.str();
+    std::vector<std::string> words;
+    for (size_t i = 0; i < text.size();) {
+        if (IsBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !IsBlank(text[end]))
+            ++end;
+        words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    std::string machine;
+    bool edit = false, ngc = false;
+    for (const std::string& w : words) {
+        if (w == "-e")
+            edit = true;
+        else if (w == "-ngc")
+            ngc = true;
+        else if (w.compare(0, 2, "-m") == 0 && machine.empty())
+            machine = w;
+        else if (rest)
+            *rest += (rest->empty() ? "" : " ") + w;
+    }
+    CString kept;
+    if (edit)
+        kept += " -e";
+    if (!machine.empty())
+        kept += (" " + machine).c_str();
+    if (ngc)
+        kept += " -ngc";
+    return kept;
+}
+
 } // namespace
 
 void CMecaPage::BuildTemplate(CDialogTemplate& t)
@@ -167,47 +207,31 @@ void CMecaPage::OnChoosePostProcessor()
     CFileDialog dlg(TRUE, nullptr, start, OFN_HIDEREADONLY, "Extention d'application (*.DLL)|*.dll||", this);
     if (dlg.DoModal() != IDOK)
         return;
-    m_strPostProcessor = dlg.GetPathName();
+    // A plug-in of the installation's pps folder is kept by its name, which the host looks up
+    // there: the installation can move. Another one keeps its full path.
+    CString pps = GetProgramFolder();
+    if (pps.IsEmpty() || (pps.Right(1) != "\\" && pps.Right(1) != "/"))
+        pps += "\\";
+    pps += "pps\\";
+    CString chosen = dlg.GetPathName();
+    CString folder = chosen.Left(chosen.GetLength() - static_cast<int>(std::strlen(PathFindFileName(chosen))));
+    if (FolderKey(folder) == FolderKey(pps))
+        chosen = PathFindFileName(chosen);
+    // Another post-processor does not take the previous one's configuration: the options keep
+    // only the host's flags.
+    if (FolderKey(PathFindFileName(chosen)) != FolderKey(PathFindFileName(m_strPostProcessor))) {
+        m_strPpOptions = OptionFlags(m_strPpOptions, nullptr);
+        m_strPpOptions.TrimLeft();
+    }
+    m_strPostProcessor = chosen;
     UpdateData(FALSE);
 }
 
 void CMecaPage::OnChooseOptions()
 {
     UpdateData(TRUE);
-    // The flags are whole words of the options: a hyphen inside a path is part of the path.
-    const std::string text = m_strPpOptions.str();
-    std::vector<std::string> words;
     std::string rest;
-    for (size_t i = 0; i < text.size();) {
-        if (IsBlank(text[i])) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && !IsBlank(text[end]))
-            ++end;
-        words.push_back(text.substr(i, end - i));
-        i = end;
-    }
-    std::string machine;
-    bool edit = false, ngc = false;
-    for (const std::string& w : words) {
-        if (w == "-e")
-            edit = true;
-        else if (w == "-ngc")
-            ngc = true;
-        else if (w.compare(0, 2, "-m") == 0 && machine.empty())
-            machine = w;
-        else
-            rest += (rest.empty() ? "" : " ") + w;
-    }
-    CString kept;
-    if (edit)
-        kept += " -e";
-    if (!machine.empty())
-        kept += (" " + machine).c_str();
-    if (ngc)
-        kept += " -ngc";
+    const CString kept = OptionFlags(m_strPpOptions, &rest);
 
     const CString data = DataFolder();
     CString start = rest.c_str();

@@ -4,6 +4,7 @@
 
 #include "expressions/FormulaDDX.h"
 #include "fleetbank/Fleetbank.h"
+#include "serial/SerialDevice.h"
 #include "ui/Controls.h"
 
 namespace {
@@ -28,6 +29,18 @@ void FillFromStrings(CComboBox* c, std::initializer_list<UINT> ids)
     c->ResetContent();
     for (UINT id : ids)
         c->AddString(Fleetbank_LoadString(id));
+}
+
+// The port number of a device of the list; a device chosen without a number yet gets one now
+// (the database keeps numbers, the settings store the device of each).
+int PortOfItem(CComboBox* port, int item)
+{
+    if (port->GetItemData(item) == 0) {
+        CString device;
+        port->GetLBText(item, device);
+        port->SetItemData(item, static_cast<DWORD_PTR>(SerialPortOfDevice(device, true)));
+    }
+    return static_cast<int>(port->GetItemData(item));
 }
 
 const DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
@@ -87,7 +100,8 @@ void CPortPage::DoDataExchange(CDataExchange* pDX)
             const int item = port->GetCurSel();
             if (item >= 0) {
                 m_nPortItem = item;
-                m_nPort = static_cast<int>(port->GetItemData(item));
+                if (const int n = PortOfItem(port, item); n > 0)
+                    m_nPort = n;
             }
         }
     }
@@ -107,11 +121,14 @@ void CPortPage::SelectPort()
     CComboBox* port = Combo(this, IDC_PORT);
     if (!port)
         return;
-    CString wanted;
-    wanted.Format("COM%d", m_nPort);
-    int item = port->FindStringExact(-1, wanted);
+    int item = -1;
+    for (int i = 0; i < port->GetCount() && item < 0; ++i)
+        if (static_cast<int>(port->GetItemData(i)) == m_nPort)
+            item = i;
     if (item < 0) {
-        item = port->AddString(wanted);
+        // The machine's port names no device present (unplugged adapter, another computer):
+        // kept, and shown for what it is.
+        item = port->AddString(SerialDeviceOfPort(m_nPort) + " (absent)");
         port->SetItemData(item, static_cast<DWORD_PTR>(m_nPort));
     }
     m_nPortItem = item;
@@ -122,12 +139,11 @@ BOOL CPortPage::OnInitDialog()
 {
     CTabPageSSL::OnInitDialog();
     if (CComboBox* port = Combo(this, IDC_PORT)) {
+        // The devices present, each with its port number when it has one (0 until chosen).
         port->ResetContent();
-        for (int n = 1; n <= 255; ++n) {
-            CString text;
-            text.Format("COM%d", n);
-            const int item = port->AddString(text);
-            port->SetItemData(item, static_cast<DWORD_PTR>(n));
+        for (const CString& device : SerialDevicesPresent()) {
+            const int item = port->AddString(device);
+            port->SetItemData(item, static_cast<DWORD_PTR>(SerialPortOfDevice(device, false)));
         }
     }
     Fill(Combo(this, IDC_BAUD_RATE), {"128000", "115200", "57600", "38400", "19200", "9600", "7200", "4800", "2400",
@@ -165,7 +181,8 @@ void CPortPage::RegisterHandlers(CHandlerTable& table)
         const int item = port ? port->GetCurSel() : -1;
         if (item >= 0) {
             m_nPortItem = item;
-            m_nPort = static_cast<int>(port->GetItemData(item));
+            if (const int n = PortOfItem(port, item); n > 0)
+                m_nPort = n;
         }
     });
     table.OnControl(CBN_SELCHANGE, IDC_FLOW_CONTROL, [this]() {

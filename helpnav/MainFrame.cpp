@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "ui/Accel.h"
+
 #include "HelpApp.h"
 #include "HelpStrings.h"
 #include "HtmlView_EX.h"
@@ -82,6 +84,10 @@ BOOL CMainFrame::LoadFrame(LPCTSTR title, CCreateContext* context, const RECT& r
     SetStatusBar(&m_wndStatusBar);
     LoadHelpMenu();
     BuildLanguageMenu();
+    // The toolbar stays hidden: its search, previous and next pages are reached by keys.
+    AddAccelerator('F', ID_HELP_SEARCH);
+    AddAccelerator(FALT, VK_LEFT, ID_HELP_PREVIOUS);
+    AddAccelerator(FALT, VK_RIGHT, ID_HELP_NEXT);
     return TRUE;
 }
 

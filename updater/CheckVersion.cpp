@@ -14,6 +14,7 @@
 #include "SectionsFile.h"
 #include "UpdateErrors.h"
 #include "UpdateFile.h"
+#include "UpdateTrust.h"
 #include "UpdaterLog.h"
 #include "UpdaterPaths.h"
 #include "UpdaterSettings.h"
@@ -119,6 +120,11 @@ void CCheckVersion::OnStart()
 {
     m_internet.SetOwner(std::static_pointer_cast<IUpdaterOwner>(shared_from_this()));
     const CUpdaterSettings& s = CUpdaterSettings::Instance();
+    if (MakerPublicKeys().empty()) {
+        CUpdaterLog::Instance().Write(u"ERROR: no maker key built in, no update can be verified");
+        End(WM_UPDATER_ERROR, UPDATE_ERROR_NOKEY);
+        return;
+    }
     if (s.IsCheckConnection() && !IsConnectedToInternet(m_probeHosts, 2000)) {
         CUpdaterLog::Instance().Write(u"ERROR: no connection");
         End(WM_UPDATER_ERROR, UPDATE_ERROR_NOCONNECTION);

@@ -166,6 +166,10 @@ const LanguageKey kLanguageKeys[] = {
     {10172, "IDS_CLOSEAPPLICATION_ENDNOW"},
     {10174, "IDS_CLOSEAPPLICATION_APPLICATION"},
     {10175, "IDS_CONFIRMATION_CLOSEAPPLICATION_USER_EXPLANATION"},
+    {10176, "IDS_ERROR_NOKEY"},
+    {10177, "IDS_ERROR_NOKEY_TITLE"},
+    {10178, "IDS_ERROR_NOKEY_EXPLANATION"},
+    {10179, "IDS_ERROR_NOKEY_MORE"},
 };
 const int kLanguageKeyCount = static_cast<int>(sizeof kLanguageKeys / sizeof kLanguageKeys[0]);
 
@@ -334,5 +338,9 @@ const EnglishText kEnglishTexts[] = {
     {10172, u"End now"},
     {10174, u"application"},
     {10175, u"%s must be closed before the new version of %s can be installed.\n\nPlease close %s yourself (be sure to save your work first), then click Yes."},
+    {10176, u"This installation has no update key: it cannot update"},
+    {10177, u"No update key"},
+    {10178, u"This installation of %s has no update key: it cannot verify any update, so it installs none."},
+    {10179, u"The maker's public key is built into the updater when it is compiled (the build option MIVO_UPDATER_KEYS names a folder of .pem files). Install a build made with the maker's key, or build the suite with that key."},
 };
 const int kEnglishTextCount = static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]);

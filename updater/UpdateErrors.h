@@ -16,4 +16,6 @@ enum UpdateError {
     UPDATE_ERROR_NONEWVERSION = 10,
     UPDATE_ERROR_WRITEFILE = 11,
     UPDATE_ERROR_UNZIPFILE = 12,
+    // The build carries no maker key: no description can be verified, so nothing is fetched.
+    UPDATE_ERROR_NOKEY = 13,
 };

@@ -11,6 +11,7 @@
 #include "Quillo/app/tools.h"
 #include "Quillo/app/status_texts.h"
 #include "Quillo/constraint.h"
+#include "Quillo/solve.h"
 #include "Quillo/undoredo.h"
 
 #include "base/msgbox.h"
@@ -670,7 +671,13 @@ bool CMainFrame::CreateBars()
     {
         CDC* dc = statusBar.GetDC();
         CFont* old = dc ? dc->SelectObject(statusBar.GetFont()) : nullptr;
-        const int w1 = dc ? dc->GetTextExtent(U("Contrainte(s) inconsistante(s)")).cx : 200;
+        // Pane 1 holds the solver's state: as wide as the sample text and as the longest state
+        // text, so that none is cut.
+        int w1 = dc ? dc->GetTextExtent(U("Contrainte(s) inconsistante(s)")).cx : 200;
+        if (dc)
+            for (const char* state : {kStatusInconsistent, kStatusWellConstrained, kStatusUnderConstrained,
+                                      kStatusImpossible, kStatusTooLarge, " Pas encore r\xe9solu."})
+                w1 = std::max(w1, static_cast<int>(dc->GetTextExtent(state).cx) + dc->GetTextExtent(" ").cx);
         const int w2 = dc ? dc->GetTextExtent(U("(+0000.00 +0000.00")).cx : 120;
         if (dc) {
             if (old)

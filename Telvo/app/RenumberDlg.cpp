@@ -44,7 +44,7 @@ void CRenumberDlg::BuildTemplate(CDialogTemplate& t)
         .Check(IDC_NUMBER_COMMENTS, U("Numéroter lignes commentées")).Stretch();
     t.Row().Static(0xFFFF, "Remplacer", 70).Edit(IDC_REPLACE, 110).Static(0xFFFF, "par", 30).Edit(IDC_REPLACE_BY, 110)
         .Stretch();
-    t.Row().Button(IDC_LOAD, "Load", BS_PUSHBUTTON | WS_TABSTOP, 70).Button(IDC_SAVE, "Save", BS_PUSHBUTTON | WS_TABSTOP, 70)
+    t.Row().Button(IDC_LOAD, "Charger...", BS_PUSHBUTTON | WS_TABSTOP, 70).Button(IDC_SAVE, "Enregistrer...", BS_PUSHBUTTON | WS_TABSTOP, 70)
         .Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Annuler", BS_PUSHBUTTON | WS_TABSTOP, 80);
 }
 

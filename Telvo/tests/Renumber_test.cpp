@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,45 @@ TEST(Renumber, TheSettingsEdgeCases)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Renumbered(c.in, c.set), Join(c.out)) << c.what;
+}
+
+// Tape delimiters and program-number lines stay as they are under every line-start rule, while
+// the blocks around them are numbered in order; generated programs mix them with blocks, blanks,
+// comments and lines that only look alike ("OFFSET", "O X1", "%" after a word).
+TEST(Renumber, TapeMarksAndProgramNumbersAreNeverNumbered)
+{
+    const std::vector<std::string> marks = {"%", "  %", "% (TAPE)", "O1234", "O0001 (PART)", "o12", ":1000", " O7"};
+    const std::vector<std::string> blocks = {"G0 X1", "N40 G1 Y2", "OFFSET", "O X1", "OX", "G1 X% Y1", "M30", "T1 M6"};
+    std::mt19937 rng(127);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> in;
+        const int n = 2 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i)
+            in.push_back(rng() % 3 == 0 ? marks[rng() % marks.size()] : blocks[rng() % blocks.size()]);
+        RenumberSettings s;
+        s.removeEmptyLines = 0;
+        if (round % 2)
+            s.lineStartRule = 1, s.lineStartChars = "%O:GNMT";
+        const std::string out = Renumbered(in, [&](RenumberSettings& r) { r = s; });
+        std::vector<std::string> lines;
+        std::istringstream split(out);
+        for (std::string l; std::getline(split, l);)
+            lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+        ASSERT_EQ(lines.size(), in.size()) << out;
+        int number = 1;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const bool mark = std::find(marks.begin(), marks.end(), in[i]) != marks.end();
+            if (mark) {
+                EXPECT_EQ(lines[i], in[i]) << "round " << round;
+                continue;
+            }
+            std::string body = in[i];
+            if (body.rfind("N40 ", 0) == 0)
+                body = body.substr(4);
+            EXPECT_EQ(lines[i], "N" + std::to_string(number) + " " + body) << "round " << round;
+            number += 10;
+        }
+    }
 }
 
 TEST(Renumber, RangesFromTheCaretAndTheSelection)

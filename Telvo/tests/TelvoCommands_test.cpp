@@ -1022,11 +1022,13 @@ TEST_F(TelvoCommands, RenumberingThroughItsDialog)
     const std::string saved = root + "/mine.ren";
     bool zerosAtWidth0 = true, zerosAtWidth4 = false, firstWhenRemoving = true, startAtRange1 = true,
          endAtRange1 = false, endAtRange2 = true;
-    CString sample;
+    CString sample, load, save;
     UiTestPushFileDialogAnswer(saved.c_str());
     UiTestPushDialogStep([&](CDialog& d) {
         if (getenv("MIVO_DOC_IMAGES"))
             UiTestSaveWindowImage(&d, (std::string(TELVO_SOURCE_DIR) + "/docs/images/telvo-renumber.png").c_str());
+        d.GetDlgItemText(CRenumberDlg::IDC_LOAD, load);
+        d.GetDlgItemText(CRenumberDlg::IDC_SAVE, save);
         zerosAtWidth0 = Enabled(d, CRenumberDlg::IDC_ZEROS);
         UiTestChooseComboItem(d.GetDlgItem(CRenumberDlg::IDC_WIDTH), 4);
         zerosAtWidth4 = Enabled(d, CRenumberDlg::IDC_ZEROS);
@@ -1045,6 +1047,9 @@ TEST_F(TelvoCommands, RenumberingThroughItsDialog)
         UiTestClickButton(&d, IDOK);
     });
     frame->SendMessage(WM_COMMAND, ID_TELVO_RENUMBER);
+    // The dialog speaks one language: its file buttons too.
+    EXPECT_STREQ(load.GetString(), "Charger...");
+    EXPECT_STREQ(save.GetString(), "Enregistrer...");
     EXPECT_FALSE(zerosAtWidth0);
     EXPECT_TRUE(zerosAtWidth4);
     EXPECT_STREQ(sample.GetString(), "\"N   1 G0\"");

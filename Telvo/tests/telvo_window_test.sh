@@ -189,7 +189,8 @@ sleep 0.6
 [ "$(state line_pane)" = "Ln 3" ] || { echo "not on line 3: $(state line_pane)"; exit 1; }
 
 # 7b. "Utilitaires > Renumérotation" with its defaults, then "Fichier > Enregistrer":
-# every line of the file numbered from 1 by 10.
+# every block of the file numbered from 1 by 10, the tape marks ("%") and the program number
+# ("O...") left as they are.
 menu 127 12
 RENUM=$(wait_visible "^Renum")
 sleep 0.4
@@ -200,7 +201,8 @@ sleep 0.6
 shot telvo-renumbered.png
 menu 20 4
 sleep 0.8
-tr -d "\r" <"$SCRATCH/part.iso" | awk "BEGIN { n = 1 } { if (\$1 != \"N\" n) { print \"line \" NR \": \" \$0; exit 1 } n += 10 }" \
+tr -d "\r" <"$SCRATCH/part.iso" | awk "BEGIN { n = 1 } /^(%|O[0-9])/ { if (\$1 ~ /^N/) { print \"line \" NR \" numbered: \" \$0; exit 1 } next }
+  { if (\$1 != \"N\" n) { print \"line \" NR \": \" \$0; exit 1 } n += 10 }" \
   || { echo "the saved file is not renumbered"; exit 1; }
 echo "renumbered: $(tr -d "\r" <"$SCRATCH/part.iso" | head -n 2 | tr "\n" "|")"
 

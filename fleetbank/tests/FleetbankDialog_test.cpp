@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <pty.h>
+#include <unistd.h>
+
 #include "FleetbankTestUtil.h"
 #include "base/profile.h"
 #include "base/filesys.h"
@@ -15,6 +18,7 @@
 #include "controls/TabPages.h"
 #include "fleetbank/Fleetbank.h"
 #include "fleetbank/OneMachine.h"
+#include "serial/SerialDevice.h"
 #include "ui/CommonDialogs.h"
 #include "ui/Controls.h"
 #include "ui/UiTest.h"
@@ -529,6 +533,48 @@ TEST_F(FleetbankDialog, MechanicsChoosers)
     });
 }
 
+// A post-processor of the installation's pps folder is stored by its name (the host finds it
+// there wherever the installation lies), another by its full path; choosing another one drops
+// the previous one's configuration from the options and keeps the host's flags; the same one
+// chosen again keeps them whole. The database file holds what the page shows.
+TEST_F(FleetbankDialog, ChoosingAPostProcessorStoresItMovablyAndDropsTheOthersConfiguration)
+{
+    Machines(1);
+    List()[0]->m_pMeca->m_strPostProcessor = "DEFAULT";
+    List()[0]->m_pMeca->m_strPpOptions = "fraise3x.dpp -e -ngc";
+    ASSERT_EQ(FleetbankTestPeer::Write(db), 1);
+    db.m_nActiveMachine = 1;
+    const CString program = GetProgramFolder();
+    struct Step {
+        CString answer;     // the file chosen
+        CString options;    // typed before choosing (empty: as they are)
+        CString stored, optionsAfter;
+    };
+    const Step steps[] = {
+        {program + "/pps/Ostravel.dll", "", "Ostravel.dll", "-e -ngc"},
+        {program + "\\PPS\\Ostravel.dll", "iso.dpp -m2", "Ostravel.dll", "iso.dpp -m2"},
+        {"/opt/autres/Grisolde.dll", "", "/opt/autres/Grisolde.dll", "-m2"},
+        {program + "/pps/sub/Ostravel.dll", "a.dpp", program + "/pps/sub/Ostravel.dll", ""},
+    };
+    Run([&](CFleetbank& f) {
+        CMecaPage& meca = *Current().m_pMeca;
+        for (const Step& st : steps) {
+            if (!st.options.IsEmpty())
+                meca.SetDlgItemText(CMecaPage::IDC_PP_OPTIONS, st.options);
+            UiTestPushFileDialogAnswer(st.answer);
+            UiTestClickButton(&meca, CMecaPage::IDC_POSTPROCESSOR_BROWSE);
+            EXPECT_EQ(Text(&meca, CMecaPage::IDC_POSTPROCESSOR), st.stored) << st.answer;
+            EXPECT_EQ(Text(&meca, CMecaPage::IDC_PP_OPTIONS), st.optionsAfter) << st.answer;
+        }
+        meca.SetDlgItemText(CMecaPage::IDC_PP_OPTIONS, "x.dpp -e");
+        UiTestPushFileDialogAnswer(program + "/pps/Ostravel.dll");
+        UiTestClickButton(&meca, CMecaPage::IDC_POSTPROCESSOR_BROWSE);
+        UiTestClickButton(&f, IDOK);
+    });
+    const std::string file = ReadBytes(Path());
+    EXPECT_NE(file.find("<postprocessor name=\"Ostravel.dll\" options=\"x.dpp -e\"/>"), std::string::npos) << file;
+}
+
 TEST_F(FleetbankDialog, MechanicsNumericCheckStopsAtTheFirstFieldInItsOrder)
 {
     Machines(1);
@@ -551,22 +597,48 @@ TEST_F(FleetbankDialog, MechanicsNumericCheckStopsAtTheFirstFieldInItsOrder)
     });
 }
 
+// A folder of stand-in devices searched instead of /dev: the page lists what is there.
+class SerialDevices {
+public:
+    explicit SerialDevices(const fs::path& root, const std::vector<std::string>& names) : root(root)
+    {
+        fs::create_directories(root / "by-id");
+        for (const std::string& n : names)
+            fbtest::WriteBytes((root / n).string(), "");
+        SerialSetDevicePatterns({(root / "ttyUSB*").string(), (root / "ttyACM*").string(), (root / "by-id/*").string()});
+    }
+    ~SerialDevices() { SerialSetDevicePatterns({}); }
+    std::string operator/(const std::string& n) const { return (root / n).string(); }
+    fs::path root;
+};
+
+// The number a new device takes: the lowest with neither a stored device nor a /dev/ttyS<n-1>.
+int FirstFreePort()
+{
+    int n = 1;
+    while (fs::exists("/dev/ttyS" + std::to_string(n - 1)))
+        ++n;
+    return n;
+}
+
 TEST_F(FleetbankDialog, SerialPages)
 {
     AfxSetAppName("Telvo");
-    // The file keeps ports 1 to 255: a current record with port 300.
+    const SerialDevices devices(dir / "dev", {"ttyUSB10", "ttyUSB2", "ttyACM0", "by-id/usb-FTDI_FT232R_A1-if00-port0"});
+    // A current record whose port names no device present.
     Current().m_pPort->m_nPort = 300;
     db.m_nActiveMachine = -1;
     Run([&](CFleetbank& f) {
         ShowTab(f, CPortPage::IDD);
         CPortPage& port = *Current().m_pPort;
         CComboBox* ports = Combo(&port, CPortPage::IDC_PORT);
-        ASSERT_EQ(ports->GetCount(), 256);
-        CString last;
-        ports->GetLBText(255, last);
-        EXPECT_EQ(last, CString("COM300"));
-        EXPECT_EQ(ports->GetCurSel(), 255);
-        EXPECT_EQ(static_cast<int>(ports->GetItemData(255)), 300);
+        EXPECT_EQ(Items(&port, CPortPage::IDC_PORT),
+                  (std::vector<CString>{(devices / "ttyUSB2").c_str(), (devices / "ttyUSB10").c_str(),
+                                        (devices / "ttyACM0").c_str(),
+                                        (devices / "by-id/usb-FTDI_FT232R_A1-if00-port0").c_str(),
+                                        "/dev/ttyS299 (absent)"}));
+        EXPECT_EQ(ports->GetCurSel(), 4);
+        EXPECT_EQ(static_cast<int>(ports->GetItemData(4)), 300);
         EXPECT_EQ(Items(&port, CPortPage::IDC_PARITY),
                   (std::vector<CString>{"Aucun", "Impaire", "Paire", "Marque", "Espace"}));
         EXPECT_EQ(Items(&port, CPortPage::IDC_FLOW_CONTROL),
@@ -594,10 +666,11 @@ TEST_F(FleetbankDialog, SerialPages)
         EXPECT_EQ(Items(&send, CSendPage::IDC_END_OF_LINE),
                   (std::vector<CString>{"\\13", "\\10", "\\13\\10", "\\10\\13", "\\13\\10\\10", "\\10\\10\\13"}));
         UiTestTypeText(&send, CSendPage::IDC_DELAY, "12.7");
-        // Another port chosen in the list.
+        // A device of the list: it takes the first free number, stored with its device.
         ShowTab(f, CPortPage::IDD);
         UiTestChooseComboItem(ports, 2);
-        EXPECT_EQ(port.m_nPort, 3);
+        EXPECT_EQ(port.m_nPort, FirstFreePort());
+        EXPECT_EQ(SerialDeviceOfPort(port.m_nPort), CString((devices / "ttyACM0").c_str()));
         // Kept as machine 1.
         UiTestClickButton(&f, CFleetbank::IDC_ADD);
         UiTestClickButton(&f, IDOK);
@@ -612,7 +685,8 @@ TEST_F(FleetbankDialog, SerialPages)
     EXPECT_NE(ReadBytes(Path()).find("delay_before_next_line=\"12\""), std::string::npos);
     MachPortsProperties p;
     db.GetCurPortProperties(&p);
-    EXPECT_EQ(p.number, 3);
+    EXPECT_EQ(p.number, FirstFreePort());
+    EXPECT_NE(ReadBytes(Path()).find("number=\"" + std::to_string(FirstFreePort()) + "\""), std::string::npos);
 }
 
 TEST_F(FleetbankDialog, PortCopySelectsTheCopiedPort)
@@ -622,18 +696,84 @@ TEST_F(FleetbankDialog, PortCopySelectsTheCopiedPort)
     List()[1]->m_pPort->m_nPort = 17;
     ASSERT_EQ(FleetbankTestPeer::Write(db), 1);
     db.m_nActiveMachine = 2;
+    const SerialDevices devices(dir / "dev", {"ttyUSB0"});
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\KALDO\\SerialPorts", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                 &key, nullptr), ERROR_SUCCESS);
+        const std::string usb = devices / "ttyUSB0";
+        RegSetValueEx(key, "COM17", 0, REG_SZ, reinterpret_cast<const BYTE*>(usb.c_str()),
+                      static_cast<DWORD>(usb.size() + 1));
+        RegCloseKey(key);
+    }
     Run([&](CFleetbank& f) {
         CComboBox* ports = Combo(Current().m_pPort.get(), CPortPage::IDC_PORT);
-        EXPECT_EQ(ports->GetCurSel(), 16);
-        // A machine of the list with a port the list lacks.
-        List()[0]->m_pPort->m_nPort = 512;
+        EXPECT_EQ(ports->GetCurSel(), 0);
+        EXPECT_EQ(static_cast<int>(ports->GetItemData(0)), 17);
+        // A machine of the list with a port whose device is not there.
+        List()[0]->m_pPort->m_nPort = 200;
         Select(f, 0);
         UiTestClickButton(&f, CFleetbank::IDC_ACTIVATE);
-        EXPECT_EQ(ports->GetCount(), 256);
         CString text;
         ports->GetLBText(ports->GetCurSel(), text);
-        EXPECT_EQ(text, CString("COM512"));
+        EXPECT_EQ(text, CString("/dev/ttyS199 (absent)"));
     });
+}
+
+// A pseudo-terminal reached through a by-id link stands for a USB adapter: chosen in the page,
+// its number goes into the database and the number opens that terminal, which carries bytes
+// both ways.
+TEST_F(FleetbankDialog, ADeviceChosenInThePortPageIsTheOneTheNumberOpens)
+{
+    AfxSetAppName("Telvo");
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const SerialDevices devices(dir / "dev", {});
+    const std::string link = devices / "by-id/usb-Mivo_Test_Adapter_0001-if00-port0";
+    fs::create_symlink(name, link);
+    Machines(1);
+    db.m_nActiveMachine = 1;
+    Run([&](CFleetbank& f) {
+        ShowTab(f, CPortPage::IDD);
+        CComboBox* ports = Combo(Current().m_pPort.get(), CPortPage::IDC_PORT);
+        ASSERT_GE(ports->GetCount(), 1);
+        CString first;
+        ports->GetLBText(0, first);
+        EXPECT_EQ(first, CString(link.c_str()));
+        UiTestChooseComboItem(ports, 0);
+        UiTestClickButton(&f, IDOK);
+    });
+    FleetbankTestPeer::Machines(db).clear();
+    CFleetbank again;
+    again.SetDataBaseName(Path().c_str());
+    again.ActiveMachine(1);
+    MachPortsProperties p;
+    again.GetCurPortProperties(&p);
+    ASSERT_GT(p.number, 0);
+    ASSERT_LE(p.number, 255);
+    EXPECT_EQ(SerialDeviceOfPort(p.number), CString(link.c_str()));
+    CSerialDevice port;
+    ASSERT_TRUE(port.Open(SerialDeviceOfPort(p.number).GetString())) << port.LastError();
+    ASSERT_TRUE(port.Configure(SerialSettings{}));
+    EXPECT_EQ(port.Write("N10 G0 X5\r\n", 11), 11);
+    EXPECT_TRUE(port.Drain(1000));
+    char buf[32] = {};
+    EXPECT_EQ(read(master, buf, sizeof buf), 11);
+    EXPECT_EQ(std::string(buf, 11), "N10 G0 X5\r\n");
+    ASSERT_EQ(write(master, "%\r\n", 3), 3);
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < 3; ++i) {
+        const ssize_t n = port.Read(buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, static_cast<size_t>(n));
+        else
+            usleep(5000);
+    }
+    EXPECT_EQ(got, "%\r\n");
+    port.Close();
+    close(slave);
+    close(master);
 }
 
 TEST_F(FleetbankDialog, FilesAndFeedPages)

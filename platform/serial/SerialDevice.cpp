@@ -6,6 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 #include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -216,25 +222,143 @@ ssize_t CSerialDevice::Write(const void* data, size_t size)
     return m_fd < 0 ? -1 : m_sys.Write(m_fd, data, size);
 }
 
-CString SerialDeviceOfPort(int n)
+
+namespace {
+
+const char kSerialPortsKey[] = "Software\\KALDO\\SerialPorts";
+
+std::vector<std::string>& DevicePatterns()
 {
+    static std::vector<std::string> patterns;
+    return patterns;
+}
+
+const std::vector<std::string>& DefaultDevicePatterns()
+{
+    static const std::vector<std::string> patterns = {"/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*",
+                                                      "/dev/serial/by-id/*"};
+    return patterns;
+}
+
+// Names with their digit runs compared as numbers.
+bool NaturalLess(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie])))
+                ++ie;
+            while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je])))
+                ++je;
+            const unsigned long long x = std::stoull(a.substr(i, std::min<size_t>(ie - i, 18)));
+            const unsigned long long y = std::stoull(b.substr(j, std::min<size_t>(je - j, 18)));
+            if (x != y)
+                return x < y;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// The store's value "COM<n>" when there is one.
+bool StoredDevice(int n, CString* device)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kSerialPortsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     CString name;
     name.Format("COM%d", n);
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\KALDO\\SerialPorts", 0, KEY_READ, &key) == ERROR_SUCCESS) {
-        char buffer[1024];
-        DWORD size = sizeof buffer;
-        DWORD type = 0;
-        const LSTATUS r = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-        RegCloseKey(key);
-        if (r == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ) && size > 1) {
-            buffer[sizeof buffer - 1] = 0;
-            return CString(buffer);
-        }
-    }
+    char buffer[1024];
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    const LSTATUS r = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    RegCloseKey(key);
+    if (r != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size <= 1)
+        return false;
+    buffer[sizeof buffer - 1] = 0;
+    *device = buffer;
+    return true;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+CString SerialDeviceOfPort(int n)
+{
     CString device;
+    if (StoredDevice(n, &device))
+        return device;
     device.Format("/dev/ttyS%d", n - 1);
     return device;
+}
+
+std::vector<CString> SerialDevicesPresent()
+{
+    const std::vector<std::string>& patterns = DevicePatterns().empty() ? DefaultDevicePatterns() : DevicePatterns();
+    std::vector<CString> devices;
+    for (const std::string& pattern : patterns) {
+        glob_t g {};
+        if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+            std::vector<std::string> found(g.gl_pathv, g.gl_pathv + g.gl_pathc);
+            std::sort(found.begin(), found.end(), NaturalLess);
+            for (const std::string& f : found)
+                devices.emplace_back(f.c_str());
+        }
+        ::globfree(&g);
+    }
+    return devices;
+}
+
+void SerialSetDevicePatterns(const std::vector<std::string>& patterns) { DevicePatterns() = patterns; }
+
+int SerialPortOfDevice(const CString& device, bool assign)
+{
+    if (device.IsEmpty())
+        return 0;
+    int fallback = 0;
+    for (int n = 1; n <= 255; ++n) {
+        CString stored;
+        if (StoredDevice(n, &stored)) {
+            if (stored == device)
+                return n;
+        } else if (fallback == 0) {
+            CString plain;
+            plain.Format("/dev/ttyS%d", n - 1);
+            if (plain == device)
+                fallback = n;
+        }
+    }
+    if (fallback != 0 || !assign)
+        return fallback;
+    for (int n = 1; n <= 255; ++n) {
+        CString stored, plain;
+        plain.Format("/dev/ttyS%d", n - 1);
+        if (StoredDevice(n, &stored) || Exists(plain.GetString()))
+            continue;
+        HKEY key = nullptr;
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, kSerialPortsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return 0;
+        CString name;
+        name.Format("COM%d", n);
+        const LSTATUS r = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(device.GetString()),
+                                        static_cast<DWORD>(device.GetLength() + 1));
+        RegCloseKey(key);
+        return r == ERROR_SUCCESS ? n : 0;
+    }
+    return 0;
 }
 
 bool SerialGetSpeed(int fd, unsigned* baud) { return SerialGetSpeed2(fd, baud) == 0; }

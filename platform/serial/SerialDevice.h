@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <string>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -96,5 +99,15 @@ private:
 // The device of port number n (COMn): the value "COM<n>" of the settings store's key
 // HKEY_CURRENT_USER\Software\KALDO\SerialPorts when there is one, else "/dev/ttyS<n-1>".
 CString SerialDeviceOfPort(int n);
+// The serial devices present, pattern by pattern, each pattern's matches sorted (ttyS2 before
+// ttyS10): by default /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and /dev/serial/by-id/* (a by-id
+// link names the adapter by maker and serial number, whatever socket it is put in).
+std::vector<CString> SerialDevicesPresent();
+// The patterns searched (glob patterns); an empty list restores the default ones.
+void SerialSetDevicePatterns(const std::vector<std::string>& patterns);
+// The port number naming a device: the n whose store value "COM<n>" is the device, else n for
+// "/dev/ttyS<n-1>" when "COM<n>" has no value. Otherwise, when assign is set, the lowest n of 1
+// to 255 with neither a value nor a "/dev/ttyS<n-1>", written to the store; 0 when none.
+int SerialPortOfDevice(const CString& device, bool assign);
 // The speed a device (or the master of a pseudo-terminal) is set to, in bits per second.
 bool SerialGetSpeed(int fd, unsigned* baud);

@@ -1465,9 +1465,15 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     return TRUE;
 }
 
-// Lines of a DrawText call: split at line ends, words wrapped to the width when asked.
-static QStringList TextLines(const QString& text, UINT format, const QFontMetrics& fm, int width)
+// Lines of a DrawText call: split at line ends, words wrapped to the width when asked. Lines
+// break where the toolkit's text layout breaks them (no break before ";", ":", "!" or "?" after a
+// blank, none inside a word), so that a text measured here fits the label that shows it.
+// *laidOut receives the height of one line of the layout when a paragraph was wrapped (0 when
+// none was): the label puts its lines that far apart.
+static QStringList TextLines(const QString& text, UINT format, const QFont& font, const QFontMetrics& fm, int width,
+                             qreal* laidOut)
 {
+    *laidOut = 0;
     QStringList lines;
     if (format & DT_SINGLELINE) {
         QString one = text;
@@ -1485,17 +1491,20 @@ static QStringList TextLines(const QString& text, UINT format, const QFontMetric
             lines << para;
             continue;
         }
-        QString current;
-        for (const QString& word : para.split(QLatin1Char(' '))) {
-            const QString tryLine = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (!current.isEmpty() && fm.horizontalAdvance(tryLine) > width) {
-                lines << current;
-                current = word;
-            } else {
-                current = tryLine;
-            }
+        QTextLayout layout(para, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            *laidOut = std::max(*laidOut, line.height());
+            QString part = para.mid(line.textStart(), line.textLength());
+            while (!part.isEmpty() && part.back() == QLatin1Char(' '))
+                part.chop(1);
+            lines << part;
         }
-        lines << current;
+        layout.endLayout();
     }
     return lines;
 }
@@ -1510,9 +1519,12 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     const QFont font = CurrentFont(m_data.get());
     QFontMetrics fm(font);
     const int boxWidth = rect->right - rect->left;
-    QStringList lines = TextLines(s, format, fm, boxWidth);
+    qreal laidOut = 0;
+    QStringList lines = TextLines(s, format, font, fm, boxWidth, &laidOut);
     const int lineHeight = fm.height();
-    const int height = lineHeight * static_cast<int>(lines.size());
+    // Wrapped text: its lines as far apart as the toolkit's layout puts them.
+    const qreal step = laidOut > 0 ? laidOut : lineHeight;
+    const int height = static_cast<int>(std::ceil(step * static_cast<qreal>(lines.size()) - 1e-6));
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const QString& l : lines)
@@ -1543,8 +1555,9 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
         }
         p->setFont(font);
         p->setPen(ToQColor(m_data->state.textColor));
-        int y = top;
+        int index = 0;
         for (const QString& l : lines) {
+            const int y = top + static_cast<int>(std::floor(step * index++ + 0.5));
             const int w = fm.horizontalAdvance(l);
             int x = rect->left;
             if (format & DT_CENTER)
@@ -1555,7 +1568,6 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
             if (m_data->state.bkMode == OPAQUE)
                 p->fillRect(QRect(dev.x(), dev.y(), w, lineHeight), ToQColor(m_data->state.bkColor));
             p->drawText(QPoint(dev.x(), dev.y() + fm.ascent()), l);
-            y += lineHeight;
         }
     }
     return height;

@@ -397,6 +397,12 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
     QWidget* parentWidget = nullptr;
     if (CWnd* top = parent ? parent->GetTopLevelParent() : nullptr)
         parentWidget = WidgetOf(top);
+    // A dialog without a shown owner (none, or a program's hidden main window) is a window of its
+    // own, transient for nothing: window managers that leave transient windows undecorated give
+    // it its title bar.
+    const bool standalone = !child && (!parentWidget || !parentWidget->isVisible());
+    if (standalone)
+        parentWidget = nullptr;
     auto* impl = new CDialogImpl;
     impl->dialog = this;
     QWidget* w = nullptr;
@@ -408,7 +414,7 @@ BOOL CDialog::CreateDialogWindow(CWnd* parent, bool modal, bool child)
         }
         w = new DialogWidget(container);
     } else {
-        w = new DialogWidget(parentWidget, Qt::Dialog);
+        w = new DialogWidget(parentWidget, standalone ? Qt::Window : Qt::Dialog);
     }
     impl->widget = w;
     w->setWindowTitle(ToQString(t.m_caption));

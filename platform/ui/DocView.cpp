@@ -1,4 +1,5 @@
 #include "ui/DocView.h"
+#include "ui/Accel.h"
 #include "ui/Docking_p.h"
 
 #include "base/CArchive.h"
@@ -744,6 +745,39 @@ void CFrameWnd::AddAccelerator(char ctrlKey, UINT id)
     if (!w)
         return;
     auto* sc = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(ctrlKey >= 'a' && ctrlKey <= 'z' ? ctrlKey - 32 : ctrlKey)), w);
+    sc->setContext(Qt::WindowShortcut);
+    const HWND me = m_hWnd;
+    QObject::connect(sc, &QShortcut::activated, sc, [me, id] {
+        ::PostMessage(me, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 1), 0);
+    });
+}
+
+void CFrameWnd::AddAccelerator(BYTE modifiers, WORD key, UINT id)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return;
+    int k = 0;
+    if (key == VK_LEFT)
+        k = Qt::Key_Left;
+    else if (key == VK_RIGHT)
+        k = Qt::Key_Right;
+    else if (key == VK_BACK)
+        k = Qt::Key_Backspace;
+    else if (key >= VK_F1 && key <= VK_F1 + 11)
+        k = Qt::Key_F1 + (key - VK_F1);
+    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        k = key;
+    else
+        return;
+    int mods = 0;
+    if (modifiers & FALT)
+        mods |= Qt::ALT;
+    if (modifiers & FCONTROL)
+        mods |= Qt::CTRL;
+    if (modifiers & FSHIFT)
+        mods |= Qt::SHIFT;
+    auto* sc = new QShortcut(QKeySequence(mods | k), w);
     sc->setContext(Qt::WindowShortcut);
     const HWND me = m_hWnd;
     QObject::connect(sc, &QShortcut::activated, sc, [me, id] {

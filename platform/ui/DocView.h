@@ -260,6 +260,9 @@ public:
     virtual void SetMessageText(LPCTSTR text);
     // Ctrl + key (an ASCII letter) sends WM_COMMAND id to the frame.
     void AddAccelerator(char ctrlKey, UINT id);
+    // A letter, VK_LEFT, VK_RIGHT, VK_BACK or F1 to F12, with FALT, FCONTROL and FSHIFT among the
+    // modifiers, sends WM_COMMAND id to the frame.
+    void AddAccelerator(BYTE modifiers, WORD key, UINT id);
     // The window that fills the client area between the menu and the status bar.
     void SetClientWindow(CWnd* wnd) { m_pClient = wnd; RecalcLayout(); }
     void SetStatusBar(CStatusBar* bar) { m_pStatusBar = bar; RecalcLayout(); }

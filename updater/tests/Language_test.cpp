@@ -158,20 +158,20 @@ TEST(UpdaterLanguage, DamagedFilesGiveEnglish)
 TEST(UpdaterLanguage, EnglishTableCoversEveryKey)
 {
     int keys = 0;
-    for (int id = 10001; id <= 10175; ++id) {
+    for (int id = 10001; id <= 10179; ++id) {
         if (CUpdaterLanguage::GetKeyOfId(id).empty())
             continue;
         ++keys;
         EXPECT_FALSE(CUpdaterLanguage::GetEnglishText(id).empty()) << id;
     }
-    EXPECT_EQ(keys, 164);
+    EXPECT_EQ(keys, 168);
 
     const struct { const char* key; const char* conversions; } kFormats[] = {
         {"IDS_FULL_WELCOME_EXPLANATION", "%s"}, {"IDS_FULL_CHECKVERSION_EXPLANATION", "%s"},
         {"IDS_FULL_DOWNLOAD_EXPLANATION", "%s"}, {"IDS_FULL_INSTALL_EXPLANATION", "%s"},
         {"IDS_FULL_SELECTUPDATE_EXPLANATION", "%s"}, {"IDS_ERROR_FILENOTFOUND_MORE", "%s"},
         {"IDS_ERROR_CLOSEAPP_EXPLANATION", "%s"}, {"IDS_ERROR_CLOSEAPP_MORE", "%s"},
-        {"IDS_ERROR_FILECORRUPT_MORE", "%s"}, {"IDS_ERROR_UNZIPFILE_MORE", "%s"},
+        {"IDS_ERROR_FILECORRUPT_MORE", "%s"}, {"IDS_ERROR_UNZIPFILE_MORE", "%s"}, {"IDS_ERROR_NOKEY_EXPLANATION", "%s"},
         {"IDS_INFORMATION_RESTARTSYSTEM_EXPLANATION", "%s"}, {"IDS_WARNING_REGISTER_EXPLANATION", "%s"},
         {"IDS_FULL_FINISH_EXPLANATION", "%s%s"},
         {"IDS_CONFIRMATION_STOPUPDATING_EXPLANATION", "%s%s%s"},
@@ -185,7 +185,7 @@ TEST(UpdaterLanguage, EnglishTableCoversEveryKey)
     };
     for (const auto& f : kFormats) {
         int id = 0;
-        for (int i = 10001; i <= 10175 && id == 0; ++i)
+        for (int i = 10001; i <= 10179 && id == 0; ++i)
             if (CUpdaterLanguage::GetKeyOfId(i) == WideFromAscii(f.key))
                 id = i;
         ASSERT_NE(id, 0) << f.key;

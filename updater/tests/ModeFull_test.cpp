@@ -6,6 +6,9 @@
 #include "ui/Controls.h"
 #include "ui/UiTest.h"
 #include "ui/WinApp.h"
+#include "ui/Wnd_p.h"
+
+#include <QLabel>
 
 #include "DownloadTask.h"
 #include "UpdateErrors.h"
@@ -15,6 +18,7 @@
 #include "ui/UiTexts.h"
 #include "ShippedLanguage.h"
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -207,6 +211,64 @@ TEST_F(ModeFullTest, ErrorsShowTheirDetailsThenRollBackOrEnd)
     sheet->OnUpdaterError(UPDATE_ERROR_SERVER, 0, {});
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
+    // No key built in: its own texts (not a damaged file), details that say where a key comes
+    // from, and the run ends without a rollback.
+    posts.clear();
+    CString caption, noKeyText, noKeyDetails;
+    UiTestPushDialogStep([&](CDialog& d) {
+        d.GetWindowText(caption);
+        d.GetDlgItem(IDC_MSG_TEXT)->GetWindowText(noKeyText);
+        d.GetDlgItem(IDC_MSG_DETAILS)->GetWindowText(noKeyDetails);
+        UiTestClickButton(&d, IDC_MSG_BUTTON1);
+    });
+    sheet->OnUpdaterError(UPDATE_ERROR_NOKEY, 0, {});
+    EXPECT_EQ(FromWin(caption), UiString(IDS_ERROR_NOKEY_TITLE));
+    EXPECT_NE(FromWin(noKeyText).find(u"no update key"), std::u16string::npos) << noKeyText;
+    EXPECT_EQ(FromWin(noKeyDetails), UiString(IDS_ERROR_NOKEY_MORE));
+    EXPECT_NE(std::string(noKeyDetails).find("MIVO_UPDATER_KEYS"), std::string::npos);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], Post(WM_UPDATER_CONTROL, CTRL_FINISH, 0));
+}
+
+// Every error's message and details, French as shipped and the built-in English, shown whole:
+// each text box is as tall as its label needs at its width (the label wraps as the toolkit
+// does, " ;" and " :" included), and the window holds every box.
+TEST_F(ModeFullTest, EveryErrorsTextAndDetailsAreShownWhole)
+{
+    for (const char* language : {"french", ""}) {
+        std::unique_ptr<updater_test::ShippedLanguage> shipped;
+        if (*language) {
+            shipped = std::make_unique<updater_test::ShippedLanguage>(language);
+            ASSERT_TRUE(shipped->loaded);
+        }
+        auto sheet = Make(TASK_INSTALL);
+        for (long code = UPDATE_ERROR_UNKNOWN; code <= UPDATE_ERROR_NOKEY; ++code) {
+            if (code == UPDATE_ERROR_NONEWVERSION)
+                continue;
+            std::vector<std::string> cut;
+            UiTestPushDialogStep([&](CDialog& d) {
+                if (d.GetDlgItem(IDC_MSG_BUTTON2)->IsWindowEnabled())
+                    UiTestClickButton(&d, IDC_MSG_BUTTON2);
+                UiTestProcessEvents();
+                CRect client;
+                d.GetClientRect(&client);
+                for (int id : {IDC_MSG_TEXT, IDC_MSG_DETAILS}) {
+                    CWnd* box = d.GetDlgItem(id);
+                    auto* label = qobject_cast<QLabel*>(WidgetOf(box));
+                    if (!label || !box->IsWindowVisible() || label->text().isEmpty())
+                        continue;
+                    CRect r;
+                    box->GetWindowRect(&r);
+                    d.ScreenToClient(&r);
+                    if (label->heightForWidth(label->width()) > label->height() || r.bottom > client.bottom)
+                        cut.push_back(label->text().toStdString());
+                }
+                UiTestClickButton(&d, IDC_MSG_BUTTON1);
+            });
+            sheet->OnUpdaterError(code, 5000000, code == UPDATE_ERROR_NODISKSPACE ? u"5000000" : u"%app%tool.bin");
+            EXPECT_TRUE(cut.empty()) << language << " error " << code << ": " << (cut.empty() ? "" : cut[0]);
+        }
+    }
 }
 
 TEST_F(ModeFullTest, QuestionsAnswerYesOnlyForYes)

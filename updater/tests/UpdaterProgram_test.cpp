@@ -18,6 +18,9 @@
 #include "UpdateFileTestUtil.h"
 #include "VersionInfo.h"
 #include "app/UpdaterApp.h"
+#include "UpdateErrors.h"
+#include "UpdaterLanguage.h"
+#include "ui/SilentModeText.h"
 
 using namespace updater_test;
 
@@ -213,6 +216,40 @@ TEST_F(UpdaterProgramTest, ARefusedDescriptionStopsTheHiddenRunBeforeAnyDownload
     EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     for (const std::string& g : site.Gets())
         EXPECT_EQ(g.find("/tool.bin"), std::string::npos) << g;
+}
+
+// The program of a build given no maker key, against a site whose description is signed with
+// the test key: it asks the site for nothing, logs why, answers the check-only run with -1 and
+// says in the language of the installation that it has no key and where one comes from.
+TEST(UpdaterWithoutKey, NothingIsFetchedAndTheReasonIsSaid)
+{
+    ProgramRoot root(MIVO_UPDATER_NOKEY_PROGRAM);
+    root.ShipLanguageFiles();
+    Site site;
+    const std::string local = root.dir / "tmp/pub";
+    WriteSigned(local, "<UPDATEINFO><GENERAL><VERSION>11.0.011226</VERSION><SELFUPDATE>false</SELFUPDATE></GENERAL>"
+                       "</UPDATEINFO>");
+    site.Put("/updatefile.xml", {ReadBytes(local), kDate1});
+    site.Put("/updatefile.xml.sig", {ReadBytes(local + ".sig"), kDate1});
+    const std::string option = "-updatefile " + Quote(site.Url("/updatefile.xml"));
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + option), 255);
+    EXPECT_EQ(root.Run("-cvers=11.0.231116 -mode hidden " + option), 0);
+    const std::vector<std::string> log = root.Log();
+    EXPECT_FALSE(Pick(log, {"ERROR: no maker key built in, no update can be verified"}).empty());
+    EXPECT_TRUE(Pick(log, {"starting task: TASK_DOWNLOAD"}).empty());
+    EXPECT_TRUE(Pick(log, {"corrupt"}).empty()) << "no key is not a damaged file";
+    EXPECT_TRUE(site.Gets().empty());
+
+    // The texts a user reads, French as shipped and the built-in English, whole.
+    CUpdaterLanguage& lng = CUpdaterLanguage::Instance();
+    ASSERT_TRUE(lng.Load(std::string(MIVO_SOURCE_DIR) + "/updater/lng/french.xml", u"french", false));
+    EXPECT_EQ(SilentErrorText(UPDATE_ERROR_NOKEY, u""),
+              u"Cette installation n'a pas de cl\u00e9 de mise \u00e0 jour\u00a0: elle ne peut pas se mettre \u00e0 jour");
+    const std::u16string more = lng.GetString(10179);
+    EXPECT_NE(more.find(u"MIVO_UPDATER_KEYS"), std::u16string::npos);
+    EXPECT_NE(more.find(u"fournisseur"), std::u16string::npos);
+    lng.Reset();
+    EXPECT_EQ(SilentErrorText(UPDATE_ERROR_NOKEY, u""), u"This installation has no update key: it cannot update");
 }
 
 TEST(UpdaterProgramRecord, TheProgramCarriesTheProjectsVersion)

@@ -62,7 +62,7 @@ fail() { echo "FAIL: $*" >&2; import -window root "$SCRATCH/failed.png" 2>/dev/n
 start_document "mivo_sample.usi"
 # Aide > Verifiez la présence de Mise à jour
 xdotool mousemove $((WX + 471)) $((WY + 8)) click 1; sleep 0.8
-xdotool mousemove $((WX + 560)) $((WY + 90)) click 1
+xdotool mousemove $((WX + 560)) $((WY + 110)) click 1
 DLG=$(wait_window "Connexion au site") || fail "no site dialog"
 # The check ends with "Une version plus recente est disponible"; then "Installer".
 sleep 3

@@ -1039,12 +1039,16 @@ void CModeFullSheet::OnUpdaterError(long code, long value, const std::u16string&
         }
         dlg.m_text = explanation;
         dlg.m_details = more;
+    } else if (code == UPDATE_ERROR_NOKEY) {
+        dlg.m_caption = UiString(IDS_ERROR_NOKEY_TITLE);
+        dlg.m_text = FillText(UiString(IDS_ERROR_NOKEY_EXPLANATION), {AppName()});
+        dlg.m_details = UiString(IDS_ERROR_NOKEY_MORE);
     }
     dlg.m_heading = UiString(IDS_ERROR_TITLE);
     dlg.m_button1 = UiString(IDS_GENERAL_OK);
     dlg.m_button2 = UiString(IDS_ERROR_MORE);
     dlg.DoModal();
-    if (code == UPDATE_ERROR_SERVER)
+    if (code == UPDATE_ERROR_SERVER || code == UPDATE_ERROR_NOKEY)
         Post(WM_UPDATER_CONTROL, CTRL_FINISH);   // the run ends without a rollback
     else
         Post(WM_UPDATER_CONTROL, CTRL_STARTTASK, TASK_ROLLBACK);

@@ -47,6 +47,7 @@ std::u16string SilentErrorText(long code, const std::u16string& value)
     case UPDATE_ERROR_NONEWVERSION: return lng.GetString(10053);
     case UPDATE_ERROR_WRITEFILE: return named(10031);
     case UPDATE_ERROR_UNZIPFILE: return named(10056);
+    case UPDATE_ERROR_NOKEY: return lng.GetString(10176);
     default: return std::u16string();
     }
 }

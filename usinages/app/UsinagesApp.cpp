@@ -148,11 +148,15 @@ void CUsinagesApp::RegisterCommands()
         dlg.DoModal();
     });
     FrameCommands_Register(ID_CHECK_FOR_UPDATES, ID_CHECK_FOR_UPDATES, [this](UINT) { OnCheckForUpdates(); });
+    // "Rubriques de l'aide", Shift+F1 and F1: the help's first page (the frame turns a dialog's F1
+    // into its page).
+    FrameCommands_Register(ID_HELP_TOPICS, ID_HELP_TOPICS, [](UINT) { ShowHelp(CString()); });
+    FrameCommands_Register(ID_HELP_CONTEXT, ID_HELP_PAGE, [](UINT) { ShowHelp(CString()); });
     FrameCommands_Register(ID_DEMO_VIDEOS, ID_DEMO_VIDEOS, [](UINT) {
         CSiteConnectionDlg site(AfxGetMainWnd(), FALSE);
         CString link;
         GetVideoLink(&site, link);
-        OpenWithShell(link, SW_SHOWNORMAL);
+        OpenWebPageOrSay(link);
     });
 }
 

@@ -23,7 +23,10 @@ public:
         ID_STARTUP_CONFIG = 29069,
         ID_ONLINE_SUPPORT = 30920,
         ID_CHECK_FOR_UPDATES = 30747,
-        ID_DEMO_VIDEOS = 30941
+        ID_DEMO_VIDEOS = 30941,
+        ID_HELP_TOPICS = 57667,
+        ID_HELP_CONTEXT = 57669,
+        ID_HELP_PAGE = 57670
     };
     static constexpr DWORD kSplashTime = 7000;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/dynlib.h"
+#include "base/msgbox.h"
 #include "base/process.h"
 #include "document/AppPaths.h"
 
@@ -37,6 +38,35 @@ INT_PTR OpenWithShell(const char* target, int showCommand)
     // A mail address and every other target alike go to the desktop's handler as one
     // argument; the browser's registered command line is never completed with the target.
     return reinterpret_cast<INT_PTR>(ShellExecute(nullptr, "open", copy, nullptr, nullptr, showCommand));
+}
+
+bool OpenWebPageOrSay(const char* address)
+{
+    const CString link = address ? address : "";
+    SHELLEXECUTEINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = "open";
+    info.lpFile = link;
+    info.nShow = SW_SHOWNORMAL;
+    bool opened = !link.IsEmpty() && ShellExecuteEx(&info);
+    if (opened && info.hProcess) {
+        // The opener either hands the page to a browser and ends well, or ends at once with an
+        // error when it finds none; one still running after a few seconds is showing the page.
+        if (WaitForProcess(info.hProcess, 4000) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            opened = GetExitCodeProcess(info.hProcess, &code) && code == 0;
+        }
+        CloseProcessHandle(info.hProcess);
+    }
+    if (!opened) {
+        CString text;
+        text.Format("Aucun navigateur web n'a pu ouvrir la page :\n%s\n\nInstallez un navigateur ou ouvrez cette adresse "
+                    "dans celui d'un autre poste.",
+                    link.IsEmpty() ? "(aucune adresse)" : link.GetString());
+        AfxMessageBox(Utf8ToCp1252(text.GetString()).c_str(), MB_OK | MB_ICONINFORMATION);
+    }
+    return opened;
 }
 
 bool StartHelpBrowser(const char* folder, const char* program, const char* argument)

@@ -36,6 +36,9 @@ CString& FormatTime(const char* format, CString& out, std::time_t time);
 // argument ("\" turned into "/"); no command line is ever built from the target. The
 // launcher's result (above 32 on success).
 INT_PTR OpenWithShell(const char* target, int showCommand);
+// A web page opened in the desktop's browser; when the desktop has none (its opener missing or
+// failing at once), a message says so and gives the address to open by hand. False then.
+bool OpenWebPageOrSay(const char* address);
 // Starts "<folder>/<program>" with its one argument, without waiting. Nothing for an empty
 // program name; false when it could not be started.
 bool StartHelpBrowser(const char* folder, const char* program, const char* argument);

@@ -109,7 +109,7 @@ void BuildMainMenu(CMenu& menu)
         Item("&Outils", {Item(30040, "Bd &Outils"), Item(30002, "Bd &Machines"), kSeparator,
                          Item(29082, "Fonctions &Mathematiques"), Item(30804, "Fonctions Auxiliaires"), kSeparator,
                          Item(30763, "Réglages aimantations"), Item(29069, "Réglages")}),
-        Item("&Aide", {Item(30904, "Astuce du jour"), Item(30920, "Support en ligne KALDO"),
+        Item("&Aide", {Item(57667, "&Rubriques de l'aide\tF1"), Item(30904, "Astuce du jour"), Item(30920, "Support en ligne KALDO"),
                        Item(30941, "Videos demos et formations"), kSeparator,
                        Item(30747, "Verifiez la présence de Mise à jour"), Item(29052, "Ecrire à l'auteur"),
                        Item(29054, "Tornvale sur le Web"), Item(29057, "Contrat Licence")}),

@@ -1,5 +1,7 @@
 #include "frame/MainFrame.h"
 
+#include "ui/Accel.h"
+
 #include "base/timeutil.h"
 #include "picking/PickPoint.h"
 #include "contours/pages/Transformations.h"
@@ -330,6 +332,8 @@ int CMainFrame::OnCreate()
     AddAccelerator('Z', ID_EDIT_UNDO);
     AddAccelerator('Y', ID_EDIT_REDO);
     AddAccelerator('E', 29042);
+    AddAccelerator(0, VK_F1, 57670);
+    AddAccelerator(FSHIFT, VK_F1, 57669);
     RegisterFrameCommands();
     // The progress bar over pane 0, hidden until a long pass begins.
     if (!m_Progress.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), m_StatusBar.get(), 1))
@@ -855,6 +859,15 @@ bool CMainFrame::IsSimulationSafe(UINT id)
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    // The help commands: "Rubriques de l'aide" (57667), Shift+F1 (57669) and F1 (57670), which a
+    // dialog sends with its help number (the page of that number, else the help's first page).
+    if ((id == 57667 || id == 57669 || id == 57670) && HIWORD(wParam) <= 1) {
+        if (id == 57670 && lParam > 0 && lParam < 0x10000)
+            WinHelp(static_cast<DWORD_PTR>(lParam), 0);
+        else
+            MainFrame_ShowHelp(CString());
+        return TRUE;
+    }
     // Controls' notifications take the ordinary way.
     if (HIWORD(wParam) > 1 || !GetDoc() || !m_Graphic)
         return CFrameWnd::OnCommand(wParam, lParam);

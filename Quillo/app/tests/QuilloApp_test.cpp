@@ -7,6 +7,7 @@
 #include "Quillo/app/DocumentPreview.h"
 #include "Quillo/app/MainFrame.h"
 #include "Quillo/app/QuilloApp.h"
+#include "Quillo/solve.h"
 #include "Quillo/app/QuilloDoc.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
@@ -397,17 +398,24 @@ TEST_F(AppTest, TheBarsPanesAndMenus)
     EXPECT_GE(b.left, a.right) << "right of the main bar";
     for (UINT command : {30100u, 30101u, 30139u, 30165u, 30108u, 30177u, 30130u, 30160u})
         EXPECT_NE(CFlatToolBar::FindPalette(command), nullptr) << command;
-    // Panes 1 and 2 as wide as their sample texts in the bar's font.
+    // Pane 2 as wide as its sample text in the bar's font; pane 1 at least as wide as its sample
+    // and as every state the solver writes there, each shown whole.
     CDC* dc = f->statusBar.GetDC();
     CFont* old = dc->SelectObject(f->statusBar.GetFont());
     const int w1 = dc->GetTextExtent(CString(Utf8ToCp1252("Contrainte(s) inconsistante(s)").c_str())).cx;
     const int w2 = dc->GetTextExtent(CString("(+0000.00 +0000.00")).cx;
+    std::vector<int> states;
+    for (const char* state : {kStatusInconsistent, kStatusWellConstrained, kStatusUnderConstrained, kStatusImpossible,
+                              kStatusTooLarge, " Pas encore r\xe9solu."})
+        states.push_back(dc->GetTextExtent(state).cx);
     dc->SelectObject(old);
     f->statusBar.ReleaseDC(dc);
     UINT id, style;
     int width;
     f->statusBar.GetPaneInfo(1, id, style, width);
-    EXPECT_EQ(width, w1);
+    EXPECT_GE(width, w1);
+    for (int w : states)
+        EXPECT_GT(width, w);
     f->statusBar.GetPaneInfo(2, id, style, width);
     EXPECT_EQ(width, w2);
     EXPECT_EQ(Cp1252ToUtf8(f->statusBar.GetPaneText(0).GetString()), "Prêt. (pour l'aide, appuyez sur F1)");

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextLayout>
+
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -389,3 +392,46 @@ TEST(ScreenDC, MeasuresWithoutASurface)
 }
 
 } // namespace
+
+// Word-wrapped text is cut into the lines the toolkit's own layout makes (what a word-wrapping
+// label shows), on generated French and English sentences with blanks before ";", ":", "!" and
+// "?", long words and every width from narrow to wide.
+TEST_F(MemDC, WrappedLinesAreTheToolkitsLines)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_NORMAL;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", "Arial");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    CFont* prev = dc.SelectObject(&font);
+    const QFontMetrics fm(gdi::MakeQFont(lf));
+    const std::vector<std::string> words = {"Le", "fichier", "t\xE9l\xE9" "charg\xE9", "est", "ab\xEEm\xE9", ";", ":",
+                                            "!", "?", "Relancez", "la", "mise", "\xE0", "jour", "de", "Mivo", "contactez",
+                                            "le", "fournisseur.", "MIVO_UPDATER_KEYS", "(option", "de", "construction)",
+                                            "si", "l'erreur", "se", "r\xE9p\xE8te,", "-", "100", "%"};
+    unsigned seed = 127;
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        const int n = 6 + static_cast<int>((seed = seed * 1103515245 + 12345) >> 16) % 30;
+        for (int i = 0; i < n; ++i)
+            text += (i ? " " : "") + words[((seed = seed * 1103515245 + 12345) >> 16) % words.size()];
+        for (int width = 60; width <= 420; width += 23) {
+            CRect calc(0, 0, width, 0);
+            const int h = dc.DrawText(CString(text.c_str()), &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            const QString q = QString::fromLatin1(text.c_str());
+            const QRect ref = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, q);
+            // The same height, and the lines of a layout of its own.
+            ASSERT_EQ(h, ref.height()) << width << " " << text;
+            QTextLayout layout(q, gdi::MakeQFont(lf));
+            layout.beginLayout();
+            int lines = 0;
+            for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine(), ++lines)
+                l.setLineWidth(width);
+            layout.endLayout();
+            const int drawn = calc.Height() > 0 ? static_cast<int>(std::lround(calc.Height() / layout.lineAt(0).height())) : 0;
+            ASSERT_EQ(drawn, lines) << width << " " << text;
+        }
+    }
+    dc.SelectObject(prev);
+}

@@ -67,13 +67,13 @@ for i in $(seq 1 50); do
 done
 close_splash "$WIN"
 
-# open_tips: "Aide > Astuce du jour" with the mouse (a loaded machine may open the menu late:
+# open_tips: "Aide > Astuce du jour" (the second entry) with the mouse (a loaded machine may open the menu late:
 # the item is clicked once the menu had time to show).
 open_tips() {
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
   xdotool mousemove $((X + 470)) $((Y + 8)) click 1
   sleep 1.5
-  xdotool mousemove $((X + 510)) $((Y + 28)) click 1
+  xdotool mousemove $((X + 510)) $((Y + 48)) click 1
 }
 # new_window OLDLIST: a shown window not in OLDLIST within 10 s (a menu, named after the
 # program, is none), or nothing.
