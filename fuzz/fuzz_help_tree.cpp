@@ -9,6 +9,7 @@
 #include "FuzzTarget.h"
 #include "HelpStrings.h"
 #include "LeftView.h"
+#include "base/msgbox.h"
 #include "ui/WinApp.h"
 
 namespace {
@@ -40,8 +41,12 @@ std::vector<std::string> Names(const std::string& line)
 MIVO_FUZZ_TARGET(help_tree)
 {
     namespace fs = std::filesystem;
+    // The toolkit's message boxes wait for a click: the answering ones of the set-up stay, for
+    // this target and the ones replayed after it.
     static const bool ui = [] {
         AfxInitUi(0, nullptr);
+        SetMessageBoxHandler([](const MessageBoxRequest& r) { return MessageBoxDefaultAnswer(r.type); });
+        SetBeepHandler([](UINT) {});
         return true;
     }();
     (void)ui;
