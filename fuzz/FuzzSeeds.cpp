@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets with the project's own writers:
 // <folder>/<target>/<seed>. Run by scripts/fuzz --seeds; the seeds are kept in fuzz/corpus.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +41,14 @@
 #include "NexolinConfig.h"
 #include "PpConfigDlg.h"
 #include "cad_io/StepData.h"
+#include "FuzzSketch.h"
+#include "Quillo/QuilloDoc_Serial.h"
+#include "Quillo/cipher.h"
+#include "Quillo/constraint.h"
+#include "TaumbrelConfig.h"
+#include "Telvo/Renumber.h"
+#include "Telvo/TelvoConfig.h"
+#include "Telvo/TelvoStrings.h"
 
 namespace fs = std::filesystem;
 
@@ -498,6 +507,152 @@ void Documents()
          "<table><tr>\n<!--ADD_ORDER_NUM-->\n<!--ADD_FORM-->\n</tr>\n<!--OPERATIONS_LIST-->\n</table>\n</body></html>\n");
 }
 
+// The sketcher's picture of a sketch as the preview block holds it: a 1 x 1 PNG.
+struct SeedPicture : SketchPictureSource {
+    std::string PreviewPng() override
+    {
+        return std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00"
+                           "\x1f\x15\xc4\x89\x00\x00\x00\x0dIDAT\x78\xda\x63\x64\x60\xf8\x5f\x0f\x00\x02\x87\x01\x80"
+                           "\xeb\x47\xba\x92\x00\x00\x00\x00IEND\xae\x42\x60\x82",
+                           70);
+    }
+};
+
+// A sketch of every common kind with two constraints, as the sketcher writes it.
+std::string SketchBytes(bool preview)
+{
+    SeedPicture picture;
+    SetSketchPictureSource(&picture);
+    mivofuzz::ScratchSketch sketch;
+    const hEntity seg = SketchNewEntity(ENTITY_SEGMENT), seg2 = SketchNewEntity(ENTITY_SEGMENT);
+    const hEntity circle = SketchNewEntity(ENTITY_CIRCLE), arc = SketchNewEntity(ENTITY_ARC);
+    const hEntity text = SketchNewEntity(ENTITY_TEXT);
+    SketchSetPoint(PointKey(seg, 1), 10, 0);
+    SketchSetPoint(PointKey(seg2, 0), 10, 0);
+    SketchSetPoint(PointKey(seg2, 1), 10, 5);
+    SketchSetPoint(PointKey(arc, 1), 4, 0);
+    SketchSetPoint(PointKey(arc, 2), 0, 4);
+    if (SketchEntity* t = SketchEntityById(text))
+        std::strcpy(t->text, "Deux\r\nlignes");
+    SketchConstraint c;
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_POINTS_COINCIDENT;
+    c.pointA = PointKey(seg, 1);
+    c.pointB = PointKey(seg2, 0);
+    SketchAddConstraint(&c);
+    InitConstraint(&c);
+    c.kind = CONSTRAINT_RADIUS;
+    c.entityA = circle;
+    c.value = 20000;
+    SketchAddConstraint(&c);
+    std::string out;
+    SketchWriteBytes(out, preview, kSketchPassPhrase);
+    SetSketchPictureSource(nullptr);
+    return out;
+}
+
+// The readers of the programs around Mivo: the sketcher's files and drawings, Telvo's
+// settings, the conversational post-processor's configuration, the update description, the
+// thumbnailer's documents and the help folder.
+void Programs()
+{
+    const std::string sketch = SketchBytes(true);
+    Seed("sketch_file", "every_kind.qilo", sketch);
+    Seed("sketch_file", "no_preview.qilo", SketchBytes(false));
+    const char* plots[] = {"PU0,0;PD1000,0,1000,500,0,500,0,0;", "pu10,10;pd;pa20,10;pr0,10;pu;pa50,50;pr5,5;",
+                           "IN;SP1;PU 0 0;PD 10 0 10 10;\nPU;"};
+    for (int i = 0; i < 3; ++i)
+        Seed("sketch_hpgl", ("plot" + std::to_string(i)).c_str(), plots[i]);
+    Seed("sketch_dxf", "lines.dxf",
+         "  0\nSECTION\n  2\nENTITIES\n"
+         "  0\nLINE\n  8\n0\n 10\n1.5\n 20\n2.5\n 30\n7.0\n 11\n11.5\n 21\n-3.0\n 31\n9.0\n"
+         "  0\nLINE\n 10\n0\n 20\n0\n 11\n5\n  0\nLINE\n 10\n4\n 20\n4\n 11\n6\n 21\n6\n"
+         "  0\nCIRCLE\n 10\n0\n 20\n0\n 40\n100\n  0\nENDSEC\n  0\nEOF\n");
+    Seed("sketch_dxf", "road_part.dxf", FileBytes(MIVO_SOURCE_DIR "/usinages/app/tests/road/road_part.dxf"));
+
+    Seed("taumbrel_config", "fixture.dpp", FileBytes(MIVO_SOURCE_DIR "/usinages/pps/Taumbrel/tests/fixtures/taumbrel.dpp"));
+    {
+        CTaumbrelConfig defaults;
+        Seed("taumbrel_config", "defaults.dpp", defaults.SaveText());
+    }
+
+    {
+        TelvoSetLanguage(TELVO_LANGUAGE_FRENCH);
+        CTelvoConfig config;
+        config.m_strMachDbName = "/opt/mivo/conf/machines.mch";
+        config.m_nActiveMachine = 3;
+        config.m_bDeleteBeforeReceive = TRUE;
+        CString rows[CTelvoConfig::ROW_COUNT];
+        for (int key = 0; key < CTelvoConfig::ROW_COUNT; ++key)
+            rows[key] = config.MakeRow(key).value;
+        Seed("telvo_config", "written.cfg", CTelvoConfig::ConfigText(rows));
+    }
+    {
+        RenumberSettings s;
+        const std::string path = mivofuzz::ScratchDir() + "/seed.ren";
+        if (Renumber_WriteSettings(path.c_str(), s))
+            Seed("telvo_renumber", "defaults.ren", FileBytes(path));
+        s.headText = "N";
+        s.width = 5;
+        s.leadingZeros = 1;
+        s.jumpManagement = 1;
+        s.replace = "G00";
+        s.replaceBy = "G0";
+        s.range = 2;
+        if (Renumber_WriteSettings(path.c_str(), s))
+            Seed("telvo_renumber", "jumps.ren", FileBytes(path));
+    }
+
+    Seed("update_file", "rich.xml",
+         "<?xml version=\"1.0\"?>\r\n<UPDATEINFO><CONSTANTS><CONSTANT name=\"v\" value=\"2.1\"/></CONSTANTS>"
+         "<GENERAL><VERSION>%v%.150326</VERSION><LICENSE>Licence\nsecond</LICENSE></GENERAL>"
+         "<FEATURES><FEATURE><TEXT>Faster</TEXT></FEATURE></FEATURES>"
+         "<FILES><FILE name=\"Mivo\" location=\"%app%mivo\" version=\"%v%\" check=\"version\" section=\"base\">"
+         "<ACTION type=\"download\"><LOCATION>https://updates.example.com/mivo/mivo-2.1.zip</LOCATION>"
+         "<SHA256>9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08</SHA256></ACTION>"
+         "<ACTION type=\"unzip\"><LOCATION>%updatertemp%mivo-2.1.zip</LOCATION><DESTINATION>%app%</DESTINATION></ACTION>"
+         "<ACTION type=\"copy\"><OLDLOCATION>%app%a</OLDLOCATION><NEWLOCATION>%app%b</NEWLOCATION><OVERWRITE>TRUE</OVERWRITE></ACTION>"
+         "<ACTION type=\"run\"><LOCATION>%app%post</LOCATION><PARAMETERS>-q</PARAMETERS></ACTION></FILE></FILES>"
+         "<INI><ITEM><LOCATION>%app%mivo.ini</LOCATION><GROUP>G</GROUP><KEY>K</KEY><VALUE>%v%</VALUE></ITEM></INI>"
+         "<REGISTRY><ITEM type=\"dword\"><KEY>HKCU\\Software\\Mivo\\V</KEY><VALUE>1</VALUE></ITEM></REGISTRY>"
+         "<EVENTS><ONCLOSE><ACTION type=\"run\"><LOCATION>%updatertemp%x</LOCATION></ACTION></ONCLOSE></EVENTS>"
+         "<POPUPMENU><ITEM><TEXT>Ouvrir</TEXT><BITMAP>https://updates.example.com/b.png</BITMAP></ITEM></POPUPMENU>"
+         "<SHORTCUTS><SHORTCUT><TARGETFILE>%app%mivo</TARGETFILE><LINKFILE>%desktopcurrentuser%Mivo</LINKFILE></SHORTCUT></SHORTCUTS>"
+         "<SECTIONS><SECTION name=\"base\" title=\"Base\"><SECTION name=\"extra\"/></SECTION></SECTIONS></UPDATEINFO>");
+    {
+        // The same kind of description in its UTF-16 form.
+        const std::string plain = "<UPDATEINFO><HTMLMESSAGE><URL>http://h/m.html</URL><TIME> 12s</TIME></HTMLMESSAGE>"
+                                  "<GENERAL><VERSION>2.0.311299</VERSION><CHECKSEPARATELY>TRUE</CHECKSEPARATELY>"
+                                  "<ENABLEROLLBACK>true</ENABLEROLLBACK></GENERAL><SEQUENCE><MINIMUMVERSION>1.5"
+                                  "</MINIMUMVERSION><LOCATION>https://updates.example.com/seq.xml</LOCATION></SEQUENCE>"
+                                  "</UPDATEINFO>";
+        std::string wide = "\xFF\xFE";
+        for (char ch : plain) {
+            wide += ch;
+            wide += '\0';
+        }
+        Seed("update_file", "utf16.xml", wide);
+    }
+
+    const fs::path docs = fs::path(MIVO_SOURCE_DIR) / "testdata" / "documents";
+    Seed("thumbnail", "rectangle.usi", std::string(1, '\x40') + FileBytes((docs / "rectangle_40x30.usi").string()));
+    Seed("thumbnail", "sketch.qilo", std::string(1, '\x41') + sketch);
+
+    // The help folder of the help browser's tests, one line a path.
+    const fs::path help = fs::path(MIVO_SOURCE_DIR) / "helpnav" / "tests" / "fixture" / "Help";
+    for (const char* language : {"FR", "EN"}) {
+        std::vector<std::string> lines;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator i(help / language, ec), end; !ec && i != end; i.increment(ec))
+            lines.push_back(fs::relative(i->path(), help / language).string() + (i->is_directory() ? "/" : ""));
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        Seed("help_tree", language, text);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -514,5 +669,6 @@ int main(int argc, char** argv)
     Cycles();
     Machines();
     Documents();
+    Programs();
     return 0;
 }

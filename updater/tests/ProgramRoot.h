@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +52,25 @@ public:
     {
         return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
                " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
-               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 ";
+               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 " +
+               QuotedSanitizerEnv();
+    }
+    // The sanitizers' options of the test's own environment (scripts/test-sanitize), kept for
+    // the program: its suppressions of the system's libraries hold there too.
+    static std::vector<std::string> SanitizerEnv()
+    {
+        std::vector<std::string> out;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                out.push_back(std::string(name) + "=" + value);
+        return out;
+    }
+    static std::string QuotedSanitizerEnv()
+    {
+        std::string out;
+        for (const std::string& e : SanitizerEnv())
+            out += Quote(e) + " ";
+        return out;
     }
     // Runs the program to its end (at most 60 s); its exit status.
     int Run(const std::string& arguments) const
@@ -64,6 +83,8 @@ public:
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config"),
                                         "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_DATA_HOME=" + (dir / "data"),
                                         "XDG_STATE_HOME=" + (dir / "state"), "TMPDIR=" + (dir / "tmp"), "LANG=C.UTF-8"};
+        const std::vector<std::string> sanitizers = SanitizerEnv();
+        env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         env.insert(env.end(), extra.begin(), extra.end());
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());

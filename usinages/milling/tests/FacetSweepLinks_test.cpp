@@ -172,12 +172,14 @@ Machined NewModel(facet_sweep_rig::Rig& rig, const std::vector<Triangle>& tris)
     return {model, m, cycle};
 }
 
-// Takes the model and its machining out of the document and deletes them.
+// Takes the model and its machining out of the document (its list and its machining order)
+// and deletes them.
 void Forget(facet_sweep_rig::Rig& rig, const Machined& m)
 {
     for (COneUsinage* o : {m.machining, static_cast<COneUsinage*>(m.model)})
-        if (POSITION pos = rig.doc.usinages.Find(o))
-            rig.doc.usinages.RemoveAt(pos);
+        for (CUsinageList* list : {&rig.doc.usinages, &rig.doc.order})
+            if (POSITION pos = list->Find(o))
+                list->RemoveAt(pos);
     delete m.machining;
     delete m.model;
 }
