@@ -155,16 +155,20 @@ TEST_F(GrisoldeRunTest, TheShippedPanelConfigurationIsThePanelMachinesAsWritten)
     EXPECT_EQ(read.SaveToText(), panel.SaveToText());
 }
 
-// With the tests' panel configuration and with the shipped one.
+// With the tests' panel configuration on the shop document, and with the shipped one on the
+// example plate.
 class GrisoldePanelReadTest : public GrisoldeRunTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(GrisoldePanelReadTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
 {
-    OpenShop();
-    if (GetParam())
+    // The shipped configuration on the example plate of the data folder.
+    if (GetParam()) {
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
         UseShippedConfig();
-    else
+    } else {
+        OpenShop();
         UsePanelConfig();
+    }
     const std::string nc = RunShop();
     ASSERT_FALSE(nc.empty());
     const PanelProgram p = panel::Read(CrLfLines(nc));

@@ -1177,11 +1177,11 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
 }
 
 // The IMF centre of the installation: its configuration file (pp_config/Pemberon_IMF.dpp) and
-// its maximum feed of 6000 mm/min turn the shop document (outside contour, pocket, drilled
-// holes) into a program the IMF reader accepts whole and plays as the host's path.
+// its maximum feed of 6000 mm/min turn the example plate of the data folder (outside contour,
+// pocket, drilled holes) into a program the IMF reader accepts whole and plays as the host's path.
 TEST_F(PemberonRunTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPath)
 {
-    OpenShop();
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
     std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Pemberon_IMF.dpp", dpp,
                                std::filesystem::copy_options::overwrite_existing);
     doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();

@@ -237,14 +237,14 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
 }
 
 // The conversational mill of the installation: its configuration file
-// (pp_config/Taumbrel_Fraiseuse.dpp) turns the shop document (outside contour, pocket, drilled
-// holes) into a program the reader accepts whole: the milling plays as the host's path, and each
+// (pp_config/Taumbrel_Fraiseuse.dpp) turns the example plate of the data folder (outside contour,
+// pocket, drilled holes) into a program the reader accepts whole: the milling plays as the host's path, and each
 // hole is one cycle call at its position with the hole's depth and passes.
 class TaumbrelShippedTest : public TaumbrelRunTest {};
 
 TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPath)
 {
-    ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi"));
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
     std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
                                std::filesystem::copy_options::overwrite_existing);
     doc.m_Meca.pp_options = (dpp + options).c_str();
