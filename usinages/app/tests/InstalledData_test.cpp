@@ -319,8 +319,15 @@ std::vector<ToolPtr> RouterCatalogue()
         v.push_back(Cone(n++, "Fraise en V " + std::to_string(angle) + "°", 0.0, angle / 2.0, 12.0, 50.0, 2, 400.0,
                          18000, 2400.0));
     v.push_back(Cone(n++, "Fraise à graver 30° pointe 0.2", 0.2, 15.0, 3.0, 50.0, 1, 200.0, 20000, 1200.0));
-    for (double d : {3.0, 5.0, 8.0})
-        v.push_back(Drill(n++, 1, "Mèche à bois D" + Num(d), d, 6.0 * d, 60.0, 60.0, 0.1));
+    // The router's spindle turns no slower than 6000 rev/min: its drills run there.
+    for (double d : {3.0, 5.0, 8.0}) {
+        auto t = Drill(n++, 1, "Mèche à bois D" + Num(d), d, 6.0 * d, 60.0, 60.0, 0.1);
+        if (t->cut_conditions.spindle.GetValue() < 6000.0) {
+            t->cut_conditions.spindle.SetInt(6000);
+            t->cut_conditions.feeds[FEED_WORK].SetValue(600.0);
+        }
+        v.push_back(std::move(t));
+    }
     return v;
 }
 
@@ -337,6 +344,26 @@ std::vector<ToolPtr> LatheCatalogue()
     return v;
 }
 
+// The panel centre's tools: its router bits and the boring bits of its drilling head, which
+// turns at one speed.
+std::vector<ToolPtr> PanelCatalogue()
+{
+    std::vector<ToolPtr> v;
+    int n = 1;
+    for (double d : {6.0, 8.0, 10.0, 12.0, 16.0})
+        v.push_back(Mill(n++, 1, "Fraise hélicoïdale 2T D" + Num(d), d, 3.0 * d, std::max(5.0 * d, 60.0), 2, 500.0, 8.0));
+    v.push_back(Cone(n++, "Fraise en V 90°", 0.0, 45.0, 12.0, 50.0, 2, 400.0, 18000, 2400.0));
+    for (double d : {5.0, 8.0, 10.0, 15.0, 20.0, 35.0}) {
+        auto t = Drill(n++, 1, std::string(d == 35.0 ? "Mèche à charnière D35" : "Mèche à percer panneau D") +
+                                   (d == 35.0 ? "" : Num(d)),
+                       d, std::min(3.0 * d, 40.0), 70.0, 60.0, 0.1);
+        t->cut_conditions.spindle.SetInt(4000);
+        t->cut_conditions.feeds[FEED_WORK].SetValue(400.0);
+        v.push_back(std::move(t));
+    }
+    return v;
+}
+
 struct ToolFile {
     const char* name;
     std::function<std::vector<ToolPtr>()> make;
@@ -347,6 +374,9 @@ const ToolFile kToolFiles[] = {
     {"outils_defonceuse.tls", RouterCatalogue},
     {"outils_tour.tls", LatheCatalogue},
     {"outils_apt.tls", MillCatalogue},
+    {"outils_conversationnel.tls", MillCatalogue},
+    {"outils_imf.tls", MillCatalogue},
+    {"outils_panneaux.tls", PanelCatalogue},
 };
 
 // The database list holds these tools; the page saves it to path.
@@ -547,9 +577,13 @@ TEST_F(InstalledData, MachineDatabaseReadsWholeAndWritesBackUnchanged)
         {"Defonceuse", 1, "Nexolin.so", "Nexolin_Defonceuse.dpp", "outils_defonceuse.tls"},
         {"Tour", 2, "Ostravel.so", "ISO_Tour.dpp -ngc", "outils_tour.tls"},
         {"Fraiseuse APT", 1, "Druvane.so", "", "outils_apt.tls"},
+        {"Fraiseuse conversationnelle", 1, "Taumbrel.so", "Taumbrel_Fraiseuse.dpp", "outils_conversationnel.tls"},
+        {"Centre IMF", 1, "Pemberon.so", "Pemberon_IMF.dpp", "outils_imf.tls"},
+        {"Centre panneaux", 1, "Grisolde.so", "Grisolde_Panneaux.dpp", "outils_panneaux.tls"},
     };
+    const int count = static_cast<int>(std::size(expected));
     bank.SetDataBaseName(copy.string().c_str());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(expected[i].name);
         bank.ActiveMachine(i + 1);
         MachineProperties m;
@@ -562,8 +596,53 @@ TEST_F(InstalledData, MachineDatabaseReadsWholeAndWritesBackUnchanged)
         EXPECT_EQ(std::string(meca.pp_options.GetString()), expected[i].options);
         EXPECT_EQ(std::string(meca.tool_file.GetString()), expected[i].tools);
         EXPECT_TRUE(fs::exists(kDataConf / expected[i].tools));
+        // The configuration named by the options ships in the data folder's pp_config.
+        const std::string options = expected[i].options;
+        const std::string config = options.substr(0, options.find(' '));
+        if (!config.empty())
+            EXPECT_TRUE(fs::exists(kAppSource / "data" / "pp_config" / config)) << config;
     }
     EXPECT_TRUE(messages.texts.empty());
+}
+
+// Each machine's tools turn within its spindle range and feed no faster than it moves.
+TEST_F(InstalledData, EveryMachinesToolsSuitItsSpindleAndFeeds)
+{
+    CFleetbank bank;
+    bank.SetDataBaseName(kMachines.string().c_str());
+    ASSERT_EQ(FleetbankTestPeer::Read(bank), 1);
+    for (int i = 1; i <= 7; ++i) {
+        bank.ActiveMachine(i);
+        MachineProperties m;
+        MachMecaProperties meca;
+        bank.GetCurMachineProperties(&m);
+        bank.GetCurMecaProperties(&meca);
+        SCOPED_TRACE(Cp1252ToUtf8(m.name.GetString()));
+        const fs::path file = kDataConf / meca.tool_file.GetString();
+        ASSERT_TRUE(fs::exists(file)) << file;
+        Messages messages;
+        CToolListPage page(CToolListPage::IDD_DATABASE);
+        page.DeleteAll();
+        CToolListPage::SetToolFilePath(file.string().c_str());
+        page.Load(FALSE);
+        ASSERT_GT(page.GetCount(), 0);
+        for (int k = 0; k < page.GetCount(); ++k) {
+            CTool* t = page.GetTool(k);
+            SCOPED_TRACE(Cp1252ToUtf8(Tool_Description(t).GetString()));
+            const double n = t->cut_conditions.spindle.GetValue();
+            EXPECT_GE(n, meca.min_spindle);
+            EXPECT_LE(n, meca.max_spindle);
+            double feed = 0.0;
+            ASSERT_TRUE(t->cut_conditions.FeedValue(t->cut_conditions.feeds[FEED_WORK], feed));
+            if (t->cut_conditions.units == 1)
+                feed *= n; // per revolution
+            EXPECT_LE(feed, meca.max_feed_rate);
+            // A lathe gets turning tools only, a mill none.
+            EXPECT_EQ(t->Family == TOOL_FAMILY_TURN, meca.type == 2);
+        }
+        page.DeleteAll();
+        EXPECT_TRUE(messages.texts.empty());
+    }
 }
 
 } // namespace

@@ -47,13 +47,23 @@ protected:
     }
     void OpenShop() { ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi")); }
     // A panel machine's configuration: every drilling cycle of row 0 is the drilling block.
+    static void PanelCycles(CPpConfigDlg& c)
+    {
+        for (int k = 1; k < 10; ++k)
+            c.m_DrillCycles.m_Cycles[k] = c.m_DrillCycles.m_Cycles[0];
+    }
     void UsePanelConfig()
     {
         CPpConfigDlg c(Grisolde_Profile());
-        for (int k = 1; k < 10; ++k)
-            c.m_DrillCycles.m_Cycles[k] = c.m_DrillCycles.m_Cycles[0];
+        PanelCycles(c);
         ASSERT_TRUE(c.SaveTo(dpp.c_str()));
     }
+    // The panel centre's configuration of the installation.
+    void UseShippedConfig()
+    {
+        std::filesystem::copy_file(kShippedPanelConfig, dpp, std::filesystem::copy_options::overwrite_existing);
+    }
+    static constexpr const char* kShippedPanelConfig = MIVO_PP_CONFIG_DIR "/Grisolde_Panneaux.dpp";
     // The options of the second expected program: numbering from 10, feeds per minute, corner
     // pauses, a tool list in the start text, gear rows.
     void UseOptionsConfig()
@@ -129,10 +139,36 @@ TEST_F(GrisoldeRunTest, TheShopDocumentGivesTheExpectedPanelProgram)
     EXPECT_EQ(numbered.rfind("N0010 (part1.MPR)\r\n", 0), 0u);
 }
 
-TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
+// The panel centre that ships: its configuration is the panel machine's, as the configuration's
+// writer writes it (GRISOLDE_WRITE_SHIPPED=1 writes it again), and reads back the same.
+TEST_F(GrisoldeRunTest, TheShippedPanelConfigurationIsThePanelMachinesAsWritten)
 {
-    OpenShop();
-    UsePanelConfig();
+    CPpConfigDlg panel(Grisolde_Profile());
+    PanelCycles(panel);
+    if (getenv("GRISOLDE_WRITE_SHIPPED"))
+        ASSERT_TRUE(panel.SaveTo(kShippedPanelConfig));
+    const std::string path = data + "/panel.dpp";
+    ASSERT_TRUE(panel.SaveTo(path.c_str()));
+    EXPECT_EQ(Read(kShippedPanelConfig), Read(path));
+    CPpConfigDlg read(Grisolde_Profile());
+    ASSERT_TRUE(read.Load(kShippedPanelConfig));
+    EXPECT_EQ(read.SaveToText(), panel.SaveToText());
+}
+
+// With the tests' panel configuration on the shop document, and with the shipped one on the
+// example plate.
+class GrisoldePanelReadTest : public GrisoldeRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GrisoldePanelReadTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
+{
+    // The shipped configuration on the example plate of the data folder.
+    if (GetParam()) {
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
+        UseShippedConfig();
+    } else {
+        OpenShop();
+        UsePanelConfig();
+    }
     const std::string nc = RunShop();
     ASSERT_FALSE(nc.empty());
     const PanelProgram p = panel::Read(CrLfLines(nc));
@@ -278,6 +314,8 @@ TEST_F(GrisoldeRunTest, ThePanelReaderRebuildsTheHostsContoursAndHoles)
     iso.insert(iso.begin() + 25, "G01 X=10.000");
     EXPECT_FALSE(panel::Read(iso).error.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(TestsAndShipped, GrisoldePanelReadTest, ::testing::Bool());
 
 TEST_F(GrisoldeRunTest, OptionsWindowAndFailures)
 {

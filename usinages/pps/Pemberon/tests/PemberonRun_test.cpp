@@ -1176,4 +1176,34 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
     }
 }
 
+// The IMF centre of the installation: its configuration file (pp_config/Pemberon_IMF.dpp) and
+// its maximum feed of 6000 mm/min turn the example plate of the data folder (outside contour,
+// pocket, drilled holes) into a program the IMF reader accepts whole and plays as the host's path.
+TEST_F(PemberonRunTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPath)
+{
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
+    std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Pemberon_IMF.dpp", dpp,
+                               std::filesystem::copy_options::overwrite_existing);
+    doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+    const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+    ASSERT_FALSE(cam.empty());
+    const std::string nc = RunNc();
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::vector<std::string> lines = CrLfLines(nc);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("IMF_PBL_V1.0"), std::string::npos) << nc;
+    EXPECT_NE(lines[1].find("FASTVEL 100000"), std::string::npos) << nc;
+    const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+    const ImfProgram p = imf::Read(lines, start);
+    EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
+    Rs274Motion m;
+    m.accepted = p.error.empty();
+    m.moves = ImfMotion(p);
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
+    Rs274_Report("Pemberon (Pemberon_IMF.dpp)", "shop document", m, c);
+}
+
 } // namespace

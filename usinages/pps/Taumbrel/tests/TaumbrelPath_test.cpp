@@ -4,6 +4,7 @@
 #include "ConversationalReader.h"
 #include "TaumbrelRunTest.h"
 #include "PpsMatrix.h"
+#include "PpsShopDocument.h"
 #include "Rs274Motion.h"
 
 #include "geometry/Tech_infos_type.h"
@@ -233,6 +234,71 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
             WaitForLog(telvoLog, 300);
         }
     }
+}
+
+// The conversational mill of the installation: its configuration file
+// (pp_config/Taumbrel_Fraiseuse.dpp) turns the example plate of the data folder (outside contour,
+// pocket, drilled holes) into a program the reader accepts whole: the milling plays as the host's path, and each
+// hole is one cycle call at its position with the hole's depth and passes.
+class TaumbrelShippedTest : public TaumbrelRunTest {};
+
+TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPath)
+{
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
+    std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
+                               std::filesystem::copy_options::overwrite_existing);
+    doc.m_Meca.pp_options = (dpp + options).c_str();
+    CTaumbrelConfig shipped;
+    ASSERT_TRUE(shipped.LoadFile(dpp.c_str()));
+    // The milling operations' path (the holes are the cycles' own).
+    std::vector<CamMove> cam;
+    for (const CamMove& c : CamPath_FromCalls(RecordedCalls(), 0.02)) {
+        const size_t at = c.what.rfind(" of operation ");
+        ASSERT_NE(at, std::string::npos) << c.what;
+        if (std::atoi(c.what.c_str() + at + 14) < shopdoc::SHOP_FIRST_HOLE_OP)
+            cam.push_back(c);
+    }
+    ASSERT_FALSE(cam.empty());
+    std::error_code ec;
+    std::filesystem::remove(NcPath(), ec);
+    RunTo(NcPath());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const std::string text = Read(NcPath());
+    ASSERT_FALSE(text.empty());
+    ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(shipped.rapidFeed.GetString()));
+    reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+    const ConvProgram p = reader.Read(text);
+    EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
+    ConvProgram milling = p;
+    milling.moves.clear();
+    std::vector<ConvMove> calls;
+    for (const ConvMove& m : p.moves) {
+        if (m.type == ConvMove::CycleCall)
+            calls.push_back(m);
+        else if (m.tool == 1)
+            milling.moves.push_back(m);
+    }
+    Rs274Motion m;
+    m.accepted = p.error.empty();
+    m.moves = ConvMotion(milling, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+    const MotionComparison c = Motion_Compare(cam, m.moves);
+    for (const std::string& n : c.notes)
+        ADD_FAILURE() << n;
+    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
+    Rs274_Report("Taumbrel (Taumbrel_Fraiseuse.dpp)", "shop document, milling", m, c);
+    size_t holes = 0;
+    for (const HoleCycleSpec& spec : shopdoc::ShopHoleSpecs())
+        for (const HolePoint& h : spec.holes) {
+            SCOPED_TRACE(spec.text + " at " + std::to_string(h.x) + ", " + std::to_string(h.y));
+            ASSERT_LT(holes, calls.size()) << text;
+            const ConvMove& call = calls[holes++];
+            EXPECT_NEAR(call.x, h.x, 0.001);
+            EXPECT_NEAR(call.y, h.y, 0.001);
+            EXPECT_NEAR(call.depth, -spec.depth, 0.001);
+            const int passes = std::atoi(spec.passes.c_str());
+            EXPECT_NEAR(call.step, -(passes > 1 ? spec.depth / passes : spec.depth), 0.001);
+        }
+    EXPECT_EQ(calls.size(), holes);
 }
 
 } // namespace

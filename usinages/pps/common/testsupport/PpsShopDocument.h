@@ -241,6 +241,14 @@ inline bool OpenTestDocument(CUsinagesDoc& d, const std::string& source, const s
     return whole;
 }
 
+#ifdef MIVO_PP_CONFIG_DIR
+// The example plate the installation's data folder ships (the shop document's file).
+inline std::string ExamplePlateFile()
+{
+    return MIVO_PP_CONFIG_DIR "/../data/plaque_contour_poche_percages.usi";
+}
+#endif
+
 inline bool OpenShopDocument(CUsinagesDoc& d, const std::string& path)
 {
     return OpenTestDocument(d, ShopDocumentFile(), path);
