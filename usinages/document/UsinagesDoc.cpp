@@ -401,6 +401,27 @@ void CUsinagesDoc::UpdateTitle()
 // ---------------------------------------------------------------------------------------------
 // New, open, save, close
 
+CString CUsinagesDoc::DataFolderOfNewDocuments(CString* folder)
+{
+    const CMivoSettings& s = MivoSettings();
+    CString path, dir;
+    if (!s.usiFolder.IsEmpty()) {
+        path = s.usiFolder + "\\new.usi";
+        dir = s.usiFolder;
+    } else if (!s.systemFilesFolder.IsEmpty()) {
+        path = s.systemFilesFolder + "\\data\\new.usi";
+        dir = s.systemFilesFolder + "/data";
+    } else {
+        path = s.programFolder + "\\data\\new.usi";
+        dir = s.programFolder;
+        while (!dir.IsEmpty() && (dir[dir.GetLength() - 1] == '\\' || dir[dir.GetLength() - 1] == '/'))
+            dir = dir.Left(dir.GetLength() - 1);
+    }
+    if (folder)
+        *folder = dir;
+    return path;
+}
+
 BOOL CUsinagesDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
@@ -410,24 +431,14 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetActiveDocument(this);
     SetOperationDocument(this);
     SetMillingDocument(this);
+    m_HasOwnFile = false;
+    m_HoldsImports = false;
     const CMivoSettings& s = MivoSettings();
     CString path;
-    if (!m_WorkingFolder.IsEmpty()) {
+    if (!m_WorkingFolder.IsEmpty())
         path = m_WorkingFolder + "/new.usi";
-    } else if (!s.usiFolder.IsEmpty()) {
-        path = s.usiFolder + "\\new.usi";
-        m_WorkingFolder = s.usiFolder;
-    } else if (!s.systemFilesFolder.IsEmpty()) {
-        path = s.systemFilesFolder + "\\data\\new.usi";
-        m_WorkingFolder = s.systemFilesFolder + "/data";
-    } else {
-        path = s.programFolder + "\\data\\new.usi";
-        m_WorkingFolder = s.programFolder;
-        while (!m_WorkingFolder.IsEmpty() &&
-               (m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '\\' ||
-                m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '/'))
-            m_WorkingFolder = m_WorkingFolder.Left(m_WorkingFolder.GetLength() - 1);
-    }
+    else
+        path = DataFolderOfNewDocuments(&m_WorkingFolder);
     SetPathName(path, FALSE);
     MakeDisplayPens();
     ResetContents();
@@ -491,9 +502,14 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
 {
     if (m_Usinages.IsEmpty() && !OnNewDocument())
         return FALSE;
+    // A file that adds nothing leaves the document as it was, its modified flag included.
+    const BOOL wasModified = IsModified();
+    const INT_PTR operationsBefore = m_Usinages.GetCount();
+    const INT_PTR elementsBefore = GetGeomPool() && GetGeomPool()->geometry ? GetGeomPool()->geometry->GetCount() : 0;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
         ReportSaveLoadException(path, FALSE);
+        SetModifiedFlag(wasModified);
         return FALSE;
     }
     m_ReadWhole = true;
@@ -508,11 +524,19 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
         ar.Abort();
     }
     file.Close();
-    if (!document)
+    if (!document) {
+        const INT_PTR elementsAfter = GetGeomPool() && GetGeomPool()->geometry ? GetGeomPool()->geometry->GetCount() : 0;
+        if (m_Usinages.GetCount() == operationsBefore && elementsAfter == elementsBefore)
+            SetModifiedFlag(wasModified);
         return FALSE;
+    }
     // An imported drawing leaves the document modified: it is not saved yet.
-    if (!IsImportedDrawing(path))
+    if (!IsImportedDrawing(path)) {
         SetModifiedFlag(FALSE);
+        m_HasOwnFile = true;
+    } else {
+        m_HoldsImports = true;
+    }
     return TRUE;
 }
 
@@ -520,6 +544,7 @@ BOOL CUsinagesDoc::OnSaveDocument(LPCTSTR path)
 {
     const BOOL ok = CDocument::OnSaveDocument(path);
     if (ok) {
+        m_HasOwnFile = true;
         m_Autosave->DeleteDocumentCopies();
         UpdateTitle();
     }

@@ -64,6 +64,10 @@ public:
     BOOL IsModified() override;
     void SetModifiedFlag(BOOL modified = TRUE) override;
     BOOL OnNewDocument() override;
+    // The path of a new document where no working folder says otherwise: "new.usi" in the
+    // usi_folder setting, else in the "data" folder of the system files folder, else of the
+    // program's folder; *folder (when given) takes the folder.
+    static CString DataFolderOfNewDocuments(CString* folder);
     BOOL OnOpenDocument(LPCTSTR path) override;
     BOOL OnSaveDocument(LPCTSTR path) override;
     void OnCloseDocument() override;
@@ -241,6 +245,8 @@ public:
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.
     bool IsReadWhole() const { return m_ReadWhole; }
+    // Made of imported drawings only, never saved as a machining document.
+    bool IsImportedDrawingOnly() const { return m_HoldsImports && !m_HasOwnFile; }
     int GetReadStopLine() const { return m_ReadStopLine; }
 
     // ---- Members.
@@ -324,6 +330,10 @@ private:
     bool m_ReadWhole = true;
     bool m_LastReadWasDocument = true;
     int m_ReadStopLine = 0;
+    // The document was read from or saved to a machining document file of its own; drawings
+    // were imported into it.
+    bool m_HasOwnFile = false;
+    bool m_HoldsImports = false;
 };
 
 // Number of "internal error" boxes shown by GetElemByNum in this run (at most three).

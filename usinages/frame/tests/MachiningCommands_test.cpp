@@ -293,6 +293,27 @@ TEST_F(MachiningTest, HoleDialogShownFirstTakesItsModeAndRadialFlag)
     }
 }
 
+// Escape in the hole dialog, opened by any of its four commands, leaves an unchanged document
+// unchanged: the operation list, the machining order and the modified flag.
+TEST_F(MachiningTest, EscapeInTheHoleDialogLeavesTheDocumentUnmodified)
+{
+    for (UINT id : {30006u, 30917u, 30725u, 30934u}) {
+        SCOPED_TRACE(id);
+        d->SetModifiedFlag(FALSE);
+        const auto before = List(d->m_Usinages);
+        bool shown = false;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            shown = dynamic_cast<CPercage_dialog*>(&dlg) != nullptr;
+            UiTestPressKey(&dlg, VK_ESCAPE);
+        });
+        Command(id);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(List(d->m_Usinages), before);
+        EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
+        EXPECT_FALSE(d->IsModified());
+    }
+}
+
 TEST_F(MachiningTest, PluginOutsideTheFormesFolderMakesPlainGeometry)
 {
     struct Case {
