@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
@@ -487,6 +488,12 @@ BOOL CUsinagesDoc::OnNewDocument()
 
 void CUsinagesDoc::ResetContents()
 {
+    // A simulation under way ends before its operation goes.
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
+    m_SimulatedUsinage = nullptr;
+    simTool = nullptr;
+    footprints = false;
     m_DocTools->DeleteAll();
     Host().EmptySideTrees();
     while (!m_Usinages.IsEmpty())
@@ -869,6 +876,8 @@ void CUsinagesDoc::UpdateReferentials()
 
 void CUsinagesDoc::ReloadTools()
 {
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
     for (int i = 0; i < m_DocTools->GetCount(); ++i)
         if (CTool* tool = m_DocTools->GetTool(i))
             Tool_Clear_Shape(*tool);
@@ -961,6 +970,9 @@ void CUsinagesDoc::RefreshLayers(bool shown)
 
 int CUsinagesDoc::RecomputeToolpaths()
 {
+    // The openings are made again: a simulation playing one of them ends first.
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
     if (!m_SortedUsinages.IsEmpty()) {
         ResolveMoves = 1;
         const CVector O = m_ProgramOrigin->GetPosition();
@@ -1121,12 +1133,23 @@ void CUsinagesDoc::UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definition
         }
         return;
     }
+    // The simulation's tool in the spindle is a tool of the table: it is found again in the
+    // table rebuilt (none when no operation uses it any more).
+    std::unique_ptr<CTool> spindle;
+    if (simTool) {
+        spindle = std::make_unique<CTool>();
+        Tool_Copy(*simTool, *spindle);
+        simTool = nullptr;
+    }
     T.DeleteAll();
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
         if (CDefUsi* def = op->GetDefUsi())
             def->tool_index = T.FindOrAdd(def->GetTool());
     }
+    for (int i = 0; spindle && i < T.GetCount() && !simTool; ++i)
+        if (CTool* t = T.GetTool(i); t && Tool_Equal(*t, *spindle))
+            simTool = t;
 }
 
 void CUsinagesDoc::GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>& definitions) const

@@ -14,6 +14,8 @@
 #include "document/SortCriteria.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "fleetbank/Fleetbank.h"
+#include "frame/TreeCtrlKALDO.h"
+#include "frame/UsinagesView.h"
 #include "frame/FrameBars.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
@@ -772,6 +774,65 @@ TEST_F(SimulationTest, StopDuringPlaybackEndsTheOperationFirst)
     EXPECT_EQ(op->state, saved);
     EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
     EXPECT_FALSE(frame->IsSimulationMode());
+}
+
+// What changes the operations or the tools while a simulation plays: the simulation ends
+// first, or keeps a tool of the document's table; nothing is left pointing at what went
+// ("Supprimer" from the tree's keys crashed the program in the next repaint).
+TEST_F(SimulationTest, ChangesDuringPlaybackEndTheSimulationOrKeepItsToolValid)
+{
+    auto play = [&] {
+        TestOp* op = Simulate({Seg(0, 0, 50, 0), Seg(50, 0, 50, 50), Seg(50, 50, 0, 50)});
+        op->defUsi->tool->diameter.SetValue(6);
+        op->defUsi->tool_index = d->m_DocTools->FindOrAdd(op->defUsi->tool);
+        d->simTool = d->m_DocTools->GetTool(op->defUsi->tool_index);
+        Command(ID_SIM_PLAY);
+        frame->SimulationTick();
+        return op;
+    };
+    auto inTable = [&](const CTool* t) {
+        for (int i = 0; i < d->m_DocTools->GetCount(); ++i)
+            if (d->m_DocTools->GetTool(i) == t)
+                return true;
+        return false;
+    };
+    // The tool table rebuilt: the tool in the spindle is the table's equal one.
+    {
+        TestOp* op = play();
+        d->UpdateToolLinks(nullptr);
+        ASSERT_NE(d->simTool, nullptr);
+        EXPECT_TRUE(inTable(d->simTool));
+        EXPECT_DOUBLE_EQ(d->simTool->diameter.GetValue(), 6);
+        EXPECT_EQ(d->m_SimulatedUsinage, op);
+        frame->GetGraphic()->RedrawNow();
+        Command(ID_SIM_STOP);
+    }
+    // The paths computed again: their openings are new, the simulation has ended.
+    {
+        TestOp* op = play();
+        const signed char saved = S().savedState;
+        d->RecomputeToolpaths();
+        EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
+        EXPECT_FALSE(frame->IsSimulationMode());
+        EXPECT_FALSE(d->footprints);
+        EXPECT_EQ(op->state, saved);
+    }
+    // "Supprimer" on the machining being played: the simulation ends, the machining stays
+    // disabled (the end of the simulation does not give it its old state back).
+    {
+        TestOp* op = play();
+        CUsinages_View* side = frame->GetSideView();
+        ASSERT_NE(side, nullptr);
+        CTreeCtrlKALDO& tree = side->GetActiveTree();
+        const HTREEITEM item = tree.FindItemByData(reinterpret_cast<DWORD_PTR>(op));
+        ASSERT_NE(item, nullptr);
+        tree.SelectItemExclusive(item);
+        side->OnCommand(30033, 0);
+        EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
+        EXPECT_EQ(op->GetState(), USI_STATE_DISABLED);
+        EXPECT_TRUE(d->simTool == nullptr || inTable(d->simTool));
+        frame->GetGraphic()->RedrawNow();
+    }
 }
 
 TEST_F(SimulationTest, PauseBackAndRestart)
