@@ -161,6 +161,13 @@ public:
     // After the machine changed: every tool's shape made again and the paths of the machining
     // order rebuilt.
     void ReloadTools();
+    // After a change of machine (its tool file read into the tool database): each machining
+    // whose tool the machine does not hold in that pocket takes the machine's tool that can do
+    // its work (Tool_SameCutter). The report names the tools replaced, the tools the machine
+    // lacks and the holes left too small; empty when there is nothing to say.
+    CString MatchToolsToMachine();
+    // The hole sets whose machinings leave holes smaller than drawn (Hole_LeftSmallText).
+    CString HolesLeftSmallText();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
     // Layer removal (neither can be undone): every operation and element on the layer

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr double kTol = 0.0005;
+constexpr double kHoleArcTol = 0.0005;
 
-bool Near(const CVector& a, const CVector& b) { return (a - b).Length() < kTol; }
+bool HoleNear(const CVector& a, const CVector& b) { return (a - b).Length() < kHoleArcTol; }
 
-CVector CentreOf(CArc_type* a)
+CVector HoleArcCentre(CArc_type* a)
 {
     CVector c;
     a->GetCenter(c.x, c.y, c.z);
@@ -23,19 +23,19 @@ CVector CentreOf(CArc_type* a)
 }
 
 // The two arcs lie on one circle: centre, radius and plane.
-bool SameCircle(CArc_type* a, CArc_type* b)
+bool HoleSameCircle(CArc_type* a, CArc_type* b)
 {
     if (a->GetAttributes().GetReferential() != b->GetAttributes().GetReferential())
         return false;
-    if (!Near(CentreOf(a), CentreOf(b)) || std::fabs(std::fabs(a->GetRadius()) - std::fabs(b->GetRadius())) >= kTol)
+    if (!HoleNear(HoleArcCentre(a), HoleArcCentre(b)) || std::fabs(std::fabs(a->GetRadius()) - std::fabs(b->GetRadius())) >= kHoleArcTol)
         return false;
     CVector na, nb;
     a->GetNormal(na);
     b->GetNormal(nb);
-    return std::fabs(std::fabs(na.Dot(nb)) - 1) < kTol;
+    return std::fabs(std::fabs(na.Dot(nb)) - 1) < kHoleArcTol;
 }
 
-CArc_type* ArcOf(const ElPick* r)
+CArc_type* HoleArcOf(const ElPick* r)
 {
     if (!r || !r->GetElement() || r->GetSecondElement() || r->GetElement()->GetType() != 3 || r->HasTrim())
         return nullptr;
@@ -43,10 +43,10 @@ CArc_type* ArcOf(const ElPick* r)
 }
 
 // A drawing element or a shape's (a geometry item), not a machining's tool path.
-bool OfGeometry(const ElPick* r) { return r->GetOwner() && r->GetOwner()->IsGeometryItem(); }
+bool HoleOfGeometry(const ElPick* r) { return r->GetOwner() && r->GetOwner()->IsGeometryItem(); }
 
 // The list of the owner that holds the element.
-CGrElemTree* ListOf(COneUsinage* owner, CGraphicElem* e)
+CGrElemTree* HoleListOf(COneUsinage* owner, CGraphicElem* e)
 {
     if (!owner)
         return nullptr;
@@ -66,7 +66,7 @@ void Hole_CircleContinuations(CArc_type* arc, CGrElemTree* list, std::vector<CAr
     std::vector<CArc_type*> pieces;
     for (POSITION pos = list->GetHeadPosition(); pos;) {
         CGraphicElem* e = list->GetNext(pos);
-        if (e != arc && e->GetType() == 3 && SameCircle(arc, static_cast<CArc_type*>(e)))
+        if (e != arc && e->GetType() == 3 && HoleSameCircle(arc, static_cast<CArc_type*>(e)))
             pieces.push_back(static_cast<CArc_type*>(e));
     }
     // From the arc's end round to its start; when the circle does not close, back from its
@@ -77,8 +77,8 @@ void Hole_CircleContinuations(CArc_type* arc, CGrElemTree* list, std::vector<CAr
             for (CArc_type*& p : pieces) {
                 if (!p)
                     continue;
-                const bool fromStart = Near(p->GetStart(), at);
-                if (!fromStart && !Near(p->GetEnd(), at))
+                const bool fromStart = HoleNear(p->GetStart(), at);
+                if (!fromStart && !HoleNear(p->GetEnd(), at))
                     continue;
                 out.push_back(p);
                 at = fromStart ? p->GetEnd() : p->GetStart();
@@ -86,7 +86,7 @@ void Hole_CircleContinuations(CArc_type* arc, CGrElemTree* list, std::vector<CAr
                 going = true;
                 break;
             }
-            if (going && Near(at, stop))
+            if (going && HoleNear(at, stop))
                 return true;
         }
         return false;
@@ -103,13 +103,13 @@ void CPickHolePositions::NarrowCandidates()
         return;
     bool geometry = false;
     for (POSITION pos = m_Pending.GetHeadPosition(); pos && !geometry;)
-        geometry = OfGeometry(m_Pending.GetNext(pos));
+        geometry = HoleOfGeometry(m_Pending.GetNext(pos));
     // The tool paths give way to the drawing they are drawn over.
     if (geometry)
         for (POSITION pos = m_Pending.GetHeadPosition(); pos;) {
             const POSITION at = pos;
             ElPick* r = m_Pending.GetNext(pos);
-            if (!OfGeometry(r)) {
+            if (!HoleOfGeometry(r)) {
                 delete r;
                 m_Pending.RemoveAt(at);
             }
@@ -118,13 +118,13 @@ void CPickHolePositions::NarrowCandidates()
     if (m_Pending.GetCount() < 2)
         return;
     ElPick* first = m_Pending.GetHead();
-    CArc_type* arc = ArcOf(first);
+    CArc_type* arc = HoleArcOf(first);
     if (!arc)
         return;
     for (POSITION pos = m_Pending.GetHeadPosition(); pos;) {
         ElPick* r = m_Pending.GetNext(pos);
-        CArc_type* other = ArcOf(r);
-        if (!other || r->GetOwner() != first->GetOwner() || !SameCircle(arc, other))
+        CArc_type* other = HoleArcOf(r);
+        if (!other || r->GetOwner() != first->GetOwner() || !HoleSameCircle(arc, other))
             return;
     }
     while (m_Pending.GetCount() > 1)
@@ -140,10 +140,10 @@ int CPickHolePositions::TakeWholeCircles()
     POSITION pos = m_Picked.GetHeadPosition();
     for (INT_PTR i = 0; i < count && pos; ++i) {
         ElPick* r = m_Picked.GetNext(pos);
-        CArc_type* arc = OfGeometry(r) ? ArcOf(r) : nullptr;
+        CArc_type* arc = HoleOfGeometry(r) ? HoleArcOf(r) : nullptr;
         if (!arc)
             continue;
-        Hole_CircleContinuations(arc, ListOf(r->GetOwner(), arc), more);
+        Hole_CircleContinuations(arc, HoleListOf(r->GetOwner(), arc), more);
         for (CArc_type* piece : more) {
             const CVector& s = piece->GetStart();
             auto* added = new ElPick(piece, r->GetOwner(), s.x, s.y, s.z);

@@ -455,6 +455,76 @@ TEST_F(MachiningTest, MachineDatabaseOkCopiesTheMachineAndLoadsItsToolFile)
 // ---------------------------------------------------------------------------------------------
 // Machining order
 
+// A change of machine puts the machinings on the new machine's tools: a tool that the machine
+// holds in another pocket (the same cutter, long enough) is taken from its file, its pocket
+// and conditions with it; a tool it holds nowhere, or only shorter, is named in the message.
+TEST_F(MachiningTest, AChangeOfMachinePutsTheMachiningsOnItsToolsAndNamesTheOthers)
+{
+    auto tool = [](int family, int type, double d, double length, double cut, const char* pocket, const char* text) {
+        auto* t = new CTool;
+        t->Family = family;
+        t->type = type;
+        t->diameter.SetValue(d);
+        t->length.SetValue(length);
+        t->cut_length.SetValue(cut);
+        t->poc_num.SetText(pocket);
+        t->description = text;
+        return t;
+    };
+    // The router's tool file: a D6 flat mill in pocket 3, a short D12 one, a D8 drill.
+    const std::string file = data + "/conf/outils_routeur.tls";
+    {
+        CToolListPage db(CToolListPage::IDD_DATABASE);
+        CToolListPage::SetToolFilePath(file.c_str());
+        db.DeleteAll();
+        std::unique_ptr<CTool> a(tool(TOOL_FAMILY_MILL, 1, 6, 50, 18, "3", "Fraise 2T D6"));
+        a->cut_conditions.spindle.SetValue(24000);
+        std::unique_ptr<CTool> b(tool(TOOL_FAMILY_MILL, 1, 12, 30, 10, "6", "Fraise 2T D12 courte"));
+        std::unique_ptr<CTool> c(tool(TOOL_FAMILY_DRILL, 1, 8, 60, 48, "16", "Meche D8"));
+        db.Add(a.get());
+        db.Add(b.get());
+        db.Add(c.get());
+        ASSERT_TRUE(db.Save());
+        db.DeleteAll();
+    }
+    std::string text = ReadBytes(data + "/conf/machines.mch");
+    const size_t at = text.find("<tool_file name=\"");
+    text.replace(at, text.find("/>", at) + 2 - at, "<tool_file name=\"outils_routeur.tls\"/>");
+    text.replace(text.find("name=\"Fraiseuse\""), 16, "name=\"Routeur\"");
+    WriteBytes(data + "/conf/machines.mch", text);
+    // Three machinings on the mill's tools.
+    TestOp* pocket = Machining(1, 1, tool(TOOL_FAMILY_MILL, 1, 6, 40, 15, "5", "Fraise carbure 3 dents D6"));
+    TestOp* drill = Machining(2, 1, tool(TOOL_FAMILY_DRILL, 1, 6, 60, 46, "36", "Foret HSS-Co D6"));
+    TestOp* contour = Machining(3, 1, tool(TOOL_FAMILY_MILL, 1, 12, 48, 30, "8", "Fraise carbure 4 dents D12"));
+    d->UpdateToolLinks(nullptr);
+    UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    Command(30002);
+    ASSERT_EQ(d->m_Machine.name, "Routeur");
+    // The D6 mill is now the router's, its pocket and conditions with it.
+    EXPECT_EQ(pocket->defUsi->tool->poc_num.GetText(), CString("3"));
+    EXPECT_EQ(pocket->defUsi->tool->description, CString("Fraise 2T D6"));
+    EXPECT_DOUBLE_EQ(pocket->defUsi->tool->cut_conditions.spindle.GetValue(), 24000);
+    // The others stay as they were; the message names them and the replacement.
+    EXPECT_EQ(drill->defUsi->tool->poc_num.GetText(), CString("36"));
+    EXPECT_EQ(contour->defUsi->tool->poc_num.GetText(), CString("8"));
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    const std::string said = UiTestMessageBoxTexts()[0].GetString();
+    EXPECT_NE(said.find("Routeur"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T5 Fraise carbure 3 dents D6 -> T3 Fraise 2T D6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T36 Foret HSS-Co D6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T8 Fraise carbure 4 dents D12\n"), std::string::npos) << said;
+    // The document's tool table holds the tools now in use.
+    bool routerTool = false;
+    for (int i = 0; i < d->m_DocTools->GetCount(); ++i)
+        routerTool = routerTool || d->m_DocTools->GetTool(i)->poc_num.GetText() == "3";
+    EXPECT_TRUE(routerTool);
+    // The same machine again: every tool it has is in its pocket, nothing more to say.
+    UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    Command(30002);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts()[1].GetString()).find("T3 Fraise"), std::string::npos);
+}
+
 TEST_F(MachiningTest, OrderedListsChangeNothingButOrderByShapeAlwaysRecomputes)
 {
     CTool* small = MakeTool(TOOL_FAMILY_MILL, 0, 3);
