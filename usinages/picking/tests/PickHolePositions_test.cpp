@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "geometry/Arc_type.h"
 #include "geometry/Segment_type.h"
@@ -126,6 +127,79 @@ TEST_F(PickHolesTest, CircleContinuationsFollowTheCircleEndToEnd)
     Hole_CircleContinuations(gapped[1], pool->geometry, out);
     EXPECT_EQ(out, (std::vector<CArc_type*>{gapped[0], gapped[3]}));
     delete gapped[2];
+}
+
+// Generated circles cut into two to six pieces at random angles, each piece run either way and
+// the pieces listed in any order among arcs of other circles: from any piece, the pieces that
+// continue it are exactly those of its run round the circle (all the others when the circle is
+// whole; with pieces taken away, those up to the gaps), as the pieces' order round the circle
+// says.
+TEST_F(PickHolesTest, GeneratedCirclesInPiecesInAnyOrderAndDirection)
+{
+    std::mt19937 random(20261229);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const double cx = unit(random) * 200 - 100, cy = unit(random) * 200 - 100, r = 0.5 + unit(random) * 40;
+        const int n = 2 + static_cast<int>(unit(random) * 5);
+        std::vector<double> cuts;
+        for (int i = 0; i < n; ++i)
+            cuts.push_back(unit(random) * 2 * kPiHoles);
+        std::sort(cuts.begin(), cuts.end());
+        // A piece shorter than a few tolerances is no piece: cuts kept apart.
+        bool close = false;
+        for (int i = 0; i < n; ++i)
+            close = close || std::fmod(cuts[(i + 1) % n] - cuts[i] + 2 * kPiHoles, 2 * kPiHoles) * r < 0.05;
+        if (close)
+            continue;
+        auto point = [&](double a) { return CVector(cx + r * std::cos(a), cy + r * std::sin(a), 0); };
+        CGrElemTree list;
+        std::vector<CArc_type*> pieces(n);
+        for (int i = 0; i < n; ++i) {
+            double a = cuts[i], b = cuts[(i + 1) % n];
+            if (b <= a)
+                b += 2 * kPiHoles;
+            const bool reversed = unit(random) < 0.5;
+            pieces[i] = reversed ? new CArc_type(point(b), point((a + b) / 2), point(a))
+                                 : new CArc_type(point(a), point((a + b) / 2), point(b));
+        }
+        // The other circles: the same centre with another radius, the same radius elsewhere.
+        std::vector<CGraphicElem*> all(pieces.begin(), pieces.end());
+        all.push_back(new CArc_type(CVector(cx + r * 1.2, cy, 0), CVector(cx, cy + r * 1.2, 0), CVector(cx - r * 1.2, cy, 0)));
+        all.push_back(new CArc_type(point(0) + CVector(3 * r, 0, 0), point(kPiHoles / 2) + CVector(3 * r, 0, 0),
+                                    point(kPiHoles) + CVector(3 * r, 0, 0)));
+        std::shuffle(all.begin(), all.end(), random);
+        // Some pieces taken away (none in one round of three).
+        std::vector<bool> gone(n, false);
+        if (round % 3)
+            for (int i = 0; i < n; ++i)
+                gone[i] = n > 2 && unit(random) < 0.3;
+        for (CGraphicElem* e : all) {
+            auto it = std::find(pieces.begin(), pieces.end(), e);
+            if (it != pieces.end() && gone[it - pieces.begin()])
+                continue;
+            list.AddTail(e);
+        }
+        for (int i = 0; i < n; ++i) {
+            if (gone[i])
+                continue;
+            // The run of piece i: its neighbours round the circle up to a gap.
+            std::vector<CArc_type*> expected;
+            for (int k = 1; k < n && !gone[(i + k) % n]; ++k)
+                expected.push_back(pieces[(i + k) % n]);
+            for (int k = 1; k < n && !gone[(i - k + n) % n]; ++k)
+                if (std::find(expected.begin(), expected.end(), pieces[(i - k + n) % n]) == expected.end())
+                    expected.push_back(pieces[(i - k + n) % n]);
+            std::vector<CArc_type*> got;
+            Hole_CircleContinuations(pieces[i], &list, got);
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(got, expected) << "piece " << i << " of " << n;
+        }
+        list.RemoveAll();
+        for (CGraphicElem* e : all)
+            delete e;
+    }
 }
 
 } // namespace pickfix
