@@ -986,10 +986,13 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible)
     } else {
         ok = m_pDocument->OnNewDocument();
     }
-    if (first && m_pFrame) {
-        for (CView* v : m_pDocument->GetViews())
-            v->OnInitialUpdate();
-        if (makeVisible)
+    // As the framework does, the views start afresh on every new or opened document (a new
+    // document does not keep the last one's zoom); the frame is shown the first time.
+    if (m_pFrame) {
+        if (ok || first)
+            for (CView* v : m_pDocument->GetViews())
+                v->OnInitialUpdate();
+        if (first && makeVisible)
             m_pFrame->ActivateFrame(-1);
         m_pFrame->OnUpdateFrameTitle();
     }

@@ -596,6 +596,10 @@ void CPropertySheet::PageChanged()
 
 void CPropertySheet::OnOK()
 {
+    // A second OK (a double click, Return pressed again) queued behind the one that ended the
+    // sheet would run the pages' OK steps twice.
+    if (m_bEnded)
+        return;
     if (CPropertyPage* a = GetActivePage())
         if (!a->OnKillActive())
             return;
@@ -608,6 +612,8 @@ void CPropertySheet::OnOK()
 
 void CPropertySheet::OnCancel()
 {
+    if (m_bEnded)
+        return;
     for (CPropertyPage* p : m_pages)
         if (p->m_hWnd)
             p->OnCancel();

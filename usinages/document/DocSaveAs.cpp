@@ -45,11 +45,16 @@ void CUsinagesDoc::OnFileSaveAs()
 {
     CString drive, folder, name, ext;
     SplitPath(GetPathName(), &drive, &folder, &name, &ext);
+    // A document made from imported drawings only is proposed in the data folder, not in the
+    // drawing's folder (which may be a package's system folder).
+    CString where = m_WorkingFolder;
+    if (where.IsEmpty() || IsImportedDrawingOnly())
+        DataFolderOfNewDocuments(&where);
     CString initial;
     if (name.CompareNoCase("new") != 0)
-        initial.Format("%s\\%s.usi", m_WorkingFolder.GetString(), name.GetString());
+        initial.Format("%s\\%s.usi", where.GetString(), name.GetString());
     else
-        initial.Format("%s\\*.usi", m_WorkingFolder.GetString());
+        initial.Format("%s\\*.usi", where.GetString());
     CFileDialog dlg(FALSE, ".usi", initial, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, kSaveAsFilter,
                     nullptr);
     if (dlg.DoModal() != IDOK)

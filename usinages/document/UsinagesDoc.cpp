@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
@@ -401,6 +402,27 @@ void CUsinagesDoc::UpdateTitle()
 // ---------------------------------------------------------------------------------------------
 // New, open, save, close
 
+CString CUsinagesDoc::DataFolderOfNewDocuments(CString* folder)
+{
+    const CMivoSettings& s = MivoSettings();
+    CString path, dir;
+    if (!s.usiFolder.IsEmpty()) {
+        path = s.usiFolder + "\\new.usi";
+        dir = s.usiFolder;
+    } else if (!s.systemFilesFolder.IsEmpty()) {
+        path = s.systemFilesFolder + "\\data\\new.usi";
+        dir = s.systemFilesFolder + "/data";
+    } else {
+        path = s.programFolder + "\\data\\new.usi";
+        dir = s.programFolder;
+        while (!dir.IsEmpty() && (dir[dir.GetLength() - 1] == '\\' || dir[dir.GetLength() - 1] == '/'))
+            dir = dir.Left(dir.GetLength() - 1);
+    }
+    if (folder)
+        *folder = dir;
+    return path;
+}
+
 BOOL CUsinagesDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
@@ -410,24 +432,14 @@ BOOL CUsinagesDoc::OnNewDocument()
     SetActiveDocument(this);
     SetOperationDocument(this);
     SetMillingDocument(this);
+    m_HasOwnFile = false;
+    m_HoldsImports = false;
     const CMivoSettings& s = MivoSettings();
     CString path;
-    if (!m_WorkingFolder.IsEmpty()) {
+    if (!m_WorkingFolder.IsEmpty())
         path = m_WorkingFolder + "/new.usi";
-    } else if (!s.usiFolder.IsEmpty()) {
-        path = s.usiFolder + "\\new.usi";
-        m_WorkingFolder = s.usiFolder;
-    } else if (!s.systemFilesFolder.IsEmpty()) {
-        path = s.systemFilesFolder + "\\data\\new.usi";
-        m_WorkingFolder = s.systemFilesFolder + "/data";
-    } else {
-        path = s.programFolder + "\\data\\new.usi";
-        m_WorkingFolder = s.programFolder;
-        while (!m_WorkingFolder.IsEmpty() &&
-               (m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '\\' ||
-                m_WorkingFolder[m_WorkingFolder.GetLength() - 1] == '/'))
-            m_WorkingFolder = m_WorkingFolder.Left(m_WorkingFolder.GetLength() - 1);
-    }
+    else
+        path = DataFolderOfNewDocuments(&m_WorkingFolder);
     SetPathName(path, FALSE);
     MakeDisplayPens();
     ResetContents();
@@ -476,6 +488,12 @@ BOOL CUsinagesDoc::OnNewDocument()
 
 void CUsinagesDoc::ResetContents()
 {
+    // A simulation under way ends before its operation goes.
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
+    m_SimulatedUsinage = nullptr;
+    simTool = nullptr;
+    footprints = false;
     m_DocTools->DeleteAll();
     Host().EmptySideTrees();
     while (!m_Usinages.IsEmpty())
@@ -491,9 +509,14 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
 {
     if (m_Usinages.IsEmpty() && !OnNewDocument())
         return FALSE;
+    // A file that adds nothing leaves the document as it was, its modified flag included.
+    const BOOL wasModified = IsModified();
+    const INT_PTR operationsBefore = m_Usinages.GetCount();
+    const INT_PTR elementsBefore = GetGeomPool() && GetGeomPool()->geometry ? GetGeomPool()->geometry->GetCount() : 0;
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
         ReportSaveLoadException(path, FALSE);
+        SetModifiedFlag(wasModified);
         return FALSE;
     }
     m_ReadWhole = true;
@@ -508,11 +531,19 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
         ar.Abort();
     }
     file.Close();
-    if (!document)
+    if (!document) {
+        const INT_PTR elementsAfter = GetGeomPool() && GetGeomPool()->geometry ? GetGeomPool()->geometry->GetCount() : 0;
+        if (m_Usinages.GetCount() == operationsBefore && elementsAfter == elementsBefore)
+            SetModifiedFlag(wasModified);
         return FALSE;
+    }
     // An imported drawing leaves the document modified: it is not saved yet.
-    if (!IsImportedDrawing(path))
+    if (!IsImportedDrawing(path)) {
         SetModifiedFlag(FALSE);
+        m_HasOwnFile = true;
+    } else {
+        m_HoldsImports = true;
+    }
     return TRUE;
 }
 
@@ -520,6 +551,7 @@ BOOL CUsinagesDoc::OnSaveDocument(LPCTSTR path)
 {
     const BOOL ok = CDocument::OnSaveDocument(path);
     if (ok) {
+        m_HasOwnFile = true;
         m_Autosave->DeleteDocumentCopies();
         UpdateTitle();
     }
@@ -844,6 +876,8 @@ void CUsinagesDoc::UpdateReferentials()
 
 void CUsinagesDoc::ReloadTools()
 {
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
     for (int i = 0; i < m_DocTools->GetCount(); ++i)
         if (CTool* tool = m_DocTools->GetTool(i))
             Tool_Clear_Shape(*tool);
@@ -936,6 +970,9 @@ void CUsinagesDoc::RefreshLayers(bool shown)
 
 int CUsinagesDoc::RecomputeToolpaths()
 {
+    // The openings are made again: a simulation playing one of them ends first.
+    if (m_SimulatedUsinage)
+        Host().StopSimulation();
     if (!m_SortedUsinages.IsEmpty()) {
         ResolveMoves = 1;
         const CVector O = m_ProgramOrigin->GetPosition();
@@ -1096,12 +1133,23 @@ void CUsinagesDoc::UpdateToolLinks(CTypedPtrList<CPtrList, CDefUsi*>* definition
         }
         return;
     }
+    // The simulation's tool in the spindle is a tool of the table: it is found again in the
+    // table rebuilt (none when no operation uses it any more).
+    std::unique_ptr<CTool> spindle;
+    if (simTool) {
+        spindle = std::make_unique<CTool>();
+        Tool_Copy(*simTool, *spindle);
+        simTool = nullptr;
+    }
     T.DeleteAll();
     for (POSITION pos = m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = m_Usinages.GetNext(pos);
         if (CDefUsi* def = op->GetDefUsi())
             def->tool_index = T.FindOrAdd(def->GetTool());
     }
+    for (int i = 0; spindle && i < T.GetCount() && !simTool; ++i)
+        if (CTool* t = T.GetTool(i); t && Tool_Equal(*t, *spindle))
+            simTool = t;
 }
 
 void CUsinagesDoc::GetDefinitions(CTypedPtrList<CPtrList, CDefUsi*>& definitions) const

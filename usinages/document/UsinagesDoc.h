@@ -64,6 +64,10 @@ public:
     BOOL IsModified() override;
     void SetModifiedFlag(BOOL modified = TRUE) override;
     BOOL OnNewDocument() override;
+    // The path of a new document where no working folder says otherwise: "new.usi" in the
+    // usi_folder setting, else in the "data" folder of the system files folder, else of the
+    // program's folder; *folder (when given) takes the folder.
+    static CString DataFolderOfNewDocuments(CString* folder);
     BOOL OnOpenDocument(LPCTSTR path) override;
     BOOL OnSaveDocument(LPCTSTR path) override;
     void OnCloseDocument() override;
@@ -157,6 +161,13 @@ public:
     // After the machine changed: every tool's shape made again and the paths of the machining
     // order rebuilt.
     void ReloadTools();
+    // After a change of machine (its tool file read into the tool database): each machining
+    // whose tool the machine does not hold in that pocket takes the machine's tool that can do
+    // its work (Tool_SameCutter). The report names the tools replaced, the tools the machine
+    // lacks and the holes left too small; empty when there is nothing to say.
+    CString MatchToolsToMachine();
+    // The hole sets whose machinings leave holes smaller than drawn (Hole_LeftSmallText).
+    CString HolesLeftSmallText();
     // The geometry pool (the first operation), none before the first new document.
     COneUsinage* GetGeomPool() const;
     // Layer removal (neither can be undone): every operation and element on the layer
@@ -241,6 +252,8 @@ public:
     // ---- State of the last reading.
     // Whether the last file read was read whole; else the first line that stopped a block.
     bool IsReadWhole() const { return m_ReadWhole; }
+    // Made of imported drawings only, never saved as a machining document.
+    bool IsImportedDrawingOnly() const { return m_HoldsImports && !m_HasOwnFile; }
     int GetReadStopLine() const { return m_ReadStopLine; }
 
     // ---- Members.
@@ -324,6 +337,10 @@ private:
     bool m_ReadWhole = true;
     bool m_LastReadWasDocument = true;
     int m_ReadStopLine = 0;
+    // The document was read from or saved to a machining document file of its own; drawings
+    // were imported into it.
+    bool m_HasOwnFile = false;
+    bool m_HoldsImports = false;
 };
 
 // Number of "internal error" boxes shown by GetElemByNum in this run (at most three).

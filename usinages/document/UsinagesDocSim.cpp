@@ -76,6 +76,8 @@ void CUsinagesDoc::BeginSimulation(COneUsinage* op, bool changeWorkPlane)
     sim.savedState = static_cast<BYTE>(op->state);
     op->state = USI_STATE_PARTIAL;
     op->SetShownCount(0);
+    // The material the tool takes away shows along the path played: its footprints.
+    footprints = true;
 
     // The tool in the spindle: the one before the operation, else its own.
     const int before = GetSimToolIndex(op);

@@ -455,6 +455,9 @@ void CMainFrame::OnMachineDatabase()
         doc->m_ToolsDatabase->DeleteAll();
         doc->m_ToolsDatabase->Load(FALSE);
         std::setlocale(LC_NUMERIC, "C");
+        // The machinings on the new machine's tools; what cannot be matched is said.
+        const CString report = doc->MatchToolsToMachine();
+        doc->UpdateToolLinks(nullptr);
         doc->UpdateReferentials();
         doc->ReloadTools();
         doc->RecomputeToolpaths();
@@ -462,6 +465,8 @@ void CMainFrame::OnMachineDatabase()
             m_SideView->RefreshTree();
         if (m_Graphic)
             m_Graphic->RedrawNow();
+        if (!report.IsEmpty())
+            AfxMessageBox(report, MB_OK | MB_ICONWARNING);
     }
     delete bank;
     std::setlocale(LC_NUMERIC, "C");

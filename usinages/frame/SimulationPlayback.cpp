@@ -397,6 +397,7 @@ void CMainFrame::OnSimStop()
         op->state = static_cast<signed char>(doc->m_Sim.savedState);
     }
     doc->m_SimulatedUsinage = nullptr;
+    doc->footprints = false;
     PressSimButton(ID_SIM_FULL_TOOL, false);
     m_StatusBar->FitPositionPane();
     ShowSimulationBar(0);

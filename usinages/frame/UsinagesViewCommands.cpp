@@ -52,6 +52,19 @@ BOOL CUsinages_View::OnCommand(WPARAM wParam, LPARAM lParam)
     CUsinagesDoc* doc = GetUsinagesDoc();
     const bool any = doc && !doc->GetUsinages().IsEmpty();
     CTreeCtrlKALDO& tree = GetActiveTree();
+    // The commands that change or remove operations end a simulation first: it would go on
+    // with an operation that is gone, disabled or edited, and with tools that the change may
+    // take away. (Activating a work plane turns the view with the simulated tool.)
+    switch (id) {
+    case ID_SIDE_EDIT: case ID_SIDE_DELETE: case ID_SIDE_DESTROY: case ID_SIDE_UNDELETE: case ID_SIDE_DUPLICATE:
+    case ID_SIDE_MATERIAL: case ID_SIDE_SKETCHER: case ID_SIDE_PASTE:
+        if (doc && doc->m_SimulatedUsinage)
+            if (CMainFrame* frame = GetMainFrame(); frame && frame->m_hWnd)
+                frame->SendMessage(WM_COMMAND, 29105, 0);
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case ID_SIDE_BY_SHAPES:
         if (any)

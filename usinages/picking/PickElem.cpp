@@ -324,6 +324,7 @@ void CPickElem::OnLButtonDown(UINT flags, int x, int y)
             m_Pending.RemoveAt(picture);
         }
     }
+    NarrowCandidates();
 
     if (m_Pending.GetCount() == 1) {
         ElPick* p = m_Pending.RemoveHead();

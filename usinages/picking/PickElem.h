@@ -52,6 +52,11 @@ public:
     // Ends a box drag without selecting: the rectangle leaves the document's element list.
     void EndBox();
 
+protected:
+    // After a click has gathered its candidates (pictures having given way), before one is
+    // picked: a mode may narrow the pending list. Nothing here.
+    virtual void NarrowCandidates() {}
+
 private:
     void RemoveSelectionRect();
     // Keeps only the portion of the record's element between its nearest crossings around the

@@ -264,6 +264,33 @@ bool ToolParam_Applies(int param, const CTool& t)
     }
 }
 
+bool Tool_SameCutter(const CTool& tool, const CTool& wanted)
+{
+    if (tool.Family != wanted.Family || tool.type != wanted.type || !Near(tool.diameter, wanted.diameter))
+        return false;
+    for (int param : {TOOLPARAM_END_ANGLE, TOOLPARAM_END_LENGTH, TOOLPARAM_ORIENT_ANGLE})
+        if (ToolParam_Applies(param, wanted)) {
+            const CFormulaValue& a = param == TOOLPARAM_END_ANGLE    ? tool.end_angle
+                                     : param == TOOLPARAM_END_LENGTH ? tool.end_length
+                                                                     : tool.orient_angle;
+            const CFormulaValue& b = param == TOOLPARAM_END_ANGLE    ? wanted.end_angle
+                                     : param == TOOLPARAM_END_LENGTH ? wanted.end_length
+                                                                     : wanted.orient_angle;
+            if (!Near(a, b))
+                return false;
+        }
+    if ((wanted.Family == TOOL_FAMILY_TURN || (wanted.Family == TOOL_FAMILY_DRILL && wanted.br_fixe == 1)) &&
+        tool.orient_type != wanted.orient_type)
+        return false;
+    // It reaches as deep as the wanted one.
+    if (ToolParam_Applies(TOOLPARAM_CUT_LENGTH, wanted) &&
+        tool.cut_length.GetValue() < wanted.cut_length.GetValue() - 0.0005)
+        return false;
+    if (ToolParam_Applies(TOOLPARAM_LENGTH, wanted) && tool.length.GetValue() < wanted.length.GetValue() - 0.0005)
+        return false;
+    return true;
+}
+
 bool ToolParams_Equal(const CTool& a, const CTool& b)
 {
     if (a.Family != b.Family || a.type != b.type)

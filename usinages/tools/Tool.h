@@ -159,6 +159,10 @@ void ToolParams_Reset(CTool& tool);
 void ToolParams_Copy(const CTool& source, CTool& destination);
 // The identity of a tool in the tool lists (the cutting conditions are not compared).
 bool ToolParams_Equal(const CTool& a, const CTool& b);
+// The tool can machine in place of the wanted one: the same family, type, diameter and tip
+// (point angle, pilot, corner radius, orientation, where they apply), cutting length and
+// length at least the wanted ones. Descriptions, pockets and conditions do not matter.
+bool Tool_SameCutter(const CTool& tool, const CTool& wanted);
 // Cutting conditions and parameters, then the destination's shape cleared.
 CTool& Tool_Copy(const CTool& source, CTool& destination);
 bool Tool_Equal(const CTool& a, const CTool& b);

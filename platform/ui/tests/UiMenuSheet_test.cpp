@@ -137,6 +137,24 @@ TEST(UiPropertySheet, PagesAreMadeWhenShownAndRefuseToBeLeftOnBadInput)
     EXPECT_EQ(a.m_hWnd, nullptr);
 }
 
+// OK twice before the sheet's loop ends (a double click, Return pressed again): the pages' OK
+// steps run once; a Cancel behind them changes nothing either.
+TEST(UiPropertySheet, AnOkQueuedBehindTheOneThatEndedTheSheetDoesNothing)
+{
+    UiTestReset();
+    CPage a(IDC_P1, "Outil");
+    CPropertySheet sheet("Param\xE8tres");
+    sheet.AddPage(&a);
+    UiTestPushDialogStep([&](CDialog& d) {
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        UiTestProcessEvents();
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(a.m_oks, 1);
+}
+
 // The keyboard of a sheet: it opens on the page's first field, and Ctrl+Tab, Ctrl+Shift+Tab,
 // Ctrl+Page Down turn the pages from a field of a page, where the tabs themselves never have
 // the keyboard.

@@ -132,6 +132,39 @@ TEST_F(SaveAsTest, SaveAsProposesTheNameInTheWorkingFolder)
     EXPECT_EQ(d.GetTitle(), "part2.usi");
 }
 
+// A drawing opened from another folder (a package's) names the document; Save As proposes that
+// name in the data folder of new documents. Once the document has a file of its own, Save As
+// proposes its working folder again.
+TEST_F(SaveAsTest, AnImportedDrawingIsProposedInTheDataFolder)
+{
+    std::filesystem::create_directories(Path("package/share"));
+    const std::string dxf = Path("package/share/plaque.dxf");
+    std::ofstream(dxf) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n"
+                          "0\nENDSEC\n0\nEOF\n";
+    CUsinagesDoc& d = NewDoc();
+    d.m_WorkingFolder = Path("package/share").c_str();
+    ASSERT_TRUE(d.OnOpenDocument(dxf.c_str()));
+    // As the application names it: the drawing's name as a machining document, beside it.
+    d.SetPathName(Path("package/share/plaque.usi").c_str(), FALSE);
+    ASSERT_TRUE(d.IsImportedDrawingOnly());
+    UiTestPushFileDialogAnswer("", FALSE);
+    d.OnFileSaveAs();
+    ASSERT_EQ(UiTestFileDialogs().size(), 1u);
+    CString dataFolder;
+    CUsinagesDoc::DataFolderOfNewDocuments(&dataFolder);
+    EXPECT_EQ(dataFolder, CString((data + "/data").c_str()));
+    EXPECT_EQ(UiTestFileDialogs()[0].fileName, dataFolder + "\\plaque.usi");
+    // Saved in the data folder, it is a machining document of its own.
+    UiTestPushFileDialogAnswer((data + "/data/plaque.usi").c_str());
+    d.OnFileSaveAs();
+    ASSERT_TRUE(Exists(data + "/data/plaque.usi"));
+    EXPECT_FALSE(d.IsImportedDrawingOnly());
+    d.m_WorkingFolder = home->path().c_str();
+    UiTestPushFileDialogAnswer("", FALSE);
+    d.OnFileSaveAs();
+    EXPECT_EQ(UiTestFileDialogs().back().fileName, CString((home->path() + "\\plaque.usi").c_str()));
+}
+
 TEST_F(SaveAsTest, ExportsByExtensionLeaveTheDocumentAsItWas)
 {
     CUsinagesDoc& d = DocWithGeometry();

@@ -801,6 +801,26 @@ TEST_F(DocTest, ACopyThatCannotBeOpenedLeavesTheDocumentsNameAlone)
 // A drawing written by ezdxf opens into the document's geometry: its elements, their colours,
 // its used layers as user layers (layer "0" staying the geometry layer), the report when
 // something was left out, and the document's own operations untouched.
+// An open that adds nothing leaves the modified flag as it was: a file that does not exist, a
+// file that is not a machining document, an empty file; on a saved document and a changed one.
+TEST_F(DocTest, AFailedOpenLeavesTheModifiedFlagAlone)
+{
+    Boxes boxes;
+    CUsinagesDoc& d = NewDoc();
+    FillGeometry(d);
+    Save(d, "saved.usi");
+    WriteBytes(Path("noheader.usi"), "not a machining file\n");
+    WriteBytes(Path("empty.usi"), "");
+    for (BOOL modified : {FALSE, TRUE})
+        for (const char* name : {"missing.usi", "noheader.usi", "empty.usi"}) {
+            d.SetModifiedFlag(modified);
+            const int elements = d.GetGeomPool()->geometry->GetCount();
+            EXPECT_FALSE(d.OnOpenDocument(Path(name).c_str())) << name;
+            EXPECT_EQ(d.IsModified(), modified) << name << " on a document modified " << modified;
+            EXPECT_EQ(d.GetGeomPool()->geometry->GetCount(), elements) << name;
+        }
+}
+
 TEST_F(DocTest, OpenDxfDrawing)
 {
     const std::string path = Path("drawing.dxf");

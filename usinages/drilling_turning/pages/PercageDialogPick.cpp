@@ -10,7 +10,7 @@
 #include "drilling_turning/pages/PercagesPickPositions.h"
 #include "frame/MainFrame.h"
 #include "picking/Pick.h"
-#include "picking/PickElem.h"
+#include "picking/PickHolePositions.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void CPercageDialogWnd::OnPickPositions()
         doc->DeleteCurrentTool();
     m_Rec.ShowWindow(SW_HIDE);
     frame->UpdateWindow();
-    doc->SetCurrentTool(new CPickElem(doc, 52991, 0, static_cast<UINT>(-1), nullptr));
+    doc->SetCurrentTool(new CPickHolePositions(doc));
     frame->EnableWindow(TRUE);
     frame->SetForegroundWindow();
     frame->SetCommandCallback(&PickPositionsDone);
@@ -45,6 +45,9 @@ bool CPercageDialogWnd::OnPickPositionsDone()
     CPick* pick = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
     std::vector<CPosition> positions;
     bool accepted = false;
+    // Ended by the bar's button too: the picked circles whole.
+    if (auto* holes = dynamic_cast<CPickHolePositions*>(pick))
+        holes->TakeWholeCircles();
     if (pick && !pick->GetPicked().IsEmpty()) {
         // The filter copies the picked records and ends the pick tool.
         CPercagesPickPositions filter(pick->GetPicked(), &m_Rec);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/UsinagesDoc.h"
 #include "drilling_turning/holes/HolePolar.h"
+#include "drilling_turning/holes/HoleToolCheck.h"
 #include "drilling_turning/holes_dialog/HoleForms.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "expressions/FormulaDDX.h"
@@ -335,6 +337,13 @@ void CPercageDialogWnd::OnOK()
     if (!m_Rec.UpdateData(TRUE))
         return;
     m_Rec.CommitPositions();
+    // Holes that the machinings leave smaller than drawn: OK keeps them, Cancel goes back.
+    std::vector<CDefUsi*> definitions;
+    for (POSITION pos = m_Rec.m_DefUsiList.GetHeadPosition(); pos;)
+        definitions.push_back(m_Rec.m_DefUsiList.GetNext(pos));
+    const CString small = Hole_LeftSmallText(Hole_LeftSmall(m_Rec, definitions));
+    if (!small.IsEmpty() && AfxMessageBox(small, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return;
     const CSafetyCheck check = m_Rec.CheckSafetyHeights();
     if (check.listed.empty()) {
         m_Rec.EndDialog(IDOK);

@@ -16,6 +16,7 @@
 #include "geometry/Spline_type.h"
 #include "expressions/NumberText.h"
 #include "picking/PickPoint.h"
+#include "ui/WinApp.h"
 
 namespace {
 
@@ -155,6 +156,10 @@ BOOL CPercagesPickPositions::OnInitDialog()
     RetrievedMarkers.clear();
     FoundList.header.SetSortImages(nullptr);
     ApplySettings(true);
+    // The hole dialog is hidden while its picks are filtered: the filter comes over the main
+    // window, where the picks are, rather than over the screen's middle.
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main->IsWindowVisible())
+        CenterWindow(main);
     return TRUE;
 }
 

@@ -14,6 +14,8 @@
 #include "document/SortCriteria.h"
 #include "drilling_turning/holes/Percage_dialog.h"
 #include "fleetbank/Fleetbank.h"
+#include "frame/TreeCtrlKALDO.h"
+#include "frame/UsinagesView.h"
 #include "frame/FrameBars.h"
 #include "frame/FrameMenus.h"
 #include "frame/Graphic.h"
@@ -293,6 +295,27 @@ TEST_F(MachiningTest, HoleDialogShownFirstTakesItsModeAndRadialFlag)
     }
 }
 
+// Escape in the hole dialog, opened by any of its four commands, leaves an unchanged document
+// unchanged: the operation list, the machining order and the modified flag.
+TEST_F(MachiningTest, EscapeInTheHoleDialogLeavesTheDocumentUnmodified)
+{
+    for (UINT id : {30006u, 30917u, 30725u, 30934u}) {
+        SCOPED_TRACE(id);
+        d->SetModifiedFlag(FALSE);
+        const auto before = List(d->m_Usinages);
+        bool shown = false;
+        UiTestPushDialogStep([&](CDialog& dlg) {
+            shown = dynamic_cast<CPercage_dialog*>(&dlg) != nullptr;
+            UiTestPressKey(&dlg, VK_ESCAPE);
+        });
+        Command(id);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(List(d->m_Usinages), before);
+        EXPECT_TRUE(d->m_SortedUsinages.IsEmpty());
+        EXPECT_FALSE(d->IsModified());
+    }
+}
+
 TEST_F(MachiningTest, PluginOutsideTheFormesFolderMakesPlainGeometry)
 {
     struct Case {
@@ -431,6 +454,76 @@ TEST_F(MachiningTest, MachineDatabaseOkCopiesTheMachineAndLoadsItsToolFile)
 
 // ---------------------------------------------------------------------------------------------
 // Machining order
+
+// A change of machine puts the machinings on the new machine's tools: a tool that the machine
+// holds in another pocket (the same cutter, long enough) is taken from its file, its pocket
+// and conditions with it; a tool it holds nowhere, or only shorter, is named in the message.
+TEST_F(MachiningTest, AChangeOfMachinePutsTheMachiningsOnItsToolsAndNamesTheOthers)
+{
+    auto tool = [](int family, int type, double d, double length, double cut, const char* pocket, const char* text) {
+        auto* t = new CTool;
+        t->Family = family;
+        t->type = type;
+        t->diameter.SetValue(d);
+        t->length.SetValue(length);
+        t->cut_length.SetValue(cut);
+        t->poc_num.SetText(pocket);
+        t->description = text;
+        return t;
+    };
+    // The router's tool file: a D6 flat mill in pocket 3, a short D12 one, a D8 drill.
+    const std::string file = data + "/conf/outils_routeur.tls";
+    {
+        CToolListPage db(CToolListPage::IDD_DATABASE);
+        CToolListPage::SetToolFilePath(file.c_str());
+        db.DeleteAll();
+        std::unique_ptr<CTool> a(tool(TOOL_FAMILY_MILL, 1, 6, 50, 18, "3", "Fraise 2T D6"));
+        a->cut_conditions.spindle.SetValue(24000);
+        std::unique_ptr<CTool> b(tool(TOOL_FAMILY_MILL, 1, 12, 30, 10, "6", "Fraise 2T D12 courte"));
+        std::unique_ptr<CTool> c(tool(TOOL_FAMILY_DRILL, 1, 8, 60, 48, "16", "Meche D8"));
+        db.Add(a.get());
+        db.Add(b.get());
+        db.Add(c.get());
+        ASSERT_TRUE(db.Save());
+        db.DeleteAll();
+    }
+    std::string text = ReadBytes(data + "/conf/machines.mch");
+    const size_t at = text.find("<tool_file name=\"");
+    text.replace(at, text.find("/>", at) + 2 - at, "<tool_file name=\"outils_routeur.tls\"/>");
+    text.replace(text.find("name=\"Fraiseuse\""), 16, "name=\"Routeur\"");
+    WriteBytes(data + "/conf/machines.mch", text);
+    // Three machinings on the mill's tools.
+    TestOp* pocket = Machining(1, 1, tool(TOOL_FAMILY_MILL, 1, 6, 40, 15, "5", "Fraise carbure 3 dents D6"));
+    TestOp* drill = Machining(2, 1, tool(TOOL_FAMILY_DRILL, 1, 6, 60, 46, "36", "Foret HSS-Co D6"));
+    TestOp* contour = Machining(3, 1, tool(TOOL_FAMILY_MILL, 1, 12, 48, 30, "8", "Fraise carbure 4 dents D12"));
+    d->UpdateToolLinks(nullptr);
+    UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    Command(30002);
+    ASSERT_EQ(d->m_Machine.name, "Routeur");
+    // The D6 mill is now the router's, its pocket and conditions with it.
+    EXPECT_EQ(pocket->defUsi->tool->poc_num.GetText(), CString("3"));
+    EXPECT_EQ(pocket->defUsi->tool->description, CString("Fraise 2T D6"));
+    EXPECT_DOUBLE_EQ(pocket->defUsi->tool->cut_conditions.spindle.GetValue(), 24000);
+    // The others stay as they were; the message names them and the replacement.
+    EXPECT_EQ(drill->defUsi->tool->poc_num.GetText(), CString("36"));
+    EXPECT_EQ(contour->defUsi->tool->poc_num.GetText(), CString("8"));
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 1u);
+    const std::string said = UiTestMessageBoxTexts()[0].GetString();
+    EXPECT_NE(said.find("Routeur"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T5 Fraise carbure 3 dents D6 -> T3 Fraise 2T D6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T36 Foret HSS-Co D6\n"), std::string::npos) << said;
+    EXPECT_NE(said.find(" T8 Fraise carbure 4 dents D12\n"), std::string::npos) << said;
+    // The document's tool table holds the tools now in use.
+    bool routerTool = false;
+    for (int i = 0; i < d->m_DocTools->GetCount(); ++i)
+        routerTool = routerTool || d->m_DocTools->GetTool(i)->poc_num.GetText() == "3";
+    EXPECT_TRUE(routerTool);
+    // The same machine again: every tool it has is in its pocket, nothing more to say.
+    UiTestPushDialogStep([](CDialog& dlg) { dlg.EndDialog(IDOK); });
+    Command(30002);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts()[1].GetString()).find("T3 Fraise"), std::string::npos);
+}
 
 TEST_F(MachiningTest, OrderedListsChangeNothingButOrderByShapeAlwaysRecomputes)
 {
@@ -751,6 +844,65 @@ TEST_F(SimulationTest, StopDuringPlaybackEndsTheOperationFirst)
     EXPECT_EQ(op->state, saved);
     EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
     EXPECT_FALSE(frame->IsSimulationMode());
+}
+
+// What changes the operations or the tools while a simulation plays: the simulation ends
+// first, or keeps a tool of the document's table; nothing is left pointing at what went
+// ("Supprimer" from the tree's keys crashed the program in the next repaint).
+TEST_F(SimulationTest, ChangesDuringPlaybackEndTheSimulationOrKeepItsToolValid)
+{
+    auto play = [&] {
+        TestOp* op = Simulate({Seg(0, 0, 50, 0), Seg(50, 0, 50, 50), Seg(50, 50, 0, 50)});
+        op->defUsi->tool->diameter.SetValue(6);
+        op->defUsi->tool_index = d->m_DocTools->FindOrAdd(op->defUsi->tool);
+        d->simTool = d->m_DocTools->GetTool(op->defUsi->tool_index);
+        Command(ID_SIM_PLAY);
+        frame->SimulationTick();
+        return op;
+    };
+    auto inTable = [&](const CTool* t) {
+        for (int i = 0; i < d->m_DocTools->GetCount(); ++i)
+            if (d->m_DocTools->GetTool(i) == t)
+                return true;
+        return false;
+    };
+    // The tool table rebuilt: the tool in the spindle is the table's equal one.
+    {
+        TestOp* op = play();
+        d->UpdateToolLinks(nullptr);
+        ASSERT_NE(d->simTool, nullptr);
+        EXPECT_TRUE(inTable(d->simTool));
+        EXPECT_DOUBLE_EQ(d->simTool->diameter.GetValue(), 6);
+        EXPECT_EQ(d->m_SimulatedUsinage, op);
+        frame->GetGraphic()->RedrawNow();
+        Command(ID_SIM_STOP);
+    }
+    // The paths computed again: their openings are new, the simulation has ended.
+    {
+        TestOp* op = play();
+        const signed char saved = S().savedState;
+        d->RecomputeToolpaths();
+        EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
+        EXPECT_FALSE(frame->IsSimulationMode());
+        EXPECT_FALSE(d->footprints);
+        EXPECT_EQ(op->state, saved);
+    }
+    // "Supprimer" on the machining being played: the simulation ends, the machining stays
+    // disabled (the end of the simulation does not give it its old state back).
+    {
+        TestOp* op = play();
+        CUsinages_View* side = frame->GetSideView();
+        ASSERT_NE(side, nullptr);
+        CTreeCtrlKALDO& tree = side->GetActiveTree();
+        const HTREEITEM item = tree.FindItemByData(reinterpret_cast<DWORD_PTR>(op));
+        ASSERT_NE(item, nullptr);
+        tree.SelectItemExclusive(item);
+        side->OnCommand(30033, 0);
+        EXPECT_EQ(d->m_SimulatedUsinage, nullptr);
+        EXPECT_EQ(op->GetState(), USI_STATE_DISABLED);
+        EXPECT_TRUE(d->simTool == nullptr || inTable(d->simTool));
+        frame->GetGraphic()->RedrawNow();
+    }
 }
 
 TEST_F(SimulationTest, PauseBackAndRestart)

@@ -459,8 +459,9 @@ void CDlgPignons::UpdatePreview()
 BOOL CDlgPignons::OnApply()
 {
     UpdateData(TRUE);
+    // A roller-chain sprocket has no pressure angle: the page hides the field and leaves it empty.
     const double alpha = pressureAngle.GetValue();
-    if (!(alpha > 0.0 && alpha <= 45.0)) {
+    if (type != 2 && !(alpha > 0.0 && alpha <= 45.0)) {
         if (CWnd* w = GetDlgItem(IDG_PRESSURE)) {
             if (GetSheet())
                 GetSheet()->SetActivePage(this);

@@ -75,23 +75,51 @@ void CToolUsiCondCoupeDlg::SetTool(CTool* tool)
 
 void CToolUsiCondCoupeDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Cond.Coupe").Font("MS Sans Serif", 8).KeepHiddenPlaces();
-    t.Row().Check(IDC_USE_TOOL, "Utilise les conditions de coupe de l'outil").Grow()
-        .Button(IDC_COPY, "Copier les conditions de coupe de l'outil", BS_PUSHBUTTON | WS_TABSTOP, 220);
-    t.Row().Radio(IDC_BY_SPINDLE, "Vitesse Rotation", true).Edit(IDC_SPINDLE, 70);
-    t.Row().Radio(IDC_BY_CUT_SPEED, "Vitesse de Coupe", false).Edit(IDC_CUT_SPEED, 70);
+    // Made in the tab order; OnInitDialog puts each control in its place (PlaceControls).
+    t.Caption("Cond.Coupe").Font("MS Sans Serif", 8).PlacedByCode();
+    t.Row().Check(IDC_USE_TOOL, "Utilise les conditions de coupe de l'outil")
+        .Button(IDC_COPY, "Copier les conditions de coupe de l'outil", BS_PUSHBUTTON | WS_TABSTOP);
+    t.Row().Radio(IDC_BY_SPINDLE, "Vitesse Rotation", true).Edit(IDC_SPINDLE);
+    t.Row().Radio(IDC_BY_CUT_SPEED, "Vitesse de Coupe", false).Edit(IDC_CUT_SPEED);
     t.Row().Radio(IDC_ANTICLOCKWISE, "Sens Anti-Horaire", true).Radio(IDC_CLOCKWISE, "Sens Horaire", false);
-    t.Row().Static(0xFFFF, "Avance /Dent", 130, SS_LEFT | WS_GROUP).Edit(IDC_TOOTH_FEED, 60);
-    t.Row().Static(0xFFFF, "Avance Calcul\xE9" "e mm/mn", 130).Static(IDC_FEED_CALC, "", 80, SS_LEFT | SS_SUNKEN);
-    t.Row().Static(0xFFFF, "Vitesses d'avances", 130);
-    t.Row().List(IDC_FEEDS, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER, 240, 150)
-        .Static(IDC_FEED_PICTURE, "", 160, SS_BITMAP | SS_SUNKEN);
-    t.Row().Static(0xFFFF, "Unit\xE9s des avances", 130).Combo(IDC_UNITS, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 90);
-    t.Row().Static(0xFFFF, "Type d'arosage", 130).Combo(IDC_COOLANT_PLAIN, CBS_DROPDOWNLIST | WS_TABSTOP, 120)
-        .Combo(IDC_COOLANT, CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 160);
-    t.Row().Static(IDC_LBL_DSD, "Prof passe standard", 130).Edit(IDC_DSD, 70);
-    t.Row().Static(IDC_LBL_DLD, "Larg passe standard", 130).Edit(IDC_DLD, 70);
-    t.Row().Static(IDC_LBL_Z_ANGLE, "Angle de Penetration", 130).Edit(IDC_Z_ANGLE, 70);
+    t.Row().Static(IDC_LBL_TOOTH_FEED, "Avance /Dent", 0, SS_LEFT | WS_GROUP).Edit(IDC_TOOTH_FEED);
+    t.Row().Static(IDC_LBL_FEED_CALC, "Avance Calcul\xE9" "e mm/mn").Static(IDC_FEED_CALC, "", 0, SS_LEFT | SS_SUNKEN);
+    t.Row().Static(IDC_LBL_FEEDS, "Vitesses d'avances");
+    t.Row().List(IDC_FEEDS, LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP | WS_BORDER)
+        .Static(IDC_FEED_PICTURE, "", 0, SS_BITMAP | SS_SUNKEN);
+    t.Row().Static(IDC_LBL_UNITS, "Unit\xE9s des avances").Combo(IDC_UNITS, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.Row().Static(IDC_LBL_COOLANT, "Type d'arosage").Combo(IDC_COOLANT_PLAIN, CBS_DROPDOWNLIST | WS_TABSTOP)
+        .Combo(IDC_COOLANT, CBS_DROPDOWN | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP);
+    t.Row().Static(IDC_LBL_DSD, "Prof passe standard").Edit(IDC_DSD);
+    t.Row().Static(IDC_LBL_DLD, "Larg passe standard").Edit(IDC_DLD);
+    t.Row().Static(IDC_LBL_Z_ANGLE, "Angle de Penetration").Edit(IDC_Z_ANGLE);
+}
+
+void CToolUsiCondCoupeDlg::PlaceControls()
+{
+    // Two columns, the rows from the top: the speeds and the values on the left, the feeds and
+    // their picture on the right. Everything fits the tool page's tab (290 pixels high).
+    struct Place { int id, x, y, w, h; };
+    constexpr int L = 8, E = 150, P = 25;
+    static const Place places[] = {
+        {IDC_USE_TOOL, L, 6, 300, 20},           {IDC_COPY, 330, 4, 250, 24},
+        {IDC_BY_SPINDLE, L, 32, 138, 20},        {IDC_SPINDLE, E, 31, 80, 22},
+        {IDC_BY_CUT_SPEED, L, 32 + P, 138, 20},  {IDC_CUT_SPEED, E, 31 + P, 80, 22},
+        {IDC_ANTICLOCKWISE, L, 32 + 2 * P, 138, 20}, {IDC_CLOCKWISE, E, 32 + 2 * P, 120, 20},
+        {IDC_LBL_TOOTH_FEED, L, 35 + 3 * P, 138, 16}, {IDC_TOOTH_FEED, E, 31 + 3 * P, 80, 22},
+        {IDC_LBL_FEED_CALC, L, 35 + 4 * P, 138, 16},  {IDC_FEED_CALC, E, 32 + 4 * P, 80, 20},
+        {IDC_LBL_UNITS, L, 35 + 5 * P, 138, 16},      {IDC_UNITS, E, 31 + 5 * P, 100, 22},
+        {IDC_LBL_COOLANT, L, 35 + 6 * P, 138, 16},    {IDC_COOLANT_PLAIN, E, 31 + 6 * P, 150, 22},
+        {IDC_COOLANT, E, 31 + 6 * P, 150, 22},
+        {IDC_LBL_DSD, L, 35 + 7 * P, 138, 16},        {IDC_DSD, E, 31 + 7 * P, 80, 22},
+        {IDC_LBL_DLD, L, 35 + 8 * P, 138, 16},        {IDC_DLD, E, 31 + 8 * P, 80, 22},
+        {IDC_LBL_Z_ANGLE, L, 35 + 9 * P, 138, 16},    {IDC_Z_ANGLE, E, 31 + 9 * P, 80, 22},
+        {IDC_LBL_FEEDS, 320, 35, 200, 16},
+        {IDC_FEEDS, 320, 53, 200, FEED_ROWS * 20 + 4}, {IDC_FEED_PICTURE, 530, 53, 150, 120},
+    };
+    for (const Place& p : places)
+        if (CWnd* w = GetDlgItem(p.id))
+            w->SetWindowPos(nullptr, p.x, p.y, p.w, p.h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CToolUsiCondCoupeDlg::DoDataExchange(CDataExchange* pDX)
@@ -118,7 +146,10 @@ void CToolUsiCondCoupeDlg::DoDataExchange(CDataExchange* pDX)
                 m_feeds->Row(i)->value = c.feeds[i].GetText();
             m_feeds->Invalidate();
         }
-        SetDlgItemText(IDC_FEED_CALC, c.feed_calc.GetText());
+        // The feed that the speeds give, whatever the record last stored.
+        CFormulaValue computed;
+        computed.SetValue(ComputedFeed(c, m_pTool));
+        SetDlgItemText(IDC_FEED_CALC, computed.GetText());
         return;
     }
     // 1. The coolant bits.
@@ -169,6 +200,7 @@ BOOL CToolUsiCondCoupeDlg::OnInitDialog()
     CTabPageSSL::OnInitDialog();
     CyclePictures_Register();
     FreeControls();
+    PlaceControls();
     // 1.
     if (mode == 2)
         if (CWnd* w = GetDlgItem(IDC_USE_TOOL))

@@ -21,6 +21,9 @@ public:
         IDC_FEED_CALC = 1646, IDC_FEEDS = 1500, IDC_FEED_PICTURE = 1465, IDC_UNITS = 1702,
         IDC_COOLANT_PLAIN = 1086, IDC_COOLANT = 1088, IDC_DSD = 1194, IDC_DLD = 1195, IDC_Z_ANGLE = 1196,
         IDC_COPY = 1476, IDC_LBL_DSD = 1676, IDC_LBL_DLD = 1677, IDC_LBL_Z_ANGLE = 1678,
+        // The page's other labels.
+        IDC_LBL_TOOTH_FEED = 1679, IDC_LBL_FEED_CALC = 1680, IDC_LBL_FEEDS = 1681, IDC_LBL_UNITS = 1682,
+        IDC_LBL_COOLANT = 1683,
     };
     enum { FEED_ROWS = 9 };
 
@@ -73,6 +76,8 @@ public:
     void OnLeavePage() override { UpdateData(TRUE); }
 
 private:
+    // Every control in its place (the template's rows only give the tab order).
+    void PlaceControls();
     // The controls that only milling cutters have.
     void ShowToolControls();
     void OnShowPage();

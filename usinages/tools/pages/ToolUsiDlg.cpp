@@ -1,5 +1,7 @@
 #include "tools/pages/ToolUsiDlg.h"
 
+#include <algorithm>
+
 #include "controls/TabPages.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "tools/DefUsi.h"
@@ -17,6 +19,9 @@
 namespace {
 
 CString Text(UINT id) { return LoadString(id); }
+
+// A tab control's strip and borders around its page.
+constexpr int kTabsAroundPage = 36;
 
 CImageList& MakeTabImages(CImageList& list, UINT first, UINT second)
 {
@@ -70,8 +75,9 @@ void CToolUsiDlg::BuildTemplate(CDialogTemplate& t)
     tabs.width = 700;
     tabs.height = 316;
     t.Row().Add(tabs).Grow();
+    // The lists: room for a dozen rows under their header and filter bar.
     tabs.id = IDC_LIST_TABS;
-    tabs.height = 170;
+    tabs.height = 300;
     t.Row().Add(tabs).Grow();
 }
 
@@ -233,8 +239,9 @@ BOOL CToolBd::OnInitDialog()
     CDialog::OnInitDialog();
     // 1.
     RECT remembered;
-    if (GetToolDialogsFrame().GetDialogRect(IDD, remembered) && remembered.right > remembered.left &&
-        remembered.bottom > remembered.top)
+    const bool placed = GetToolDialogsFrame().GetDialogRect(IDD, remembered) && remembered.right > remembered.left &&
+                        remembered.bottom > remembered.top;
+    if (placed)
         MoveWindow(&remembered);
     // 2.
     ToolImages_Register();
@@ -249,6 +256,23 @@ BOOL CToolBd::OnInitDialog()
     m_tabs->SetImageList(m_images.get());
     m_toolPage.mode = 2;
     m_toolPage.Create(CToolUsiDlg::IDD, m_tabs.get());
+    // The first opening: tall enough for the whole tool page (its parameters and the lists'
+    // rows), within the screen.
+    if (!placed) {
+        CRect page, window, tabs, client;
+        m_toolPage.GetWindowRect(&page);
+        GetWindowRect(&window);
+        GetClientRect(&client);
+        m_tabs->GetWindowRect(&tabs);
+        ScreenToClient(&tabs);
+        // The dialog around the tab control and the tab control around its page.
+        const int around = window.Height() - client.Height() + tabs.top + 45 + kTabsAroundPage;
+        const int screen = GetToolDialogsFrame().GetScreenHeight();
+        int height = std::max<int>(MIN_HEIGHT, page.Height() + around);
+        if (screen > 0)
+            height = std::max<int>(MIN_HEIGHT, std::min(height, screen));
+        SetWindowPos(nullptr, 0, 0, FIXED_WIDTH, height, SWP_NOZORDER | SWP_NOMOVE);
+    }
     m_tabs->AddPage(LoadString(IDS_TAB_TOOL), 0, &m_toolPage, CToolUsiDlg::IDD);
     CRect client;
     GetClientRect(&client);

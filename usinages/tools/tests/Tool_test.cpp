@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "geometry/Segment_type.h"
 #include "ToolTestUtil.h"
@@ -439,6 +440,58 @@ TEST(ToolValidate, ChecksOfTheToolPage)
     MakeTool(insert, 2, 0, 0, 0, 50, 0, 0);
     EXPECT_TRUE(Tool_Validate(insert));
     EXPECT_DOUBLE_EQ(insert.cut_length.GetValue(), 50);
+}
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<CTool> Cutter(int family, int type, double d, double length, double cut, double endAngle = 0,
+                              double endLength = 0)
+{
+    auto t = std::make_unique<CTool>();
+    t->Family = family;
+    t->type = type;
+    t->diameter.SetValue(d);
+    t->length.SetValue(length);
+    t->cut_length.SetValue(cut);
+    t->end_angle.SetValue(endAngle);
+    t->end_length.SetValue(endLength);
+    t->poc_num.SetText("1");
+    t->description = "a";
+    return t;
+}
+
+// A tool can stand for another one: the same cutter, at least as long; its name, pocket and
+// conditions play no part.
+TEST(ToolSameCutter, SameShapeAndAtLeastTheReach)
+{
+    const auto wanted = Cutter(TOOL_FAMILY_MILL, 1, 6, 40, 15);
+    struct Case {
+        const char* name;
+        std::unique_ptr<CTool> tool;
+        bool same;
+    };
+    Case cases[] = {
+        {"the same", Cutter(TOOL_FAMILY_MILL, 1, 6, 40, 15), true},
+        {"longer and longer cutting", Cutter(TOOL_FAMILY_MILL, 1, 6, 50, 18), true},
+        {"shorter", Cutter(TOOL_FAMILY_MILL, 1, 6, 30, 15), false},
+        {"shorter cutting edge", Cutter(TOOL_FAMILY_MILL, 1, 6, 50, 12), false},
+        {"another diameter", Cutter(TOOL_FAMILY_MILL, 1, 6.1, 50, 18), false},
+        {"within the tolerance", Cutter(TOOL_FAMILY_MILL, 1, 6.0004, 40, 14.9996), true},
+        {"a ball mill", Cutter(TOOL_FAMILY_MILL, 2, 6, 50, 18), false},
+        {"a drill", Cutter(TOOL_FAMILY_DRILL, 1, 6, 50, 18), false},
+    };
+    for (Case& c : cases) {
+        c.tool->poc_num.SetText("7");
+        c.tool->description = "another name";
+        c.tool->cut_conditions.spindle.SetValue(24000);
+        EXPECT_EQ(Tool_SameCutter(*c.tool, *wanted), c.same) << c.name;
+    }
+    // A torus needs its corner radius, a drill its point angle.
+    EXPECT_FALSE(Tool_SameCutter(*Cutter(TOOL_FAMILY_MILL, 3, 10, 50, 20, 0, 1), *Cutter(TOOL_FAMILY_MILL, 3, 10, 50, 20, 0, 2)));
+    EXPECT_TRUE(Tool_SameCutter(*Cutter(TOOL_FAMILY_MILL, 3, 10, 50, 20, 0, 2), *Cutter(TOOL_FAMILY_MILL, 3, 10, 50, 20, 0, 2)));
+    EXPECT_FALSE(Tool_SameCutter(*Cutter(TOOL_FAMILY_DRILL, 1, 8, 80, 50, 140), *Cutter(TOOL_FAMILY_DRILL, 1, 8, 80, 50, 118)));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ xdotool key u
 HOLES=$(wait_for "^Percages$" 10) || fail "\"Usinages de trous\" opened no hole dialog"
 sleep 1
 # "Selection": the dialog hides, the holes are clicked on their top (each circle is two half
-# circles: one click takes the upper one, whose centre is the hole's), the middle button ends.
+# circles: a click takes the circle whole), the middle button ends.
 click_in "$HOLES" 176 369; sleep 1
 for p in "10 73" "10 13" "110 13" "110 73"; do click_at $p; done
 shot holes_picked

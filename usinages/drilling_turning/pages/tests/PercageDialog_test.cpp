@@ -426,6 +426,54 @@ TEST_F(HoleDialogTest, SafetyCancelKeepsTheDialogAndMillingWithoutPhases)
     delete mill;
 }
 
+// Holes drilled only by a tool smaller than them: OK asks; Annuler goes back to the dialog,
+// OK keeps them. A reaming of their size after the pre-drill asks nothing.
+TEST_F(HoleDialogTest, HolesLeftSmallerThanDrawnAskBeforeOk)
+{
+    CPercage_dialog rec;
+    rec.VariableDiamsDepths = 1;
+    CDefUsi* drill = Drilling();
+    drill->tool->Family = TOOL_FAMILY_DRILL;
+    drill->tool->diameter.SetValue(12);
+    drill->tool->description = "Foret HSS-Co D12";
+    rec.m_DefUsiList.AddTail(drill);
+    UiTestPushMessageBoxAnswer(IDCANCEL);
+    UiTestPushMessageBoxAnswer(IDOK);
+    bool stillOpen = false;
+    const INT_PTR r = Run(rec, [&](CPercageDialogWnd& w) {
+        Add(w, 0, 0, 0, 50, 10);
+        Add(w, 80, 0, 0, 50, 10);
+        w.OnOK();
+        stillOpen = rec.m_hWnd != nullptr && rec.IsWindowVisible();
+        w.OnOK();
+    });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(r, IDOK);
+    ASSERT_EQ(UiTestMessageBoxTexts().size(), 2u);
+    EXPECT_EQ(std::string(UiTestMessageBoxTexts()[0].GetString()),
+              "Attention: les trous de diam\xE8tre D50 ne sont perc\xE9s qu'au diam\xE8tre D12 (Foret HSS-Co D12): "
+              "aucun usinage ne les am\xE8ne \xE0 leur diam\xE8tre.\n");
+    // A reamer of the holes' size after the drill: nothing to ask.
+    UiTestReset();
+    CPercage_dialog again;
+    again.VariableDiamsDepths = 1;
+    CDefUsi* ream = Drilling();
+    static_cast<CCycles_percages*>(ream->cycle)->cycle_type = 4;
+    ream->tool->diameter.SetValue(50);
+    again.m_DefUsiList.AddTail(drill);
+    again.m_DefUsiList.AddTail(ream);
+    EXPECT_EQ(Run(again, [&](CPercageDialogWnd& w) {
+                  Add(w, 0, 0, 0, 50, 10);
+                  w.OnOK();
+              }),
+              IDOK);
+    EXPECT_TRUE(UiTestMessageBoxTexts().empty());
+    rec.m_DefUsiList.RemoveAll();
+    again.m_DefUsiList.RemoveAll();
+    delete drill;
+    delete ream;
+}
+
 TEST_F(HoleDialogTest, MachiningDefinitions)
 {
     CPercage_dialog rec;

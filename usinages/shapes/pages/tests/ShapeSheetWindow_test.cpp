@@ -225,6 +225,50 @@ TEST_F(SheetWindowTest, GearSheetCaptionsButtonsDerivedValuesPreviewAndRefusal)
     EXPECT_EQ(static_cast<size_t>(gear->geometry->GetCount()), previewAfterZ);
 }
 
+// "Chaines à rouleaux" hides the pressure angle and leaves it empty: OK still makes the
+// sprocket, whose teeth reach beyond its pitch circle.
+TEST_F(SheetWindowTest, ASprocketSheetIsAcceptedWithoutAPressureAngle)
+{
+    bool stillOpen = true;
+    CString tip;
+    UiTestPushDialogStep([&](CDialog& dlg) {
+        auto* sheet = dynamic_cast<CProfils_PSheet*>(&dlg);
+        ASSERT_NE(sheet, nullptr);
+        auto* page = dynamic_cast<CDlgPignons*>(sheet->GetGeomPage());
+        ASSERT_NE(page, nullptr);
+        auto* type = static_cast<CComboBox*>(page->GetDlgItem(1793));
+        type->SetCurSel(2);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(1793, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type->GetSafeHwnd()));
+        UiTestProcessEvents();
+        EXPECT_FALSE(page->GetDlgItem(1785)->IsWindowVisible());
+        UiTestTypeText(page, 1515, "20");
+        UiTestTypeText(page, 1514, "12.7");
+        UiTestTypeText(page, 1539, "7.95");
+        UiTestProcessEvents();
+        tip = Text(*page, 1783);
+        UiTestClickButton(sheet, IDOK);
+        UiTestProcessEvents();
+        stillOpen = sheet->m_hWnd && sheet->IsWindowVisible();
+        if (stillOpen)
+            UiTestClickButton(sheet, IDCANCEL);
+    });
+    Command(30912);
+    EXPECT_FALSE(stillOpen);
+    auto* sprocket = dynamic_cast<CProfils_user*>(d->m_Usinages.GetTail());
+    ASSERT_NE(sprocket, nullptr);
+    ASSERT_TRUE(sprocket->geometry && !sprocket->geometry->IsEmpty());
+    double reach = 0;
+    for (POSITION pos = sprocket->geometry->GetHeadPosition(); pos;)
+        if (auto* g = dynamic_cast<CGeometrie*>(sprocket->geometry->GetNext(pos)))
+            for (double t = 0; t <= 1.0; t += 0.125) {
+                CVector p;
+                g->GetPointAt(t, &p);
+                reach = std::max(reach, std::hypot(p.x, p.y));
+            }
+    EXPECT_GT(atof(tip), 81.1842);
+    EXPECT_GT(reach, 81.1842 / 2);
+}
+
 TEST_F(SheetWindowTest, DefaultPageRulesAndTheDepthPickWithTheSheetHidden)
 {
     CSegment_type* seg = new CSegment_type;

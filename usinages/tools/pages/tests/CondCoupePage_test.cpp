@@ -69,6 +69,21 @@ TEST_F(CondCoupePageTest, MillingCutterFeedsPerMinuteAndPerRevolution)
     EXPECT_DOUBLE_EQ(record.feed_calc.GetValue(), 0.2);
 }
 
+// A record read from a tool file holds feed_calc="0": the page shows the feed that its speeds
+// give as soon as it opens, before anything is saved.
+TEST_F(CondCoupePageTest, TheComputedFeedShowsAtOpening)
+{
+    SetTool(tool, TOOL_FAMILY_MILL, 0, 6);
+    tool.teeth_nb.SetValue(3);
+    record.toothfeed.SetValue(0.0383333);
+    record.spindle.SetValue(6000);
+    record.units = 0;
+    record.feed_calc.SetValue(0);
+    Open();
+    EXPECT_NEAR(atof(ItemText(page.get(), P::IDC_FEED_CALC)), 690, 0.01);
+    EXPECT_DOUBLE_EQ(record.feed_calc.GetValue(), 0);
+}
+
 TEST_F(CondCoupePageTest, TapsByPitchOrFeedPerTooth)
 {
     SetTool(tool, TOOL_FAMILY_DRILL, 5, 8);

@@ -316,6 +316,88 @@ TEST_F(ToolBdTest, OkWritesTheDatabaseAndRelinksTheDocument)
     EXPECT_EQ(db.GetTool(2)->description, CString("Boule 4"));
 }
 
+// The first opening shows the tool page whole on a 1000-pixel screen: a dozen rows of the
+// database list under its header and filter bar, and every control of the cutting-conditions
+// page inside its tab, none over another, whatever the tool's family.
+TEST_F(ToolBdTest, FirstOpeningShowsTheListRowsAndEveryConditionControl)
+{
+    UiTestSetScreenSize(1600, 1000);
+    CToolListPage db(CToolListPage::IDD_DATABASE);
+    for (int i = 0; i < 20; ++i) {
+        CTool t;
+        SetTool(t, 1, 0, 2 + i, 10, 50);
+        t.description.Format("Fraise %d", i);
+        db.Add(&t);
+    }
+    *db.GetModifiedFlag() = 0;
+    CToolBd dlg;
+    int rowsShown = 0;
+    std::vector<std::string> problems;
+    UiTestPushDialogStep([&](CDialog& base) {
+        auto& d = static_cast<CToolBd&>(base);
+        CRect window;
+        d.GetWindowRect(&window);
+        EXPECT_GE(window.Height(), CToolBd::MIN_HEIGHT);
+        EXPECT_EQ(window.Width(), CToolBd::FIXED_WIDTH);
+        CToolListPage* list = d.GetToolPage().GetDatabasePage();
+        list->FillList();
+        UiTestProcessEvents();
+        auto* ctrl = static_cast<CListCtrl*>(list->GetDlgItem(CToolListPage::IDC_LIST));
+        ASSERT_NE(ctrl, nullptr);
+        CRect client;
+        ctrl->GetClientRect(&client);
+        for (int row = 0; row < ctrl->GetItemCount(); ++row) {
+            CRect r;
+            if (ctrl->GetItemRect(row, &r, LVIR_BOUNDS) && r.top >= 0 && r.bottom <= client.bottom)
+                ++rowsShown;
+        }
+        // The conditions page for each family of tools, in the tab that the tool page gives it.
+        d.GetToolPage().GetToolTabs()->SetActivePage(1);
+        CToolUsiCondCoupeDlg* page = d.GetToolPage().GetConditionsPage();
+        for (int family : {TOOL_FAMILY_DRILL, TOOL_FAMILY_MILL, TOOL_FAMILY_TURN}) {
+            d.GetToolPage().GetTool()->Family = family;
+            page->SetTool(d.GetToolPage().GetTool());
+            UiTestProcessEvents();
+            CRect area;
+            page->GetClientRect(&area);
+            std::vector<std::pair<int, CRect>> shown;
+            using P = CToolUsiCondCoupeDlg;
+            for (int id : {P::IDC_USE_TOOL, P::IDC_COPY, P::IDC_BY_SPINDLE, P::IDC_SPINDLE, P::IDC_BY_CUT_SPEED,
+                           P::IDC_CUT_SPEED, P::IDC_ANTICLOCKWISE, P::IDC_CLOCKWISE, P::IDC_LBL_TOOTH_FEED,
+                           P::IDC_TOOTH_FEED, P::IDC_LBL_FEED_CALC, P::IDC_FEED_CALC, P::IDC_LBL_FEEDS, P::IDC_FEEDS,
+                           P::IDC_FEED_PICTURE, P::IDC_LBL_UNITS, P::IDC_UNITS, P::IDC_LBL_COOLANT, P::IDC_COOLANT,
+                           P::IDC_COOLANT_PLAIN, P::IDC_LBL_DSD, P::IDC_DSD, P::IDC_LBL_DLD, P::IDC_DLD,
+                           P::IDC_LBL_Z_ANGLE, P::IDC_Z_ANGLE}) {
+                CWnd* c = page->GetDlgItem(id);
+                if (!c || !c->IsWindowVisible())
+                    continue;
+                CRect r;
+                c->GetWindowRect(&r);
+                page->ScreenToClient(&r);
+                if (r.left < area.left || r.top < area.top || r.right > area.right || r.bottom > area.bottom)
+                    problems.push_back("family " + std::to_string(family) + ": control " + std::to_string(id) +
+                                       " outside the page");
+                if (r.Height() > 26 && id != CToolUsiCondCoupeDlg::IDC_FEEDS &&
+                    id != CToolUsiCondCoupeDlg::IDC_FEED_PICTURE)
+                    problems.push_back("control " + std::to_string(id) + " is " + std::to_string(r.Height()) +
+                                       " pixels tall");
+                for (const auto& [other, o] : shown) {
+                    CRect both;
+                    if (both.IntersectRect(r, o))
+                        problems.push_back("family " + std::to_string(family) + ": controls " + std::to_string(id) +
+                                           " and " + std::to_string(other) + " overlap");
+                }
+                shown.emplace_back(id, r);
+            }
+        }
+        UiTestClickButton(&d, IDCANCEL);
+    });
+    dlg.DoModal();
+    UiTestSetScreenSize(0, 0);
+    EXPECT_GE(rowsShown, 10);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
 TEST_F(ToolBdTest, CancelRestoresBothLists)
 {
     // The document's list is what the operations' own tools give.
