@@ -19,6 +19,14 @@ IMPLEMENT_SERIAL(CArc_type, CGeometrie, 1)
 
 namespace {
 
+// The direction of p from the centre c in XY, in [0, 2 pi), however small the radius: an arc
+// of radius below the tolerance has its angles (AngleXY2P answers 0 below it).
+double DirectionAngle(const CVector& c, const CVector& p)
+{
+    const double a = std::atan2(p.y - c.y, p.x - c.x);
+    return a < 0.0 ? a + GEOM_2PI : a;
+}
+
 // Radius sign from the three points: negative when the decisive component of
 // unit(unit(end - middle) x unit(middle - start)) is positive.
 double SignFromPoints(const CVector& s, const CVector& m, const CVector& e, const CVector* axis)
@@ -164,8 +172,8 @@ void CArc_type::SetByCentre(CVector s, CVector e, signed char direction, CVector
     m_Radius = s.DistXY(c);
     if (direction < 0)
         m_Radius = -m_Radius;
-    m_StartAngle = AngleXY2P(c.x, c.y, s.x, s.y);
-    m_EndAngle = AngleXY2P(c.x, c.y, e.x, e.y);
+    m_StartAngle = DirectionAngle(c, s);
+    m_EndAngle = DirectionAngle(c, e);
     const CVector z(0, 0, 1);
     ComputeMiddle(&z);
     m_CentreDirty = 0;
@@ -192,7 +200,7 @@ void CArc_type::SetFullCircle()
     CVector n;
     GetNormal(n);
     m_End = n;
-    m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
+    m_StartAngle = DirectionAngle(m_Centre, m_Start);
     m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
     m_FullCircle = 1;
     InvalidateCaches();
@@ -272,18 +280,12 @@ bool CArc_type::GetCenter(double& x, double& y, double& z)
 
 void CArc_type::ComputeAngles()
 {
+    m_StartAngle = DirectionAngle(m_Centre, m_Start);
     if (m_FullCircle) {
-        m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
         m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
         return;
     }
-    auto angle = [this](const CVector& p) {
-        const double dx = p.x - m_Centre.x, dy = p.y - m_Centre.y;
-        const double a = std::atan2(dy, dx);
-        return a < 0.0 ? a + GEOM_2PI : a;
-    };
-    m_StartAngle = angle(m_Start);
-    m_EndAngle = angle(m_End);
+    m_EndAngle = DirectionAngle(m_Centre, m_End);
 }
 
 void CArc_type::ComputeMiddle(const CVector* normal)
@@ -292,7 +294,9 @@ void CArc_type::ComputeMiddle(const CVector* normal)
         m_Middle = m_Centre * 2.0 - m_Start;
         return;
     }
-    if (m_Start.Dist(m_End) < GEOM_TOL) {
+    // Only a closed arc keeps its middle at its start: an arc smaller than the tolerance
+    // has its ends closer than that and still turns about its centre.
+    if (m_Start.Dist(m_End) < 5e-7) {
         m_Middle = m_Start;
         return;
     }
@@ -343,7 +347,8 @@ double CArc_type::GetSweepAngle()
 {
     if (m_FullCircle)
         return GEOM_2PI;
-    if (m_Start.Dist(m_End) < GEOM_TOL && m_Start.Dist(m_Middle) < GEOM_TOL)
+    // Points together to their digits sweep nothing; an arc smaller than the tolerance does.
+    if (m_Start.Dist(m_End) < 5e-7 && m_Start.Dist(m_Middle) < 5e-7)
         return 0.0;
     Update();
     // A closed arc that is not flagged full turns once round.

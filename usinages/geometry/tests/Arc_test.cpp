@@ -496,8 +496,17 @@ TEST(Arc, CircleIntersections)
             EXPECT_NEAR(std::hypot(out[0].x, out[0].y), 5, 1e-9);
         }
     }
+    // A segment shorter than the tolerance meets the circle by its line; a point segment
+    // only where it lies on the circle.
     CSegment_type tiny(CVector(1, 1, 0), CVector(1.0001, 1, 0));
-    EXPECT_EQ(tiny.IntersectCircle(a, out), 0);
+    ASSERT_EQ(tiny.IntersectCircle(a, out), 2);
+    ExpectVec(out[0], -std::sqrt(24.0), 1, 0);
+    ExpectVec(out[1], std::sqrt(24.0), 1, 0);
+    CSegment_type point(CVector(3, 4.0002, 0), CVector(3, 4.0002, 0));
+    ASSERT_EQ(point.IntersectCircle(a, out), 1);
+    ExpectVec(out[0], 3, 4.0002, 0);
+    CSegment_type apart(CVector(3, 4.001, 0), CVector(3, 4.001, 0));
+    EXPECT_EQ(apart.IntersectCircle(a, out), 0);
 }
 
 TEST(Arc, PolylineIntersectionsCountBeyond255)
