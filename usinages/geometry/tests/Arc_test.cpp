@@ -108,11 +108,11 @@ TEST(Arc, SetBy3PointsGivesCentreRadiusSignAndAngles)
         EXPECT_NEAR(f.GetLength(), 0.002, 1e-12);
     }
 
-    // A middle within the tolerance of the start gives the degenerate arc.
+    // A middle within the tolerance of the start gives the degenerate arc, at the start.
     CArc_type d(CVector(3, 4, 5), CVector(3.0003, 4, 5), CVector(8, 9, 5));
-    ExpectVec(d.GetStart(), 0, 0, 0);
-    ExpectVec(d.GetEnd(), 0, 0, 0);
-    ExpectVec(CentreArc(d), 0, 0, 0);
+    ExpectVec(d.GetStart(), 3, 4, 5);
+    ExpectVec(d.GetEnd(), 3, 4, 5);
+    ExpectVec(CentreArc(d), 3, 4, 5);
     EXPECT_EQ(d.GetRadius(), 0);
     EXPECT_EQ(d.GetSweepAngle(), 0);
     EXPECT_EQ(d.StepCount(0.01), 0u);
