@@ -1375,6 +1375,11 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         CGeometrie* g = AsGeom(e);
         if (!g)
             continue;
+        // An element of no extent (an arc of length 0 at a point, as a refused three-point
+        // arc is) has no direction to offset: its neighbours meet where it lies.
+        if (!g->IsClosed() && g->GetLength() < GEOM_TOL && Elem_StartPoint(*g).Dist(Elem_EndPoint(*g)) < 1e-12
+            && (g->GetType() != 3 || static_cast<CArc_type*>(g)->GetRadius() == 0.0 || g->GetLength() == 0.0))
+            continue;
         if (last && last->GetType() == 2 && g->GetType() == 2 && last->GetLength() < GEOM_TOL
             && g->IsFlat() && last->IsFlat()) {
             CVector end = Elem_EndPoint(*g);
