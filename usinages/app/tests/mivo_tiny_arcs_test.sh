@@ -53,16 +53,25 @@ type_text "etits_arcs.dxf"; sleep 0.3; xdotool key Return
 gone "^Ouvrir$" 10 || fail "the open dialog stays"
 for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q petits_arcs && break; sleep 0.2; done
 xdotool getwindowname "$WIN" | grep -q petits_arcs || fail "the title does not name the drawing: $(xdotool getwindowname "$WIN")"
-sleep 1.5
-shot drawing
 xdotool search --onlyvisible --name "." getwindowname %@ 2>/dev/null | grep -qi "erreur" && fail "an error message"
 
 step "the view fitted to the plate"
 # The plate's outline and circle are the blue pixels of the view; fitted to the plate alone
-# they span most of it, fitted to the plate and the origin a few pixels.
-BOX=$(convert "$OUT/drawing.png" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage -channel B -separate +channel \
-      -threshold 60% -format "%@" info:)
-read -r BW BH _ _ <<<"$(echo "$BOX" | sed 's/[x+]/ /g')"
+# they span most of it, fitted to the plate and the origin a few pixels. Pictures until the
+# drawing shows, then one more once it stands.
+drawn_box() {
+  shot drawing
+  convert "$OUT/drawing.png" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage -channel B -separate +channel \
+    -threshold 60% -format "%@" info: | sed 's/[x+]/ /g'
+}
+BW=0
+for i in $(seq 1 40); do
+  read -r BW BH _ _ <<<"$(drawn_box)"
+  [ "${BW:-0}" -gt 1 ] && break
+  sleep 0.25
+done
+sleep 0.5
+read -r BW BH _ _ <<<"$(drawn_box)"
 echo "drawing box in the view: ${BW} x ${BH} pixels"
 [ "${BW:-0}" -gt 300 ] || fail "the plate is drawn ${BW} pixels wide: the view holds more than the plate"
 

@@ -13,6 +13,7 @@
 // seed; MIVO_GEOM_VERBOSE describes the elements of a failing case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
