@@ -6,8 +6,8 @@
 // - Collecting every point on both (flags 35, as the level contours ask): each point lies
 //   within the tolerance of the element and of the chain element whose position comes with
 //   it, and every place where they meet has a point there or along the stretch where both
-//   stay within the tolerance of each other (or within the tolerance of a point kept for a
-//   neighbour: hits that close are one).
+//   stay within the tolerance of each other (or within twice the tolerance of a point kept
+//   for a neighbour: hits that close are one).
 // - The first hit on both (flags 3): found where they meet, and on both.
 // MIVO_GEOM_CASES sets the cases (an eighth of it, default 1250), MIVO_GEOM_SEED the first
 // seed; MIVO_GEOM_VERBOSE describes the elements of a failing case.
@@ -139,12 +139,24 @@ TEST_F(ChainContacts, ElementAgainstChainsOfTinyPieces)
             const Piece& other = w.eSampled ? piece : e.ref;
             LD lo, hi;
             contact_reference::StretchWithin(sampled, other, w.c.t, kTol, &lo, &hi);
+            // A point on the element and the piece along the stretch, or one within twice the
+            // tolerance on the element and some piece: hits that close are one, and a chain of
+            // them (across a piece shorter than the tolerance) keeps the first.
             bool seen = false;
             for (const CVector& q : got) {
-                if (!(e.ref.DistTo(L(q)) < slack && piece.DistTo(L(q)) < slack))
+                if (!(e.ref.DistTo(L(q)) < slack))
+                    continue;
+                bool onChain = false;
+                for (const Elem& c : chain)
+                    onChain = onChain || c.ref.DistTo(L(q)) < slack;
+                if (onChain && contact_reference::Dist(L(q), w.c.at) < 2 * kTol) {
+                    seen = true;
+                    break;
+                }
+                if (!(piece.DistTo(L(q)) < slack))
                     continue;
                 const LD u = contact_reference::NearestParam(sampled, L(q));
-                if (contact_reference::Dist(L(q), w.c.at) < 2 * kTol || (u >= lo && u <= hi)) {
+                if (u >= lo && u <= hi) {
                     seen = true;
                     break;
                 }
