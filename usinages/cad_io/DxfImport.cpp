@@ -626,7 +626,10 @@ void dxf_adapter::addArc(const DL_ArcData& d)
     const CVector s(d.cx + r * std::cos(a1), d.cy + r * std::sin(a1), d.cz);
     const CVector m(d.cx + r * std::cos(am), d.cy + r * std::sin(am), d.cz);
     const CVector e(d.cx + r * std::cos(a2), d.cy + r * std::sin(a2), d.cz);
-    CArc_type* arc = new CArc_type(s, m, e);
+    // An arc too small for its three points is its chord, or nothing.
+    CGeometrie* arc = Elem_From_3Points(s, m, e);
+    if (!arc)
+        return;
     ApplyAttributes(arc);
     AddEntity(arc);
 }
@@ -640,10 +643,15 @@ void dxf_adapter::addCircle(const DL_CircleData& d)
     const double r = d.radius;
     const CVector right(d.cx + r, d.cy, d.cz), top(d.cx, d.cy + r, d.cz), left(d.cx - r, d.cy, d.cz),
         bottom(d.cx, d.cy - r, d.cz);
-    CArc_type* upper = new CArc_type(right, top, left);
+    CArc_type* upper = Arc_From_3Points(right, top, left);
+    CArc_type* lower = upper ? Arc_From_3Points(left, bottom, right) : nullptr;
+    if (!lower) {
+        // A circle too small for the three-point form.
+        delete upper;
+        return;
+    }
     ApplyAttributes(upper);
     AddEntity(upper);
-    CArc_type* lower = new CArc_type(left, bottom, right);
     ApplyAttributes(lower);
     AddEntity(lower);
 }
@@ -836,7 +844,8 @@ void dxf_adapter::FinishPolyline()
             damaged = true;
             break;
         }
-        out.push_back(new CArc_type(a, middle, b));
+        if (CGeometrie* arc = Elem_From_3Points(a, middle, b))
+            out.push_back(arc);
     }
     flushRun();
     if (damaged) {

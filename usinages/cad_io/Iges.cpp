@@ -155,7 +155,8 @@ struct Params {
 
 void Add(CGrElemTree* out, CGraphicElem* e)
 {
-    out->AddTail(e);
+    if (e)
+        out->AddTail(e);
 }
 
 void Convert(int pointer, IgesDirectory& dir, CGrElemTree* out, int hierarchy, int blank, const CMatrix44& m)
@@ -186,11 +187,11 @@ void CircularArc(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* out, co
     if (std::fabs(a2 - a1 - 2 * kIgesPi) < 0.0005) {
         const CVector A = TransformPoint(CVector(x1 + r, y1, zt), m), B = TransformPoint(CVector(x1, y1 + r, zt), m),
                       C = TransformPoint(CVector(x1 - r, y1, zt), m), D = TransformPoint(CVector(x1, y1 - r, zt), m);
-        Add(out, new CArc_type(A, B, C));
-        Add(out, new CArc_type(C, D, A));
+        Add(out, Arc_From_3Points(A, B, C));
+        Add(out, Arc_From_3Points(C, D, A));
         return;
     }
-    Add(out, new CArc_type(TransformPoint(CVector(x2, y2, zt), m), at((a1 + a2) / 2),
+    Add(out, Elem_From_3Points(TransformPoint(CVector(x2, y2, zt), m), at((a1 + a2) / 2),
                            TransformPoint(CVector(x3, y3, zt), m)));
 }
 

@@ -95,6 +95,8 @@ std::string Type(const json& o)
 
 void Add(CGrElemTree* out, CGraphicElem* e, const C3dmAttributes& a)
 {
+    if (!e)
+        return;
     e->GetAttributes().Set(a.color, a.layer, a.linetype, nullptr);
     out->AddTail(e);
 }
@@ -162,7 +164,7 @@ bool ConvertNurbs(const json& c, CGrElemTree* out, const C3dmAttributes& a)
             arc->SetCircle(first, centre, normal);
             Add(out, arc, a);
         } else {
-            Add(out, new CArc_type(first, pl->GetPoint(m / 2), last), a);
+            Add(out, Elem_From_3Points(first, pl->GetPoint(m / 2), last), a);
         }
         return true;
     }
@@ -208,7 +210,7 @@ bool ConvertCurve(const json& c, CGrElemTree* out, const C3dmAttributes& a, int 
             arc->SetCircle(start, centre, normal);
             Add(out, arc, a);
         } else {
-            Add(out, new CArc_type(start, mid, end), a);
+            Add(out, Elem_From_3Points(start, mid, end), a);
         }
         return true;
     }

@@ -114,10 +114,12 @@ bool ArcRun(CSkpApi& api, const std::vector<SkpRef>& edges, CGrElemTree* out, co
     const int layer = RunLayer(inherited, SkpElementLayer(api, api.EdgeElement(edges.front()), layers, &visible));
     if (!visible)
         return true;
-    auto* arc = new CArc_type(S, M, I);
-    if (closed)
-        arc->SetFullCircle();
-    Add(out, arc, layer, matrix);
+    // Points too close for the three-point form make no arc.
+    if (auto* arc = Arc_From_3Points(S, M, I)) {
+        if (closed)
+            arc->SetFullCircle();
+        Add(out, arc, layer, matrix);
+    }
     return true;
 }
 

@@ -280,8 +280,14 @@ bool IntersectElem(int flags, CGeometrie& e, const CGraphicElemList* chain, CVec
                 DeletePtrList(local);
                 return true;
             }
+            // Onto the chain element by its parameter; where that takes the point away from
+            // the hit (a hit within the tolerance of an end goes to the end) or off either
+            // element, the hit itself, which both accept, stands.
             CVector q;
             g->GetPointAt(g->GetParameter(&h), &q);
+            if (!(Distance(q, h, spatial) < GEOM_TOL) || PointOn(*g, q, 0, spatial) == 0
+                || PointOn(e, q, 0, spatial) == 0)
+                q = h;
             bool known = false;
             for (POSITION f = found->GetHeadPosition(); f && !known;)
                 known = found->GetNext(f)->Dist(q) < GEOM_TOL;

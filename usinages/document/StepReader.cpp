@@ -88,6 +88,8 @@ CVector PointOf(const CStepTable& table, long long n)
 
 void Add(CGrElemTree* out, CGraphicElem* e, int id = 0)
 {
+    if (!e)
+        return;
     e->SetId(id);
     out->AddTail(e);
 }
@@ -183,18 +185,19 @@ void Simplify(CSpline_type* s, CGrElemTree* out, SplineUse use, CVector a, CVect
     }
     CVector normal(0, 0, 0), centre(0, 0, 0);
     if (m >= 3 && s->IsCircle(&normal, &centre, nullptr, kTol)) {
-        CArc_type* arc = nullptr;
+        CGeometrie* arc = nullptr;
         if (a.Dist2(b) <= tol2) {
             if (!(normal.Length() > 0))
                 PlaneNormal3P(pl->GetPoint(0), pl->GetPoint(m / 3), pl->GetPoint(2 * m / 3), &normal);
-            arc = new CArc_type();
-            arc->SetCircle(a, centre, normal);
+            CArc_type* circle = new CArc_type();
+            circle->SetCircle(a, centre, normal);
+            arc = circle;
         } else if (use == SplineUse::Edge) {
             CVector mid(0, 0, 0);
             s->PointAtParam(s->ParamAtLength(s->ComputeLength() / 2, 30, 1e-9), &mid);
-            arc = new CArc_type(a, mid, b, &tol, &tol2);
+            arc = Elem_From_3Points(a, mid, b, &tol, &tol2);
         } else {
-            arc = new CArc_type(pl->GetPoint(0), pl->GetPoint(m / 2), pl->GetPoint(m - 1), &tol, &tol2);
+            arc = Elem_From_3Points(pl->GetPoint(0), pl->GetPoint(m / 2), pl->GetPoint(m - 1), &tol, &tol2);
         }
         delete s;
         Add(out, arc, id);
@@ -408,7 +411,7 @@ void CStepWireReader::Trimmed(long long n, const CString& record, CGrElemTree* o
             arc->SetCircle(P1, C, A);
             Add(out, arc, id);
         } else {
-            Add(out, new CArc_type(P1, M, P2, &m_Tol.tol, &m_Tol.tol2), id);
+            Add(out, Elem_From_3Points(P1, M, P2, &m_Tol.tol, &m_Tol.tol2), id);
         }
     } else if (type == "ELLIPSE") {
         // The ellipse's point at parameter t: centre + a cos t along the reference direction
@@ -541,7 +544,7 @@ void CStepWireReader::EdgeOnCurve(long long curve, const CVector& S, const CVect
         u.Normalize();
         const CVector M = sense ? C + u * r : C - u * r;
         const double tol = kTol, tol2 = kTol2;
-        Add(out, new CArc_type(S, M, E, &tol, &tol2));
+        Add(out, Elem_From_3Points(S, M, E, &tol, &tol2));
     } else if (type == "ELLIPSE") {
         if (CSpline_type* s = Ellipse(curve, S, E, sense, onSurface ? 1e-12 : kTol))
             Add(out, s);

@@ -1323,7 +1323,8 @@ int CUsinagesDoc::ImportIsoProgram(const CString& path)
                     u.Normalize();
                     const double r = (c - s).Length();
                     const CVector m = sense < 0 ? c - u * r : c + u * r;
-                    add(new CArc_type(s, m, e));
+                    if (CGeometrie* arc = Elem_From_3Points(s, m, e))
+                        add(arc);
                 }
             }
             s = t;

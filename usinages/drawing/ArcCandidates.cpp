@@ -235,9 +235,7 @@ CVector UnitTangent(CGeometrie& e, const CVector& at)
 
 CArc_type* Arc3(const CVector& a, const CVector& m, const CVector& b)
 {
-    if (SinAngle3P(a, m, b) <= 1e-12 && a.Dist(b) > kTol)
-        return nullptr;
-    return new CArc_type(a, m, b);
+    return Arc_From_3Points(a, m, b);
 }
 
 void ComplementIf(CArc_type* a, bool positive)

@@ -534,17 +534,23 @@ bool CArc_type::CoversArc(CGeometrie* other)
 
 int CSegment_type::IntersectCircle(CArc_type& arc, CVector* out)
 {
-    // A segment shorter than the tolerance has no line to intersect with.
     const double dx = m_End.x - m_Start.x, dy = m_End.y - m_Start.y;
     const double len = std::hypot(dx, dy);
-    if (len < GEOM_TOL)
-        return 0;
     double cx, cy, cz;
     arc.GetCenter(cx, cy, cz);
     const double r = std::fabs(arc.GetRadius());
+    const double wx = cx - m_Start.x, wy = cy - m_Start.y;
+    // A segment shorter than the tolerance still has its line, as far as its ends' digits
+    // give it one; without any, it is a point, which meets the circle where it lies within
+    // the tolerance of it.
+    if (!(len > 1e-13 * (1.0 + std::fabs(m_Start.x) + std::fabs(m_Start.y)))) {
+        if (std::fabs(std::hypot(wx, wy) - r) >= GEOM_TOL)
+            return 0;
+        out[0] = CVector(m_Start.x, m_Start.y, cz);
+        return 1;
+    }
     // The line taken relative to its start, so that far from the origin nothing cancels.
     const CVector u(dx / len, dy / len, 0.0);
-    const double wx = cx - m_Start.x, wy = cy - m_Start.y;
     const double along = wx * u.x + wy * u.y;
     const double d = std::fabs(u.x * wy - u.y * wx);
     if (d - r > GEOM_TOL)

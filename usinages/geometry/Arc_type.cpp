@@ -19,6 +19,14 @@ IMPLEMENT_SERIAL(CArc_type, CGeometrie, 1)
 
 namespace {
 
+// The direction of p from the centre c in XY, in [0, 2 pi), however small the radius: an arc
+// of radius below the tolerance has its angles (AngleXY2P answers 0 below it).
+double DirectionAngle(const CVector& c, const CVector& p)
+{
+    const double a = std::atan2(p.y - c.y, p.x - c.x);
+    return a < 0.0 ? a + GEOM_2PI : a;
+}
+
 // Radius sign from the three points: negative when the decisive component of
 // unit(unit(end - middle) x unit(middle - start)) is positive.
 double SignFromPoints(const CVector& s, const CVector& m, const CVector& e, const CVector* axis)
@@ -61,7 +69,9 @@ CArc_type::CArc_type(CVector start, CVector end, signed char direction, CVector 
 CArc_type::CArc_type(CVector start, CVector middle, CVector end, const double* tol, const double* tol2)
     : CArc_type()
 {
-    SetBy3Points(start, middle, end, tol, tol2);
+    // Points that define no arc leave an arc of length 0 at the start, not one at the origin.
+    if (!SetBy3Points(start, middle, end, tol, tol2))
+        SetDegenerate(start);
 }
 
 CArc_type::~CArc_type() = default;
@@ -101,12 +111,12 @@ CGeometrie* CArc_type::Duplicate()
 // ---------------------------------------------------------------------------------------
 // Defining operations
 
-void CArc_type::SetDegenerate()
+void CArc_type::SetDegenerate(const CVector& at)
 {
-    m_Start.Set(0, 0, 0);
-    m_End.Set(0, 0, 0);
-    m_Middle.Set(0, 0, 0);
-    m_Centre.Set(0, 0, 0);
+    m_Start = at;
+    m_End = at;
+    m_Middle = at;
+    m_Centre = at;
     m_Radius = 0.0;
     m_StartAngle = m_EndAngle = 0.0;
     m_CentreDirty = 0;
@@ -139,7 +149,7 @@ void CArc_type::SetByCentre(CVector s, CVector e, signed char direction, CVector
 {
     m_LengthValid = 0;
     if (s.Dist(e) < 5e-6 && s.Dist(c) < 5e-6) {
-        SetDegenerate();
+        SetDegenerate(s);
         return;
     }
     if (s.Dist(e) < 5e-6) {
@@ -164,8 +174,8 @@ void CArc_type::SetByCentre(CVector s, CVector e, signed char direction, CVector
     m_Radius = s.DistXY(c);
     if (direction < 0)
         m_Radius = -m_Radius;
-    m_StartAngle = AngleXY2P(c.x, c.y, s.x, s.y);
-    m_EndAngle = AngleXY2P(c.x, c.y, e.x, e.y);
+    m_StartAngle = DirectionAngle(c, s);
+    m_EndAngle = DirectionAngle(c, e);
     const CVector z(0, 0, 1);
     ComputeMiddle(&z);
     m_CentreDirty = 0;
@@ -192,7 +202,7 @@ void CArc_type::SetFullCircle()
     CVector n;
     GetNormal(n);
     m_End = n;
-    m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
+    m_StartAngle = DirectionAngle(m_Centre, m_Start);
     m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
     m_FullCircle = 1;
     InvalidateCaches();
@@ -272,18 +282,12 @@ bool CArc_type::GetCenter(double& x, double& y, double& z)
 
 void CArc_type::ComputeAngles()
 {
+    m_StartAngle = DirectionAngle(m_Centre, m_Start);
     if (m_FullCircle) {
-        m_StartAngle = AngleXY2P(m_Centre.x, m_Centre.y, m_Start.x, m_Start.y);
         m_EndAngle = AngleInRange(-GEOM_2PI, m_StartAngle + GEOM_2PI, GEOM_2PI, GEOM_2PI);
         return;
     }
-    auto angle = [this](const CVector& p) {
-        const double dx = p.x - m_Centre.x, dy = p.y - m_Centre.y;
-        const double a = std::atan2(dy, dx);
-        return a < 0.0 ? a + GEOM_2PI : a;
-    };
-    m_StartAngle = angle(m_Start);
-    m_EndAngle = angle(m_End);
+    m_EndAngle = DirectionAngle(m_Centre, m_End);
 }
 
 void CArc_type::ComputeMiddle(const CVector* normal)
@@ -292,7 +296,10 @@ void CArc_type::ComputeMiddle(const CVector* normal)
         m_Middle = m_Centre * 2.0 - m_Start;
         return;
     }
-    if (m_Start.Dist(m_End) < GEOM_TOL) {
+    // Ends closer than the tolerance put the middle at the start, unless the circle itself
+    // is smaller than the tolerance: such an arc has its ends that close and still turns
+    // about its centre (only a closed one keeps its middle at its start).
+    if (m_Start.Dist(m_End) < (std::fabs(m_Radius) < GEOM_TOL ? 5e-7 : GEOM_TOL)) {
         m_Middle = m_Start;
         return;
     }
@@ -343,7 +350,10 @@ double CArc_type::GetSweepAngle()
 {
     if (m_FullCircle)
         return GEOM_2PI;
-    if (m_Start.Dist(m_End) < GEOM_TOL && m_Start.Dist(m_Middle) < GEOM_TOL)
+    // Points together within the tolerance sweep nothing, unless the circle is smaller than
+    // the tolerance: then only points together to their digits.
+    const double together = std::fabs(m_Radius) < GEOM_TOL ? 5e-7 : GEOM_TOL;
+    if (m_Start.Dist(m_End) < together && m_Start.Dist(m_Middle) < together)
         return 0.0;
     Update();
     // A closed arc that is not flagged full turns once round.
@@ -800,13 +810,7 @@ void CArc_type::Serialize(CArchive& ar)
                     &s.x, &s.y, &s.z, &m.x, &m.y, &m.z, &e.x, &e.y, &e.z, &fillet);
         m_FilletMark = static_cast<BYTE>(fillet);
         m_FullCircle = 0;
-        if (!SetBy3Points(s, m, e)) {
-            // The points as the record gives them; an arc without a centre.
-            m_Start = s;
-            m_Middle = m;
-            m_End = e;
-            m_CentreDirty = 1;
-        }
+        KeepRecordPoints(s, m, e);
     } else if (const char* at = std::strstr(text, "CIRCLE XC")) {
         // The sketcher's older form, with or without its leading "<" and closing "/>".
         std::sscanf(at, "CIRCLE XC=%lf YC=%lf ZC=%lf XS=%lf YS=%lf ZS=%lf FILLET=%d/>", &c.x, &c.y,
@@ -826,9 +830,48 @@ void CArc_type::Serialize(CArchive& ar)
         std::sscanf(body, "CIRCLE XS=%lf YS=%lf ZS=%lf XM=%lf YM=%lf ZM=%lf XE=%lf YE=%lf ZE=%lf FILLET=%d",
                     &s.x, &s.y, &s.z, &m.x, &m.y, &m.z, &e.x, &e.y, &e.z, &fillet);
         m_FilletMark = static_cast<BYTE>(fillet);
-        SetBy3Points(s, m, e);
-        SetFullCircle();
+        m_FullCircle = 0;
+        KeepRecordPoints(s, m, e);
+        // Three points on one line make no circle: an arc of length 0 at the first.
+        CVector c;
+        if (m_CentreDirty && !CircleCentre3P(s, m, e, &c))
+            SetDegenerate(s);
+        else
+            SetFullCircle();
     }
+    InvalidateCaches();
+}
+
+CArc_type* Arc_From_3Points(const CVector& start, const CVector& middle, const CVector& end, const double* tol,
+                            const double* tol2)
+{
+    CArc_type* arc = new CArc_type;
+    if (arc->SetBy3Points(start, middle, end, tol, tol2))
+        return arc;
+    delete arc;
+    return nullptr;
+}
+
+CGeometrie* Elem_From_3Points(const CVector& start, const CVector& middle, const CVector& end, const double* tol,
+                              const double* tol2)
+{
+    if (CArc_type* arc = Arc_From_3Points(start, middle, end, tol, tol2))
+        return arc;
+    if (start.Dist(end) >= (tol ? *tol : GEOM_TOL))
+        return new CSegment_type(start, end);
+    return nullptr;
+}
+
+void CArc_type::KeepRecordPoints(const CVector& s, const CVector& m, const CVector& e)
+{
+    if (SetBy3Points(s, m, e))
+        return;
+    // The points as the record gives them (a circle smaller than the tolerance, say): the
+    // centre is found from them when asked, and an arc on one line has none.
+    m_Start = s;
+    m_Middle = m;
+    m_End = e;
+    m_CentreDirty = 1;
     InvalidateCaches();
 }
 

@@ -22,7 +22,8 @@ public:
     CArc_type();
     // SetByCentre.
     CArc_type(CVector start, CVector end, signed char direction, CVector centre);
-    // SetBy3Points.
+    // SetBy3Points; points it refuses leave an arc of length 0 at the start, so code that
+    // keeps what it builds takes Arc_From_3Points or Elem_From_3Points instead.
     CArc_type(CVector start, CVector middle, CVector end, const double* tol = nullptr,
               const double* tol2 = nullptr);
     ~CArc_type() override;
@@ -163,7 +164,11 @@ public:
     double ComputeLength() override;
 
 private:
-    void SetDegenerate();
+    // Length 0, radius 0, every point at `at`.
+    void SetDegenerate(const CVector& at);
+    // A record's three points: the arc through them, or the points kept as they are when the
+    // three-point form refuses them (never the zero arc at the origin).
+    void KeepRecordPoints(const CVector& s, const CVector& m, const CVector& e);
     // Start, middle and end lie on one horizontal plane (within 0.0005), or a full circle's
     // normal is vertical.
     bool IsHorizontal() const;
@@ -193,6 +198,15 @@ CVector* ArcPointBuffer();
 
 // The arc's centre, brought up to date first.
 CVector Arc_Centre(CArc_type& arc);
+
+// A new arc through the three points (SetBy3Points), or none when they define no arc (closer
+// than the tolerance, or collinear): a refusal leaves no element behind.
+CArc_type* Arc_From_3Points(const CVector& start, const CVector& middle, const CVector& end,
+                            const double* tol = nullptr, const double* tol2 = nullptr);
+// The same arc; where the points define none, the segment from start to end when those lie
+// the tolerance apart or more, else none.
+CGeometrie* Elem_From_3Points(const CVector& start, const CVector& middle, const CVector& end,
+                              const double* tol = nullptr, const double* tol2 = nullptr);
 // Turn from element a into element b: 1 left, -1 right, 0 straight on.
 signed char Elem_TurnDirection(CGeometrie& a, CGeometrie& b);
 // Points of n contiguous elements from index first (each element's points after its start,

@@ -24,13 +24,19 @@ bool Same(const CVector& a, const CVector& b)
     return a.Dist2(b) < GEOM_TOL2;
 }
 
-// Through-points arc; a full circle when asked.
+// Through-points arc; a full circle when asked. Points that define no arc give their chord,
+// or nothing when their ends meet.
 void AppendArc(CGrElemTree* tree, const CVector& a, const CVector& m, const CVector& b, bool full)
 {
-    CArc_type* arc = new CArc_type(a, m, b);
-    if (full)
-        arc->SetFullCircle();
-    tree->AddTail(arc);
+    if (full) {
+        if (CArc_type* arc = Arc_From_3Points(a, m, b)) {
+            arc->SetFullCircle();
+            tree->AddTail(arc);
+        }
+        return;
+    }
+    if (CGeometrie* e = Elem_From_3Points(a, m, b))
+        tree->AddTail(e);
 }
 
 void FitRun(std::vector<CVector>& p, double tol, CGrElemTree* tree)

@@ -131,7 +131,10 @@ CArc_type* ShortArc(const CVector& c, const CVector& s, const CVector& e, double
     const double am = a1 + sweep / 2;
     const CVector m(c.x + r * std::cos(am), c.y + r * std::sin(am), c.z);
     *degrees = std::fabs(sweep) * 180.0 / GEOM_PI;
-    return new CArc_type(s, m, e);
+    // Points too close for the three-point form (a small dimension arc) take the centre.
+    if (CArc_type* arc = Arc_From_3Points(s, m, e))
+        return arc;
+    return new CArc_type(s, e, sweep >= 0.0 ? 1 : -1, c);
 }
 
 } // namespace

@@ -306,8 +306,62 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
     return 1;
 }
 
+namespace {
+
+// A run of segments and arcs that follow each other within the tolerance: the union of their
+// boxes and the sign of the area they enclose, computed exactly (each side's chord, and beside
+// an arc's chord its circular segment); 0 when the run holds another kind of element or a gap,
+// or encloses too little for the sign to be sure (the sampled rule decides then).
+signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
+{
+    if (count <= 0)
+        return 0;
+    POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
+    CVector lo(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), hi(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    CVector origin(0, 0, 0), previousEnd(0, 0, 0);
+    double area2 = 0.0;
+    for (int k = 0; k < count; ++k) {
+        CGeometrie* e = pos ? AsGeom(list.GetNext(pos)) : nullptr;
+        const BYTE type = e ? e->GetType() : 0;
+        if (type != 2 && type != 3)
+            return 0;
+        CVector s, t;
+        e->GetStartPoint(s.x, s.y, s.z);
+        e->GetEndPoint(t.x, t.y, t.z);
+        if (k == 0)
+            origin = s;
+        else if (s.Dist(previousEnd) > GEOM_TOL)
+            return 0;
+        previousEnd = t;
+        CVector a, b;
+        e->GetBoundingBox(&a, &b);
+        lo.Set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
+        hi.Set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        // About the run's first point, so that far from the origin nothing cancels.
+        area2 += (s.x - origin.x) * (t.y - origin.y) - (s.y - origin.y) * (t.x - origin.x);
+        if (type == 3) {
+            CArc_type& arc = static_cast<CArc_type&>(*e);
+            if (!arc.IsFlat())
+                return 0;
+            const double r = arc.GetRadius(), w = arc.GetSweepAngle();
+            area2 += (r > 0.0 ? 1.0 : -1.0) * r * r * (w - std::sin(w));
+        }
+    }
+    const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
+    if (!(std::fabs(area2) > 1e-6 * reach * reach))
+        return 0;
+    *min = lo;
+    *max = hi;
+    return area2 > 0.0 ? 1 : -1;
+}
+
+}  // namespace
+
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
 {
+    // Runs of segments and arcs that enclose an area: its sign, without sampling the arcs.
+    if (const signed char sense = RunSenseExact(list, first, count, min, max))
+        return sense;
     // The elements' boxes gathered with their points; at a gap the box is the union of the
     // run's element boxes, so that no caller reads a box that was never set.
     std::vector<CVector> p;

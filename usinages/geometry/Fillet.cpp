@@ -42,8 +42,10 @@ bool Elem_Fillet(CArc_type& f, CGeometrie& a, CGeometrie& b, double r, double, C
     std::unique_ptr<CGeometrie> ca(a.Duplicate()), cb(b.Duplicate());
     if (!ca || !cb)
         return false;
-    OffsetTowards(*ca, p2, r);
-    OffsetTowards(*cb, p1, r);
+    // An element that cannot move by the radius (an arc offset inwards past its centre) has
+    // no fillet centre: its unmoved support would give a fillet of radius 0 at the corner.
+    if (!OffsetTowards(*ca, p2, r) || !OffsetTowards(*cb, p1, r))
+        return false;
     CVector* pts = nullptr;
     const int n = Elem_Intersect(*ca, *cb, &pts);
     if (n <= 0)

@@ -63,6 +63,40 @@ int Group(CGraphicElem& e, CPolyline_type** poly)
     }
 }
 
+// The midpoint of the closest points of the lines p0p1 and q0q1 in space; false when a line
+// has no direction (its ends the same to their last digits) or the lines are parallel (the
+// sine of their angle below 1e-10). Unlike NearestPointLines3D, a segment shorter than the
+// tolerance still has its line.
+bool LinesMidpoint(const CVector& p0, const CVector& p1, const CVector& q0, const CVector& q1, CVector* out)
+{
+    const CVector u = p1 - p0, v = q1 - q0, w = q0 - p0;
+    const double lu = u.Length(), lv = v.Length();
+    const double digits = 1e-13 * (1.0 + p0.Length() + q0.Length());
+    if (!(lu > digits) || !(lv > digits))
+        return false;
+    // By cross products, which keep their digits for nearly parallel lines.
+    const CVector n = u.Cross(v);
+    const double det = n.Dot(n);
+    if (!(det > 1e-20 * lu * lu * lv * lv))
+        return false;
+    const double sp = w.Cross(v).Dot(n) / det, tq = w.Cross(u).Dot(n) / det;
+    *out = (p0 + u * sp + q0 + v * tq) * 0.5;
+    return true;
+}
+
+// p lies within the tolerance of the element's support in space: a segment's line, an arc's
+// circle.
+bool OnSupport(CGraphicElem& e, const CVector& p)
+{
+    if (e.GetType() == 2) {
+        const CSegment_type& s = static_cast<CSegment_type&>(e);
+        return DistPointLine3D(p, s.GetStart(), s.GetEnd()) < GEOM_TOL;
+    }
+    CVector q = p;
+    static_cast<CArc_type&>(e).ProjectPoint2(&p, &q);
+    return q.Dist(p) < GEOM_TOL;
+}
+
 int SegmentCircle(CSegment_type& s, CArc_type& a, CVector** array, int* capacity)
 {
     if (!Ensure(array, capacity, 2))
@@ -77,7 +111,7 @@ int SegmentLinePolyline(CSegment_type& s, const CPolyline_type& p, CVector** arr
     const CVector* pts = p.GetPointArray();
     for (UINT i = 1; i < p.GetCount(); ++i) {
         CVector m;
-        if (NearestPointLines3D(s.GetStart(), s.GetEnd(), pts[i - 1], pts[i], &m) == 0)
+        if (!LinesMidpoint(s.GetStart(), s.GetEnd(), pts[i - 1], pts[i], &m))
             continue;
         if (!Append(array, capacity, count, m))
             break;
@@ -93,7 +127,7 @@ int PolylinesAlt(const CPolyline_type& outer, const CPolyline_type& inner, CVect
     for (UINT i = 1; i < outer.GetCount(); ++i)
         for (UINT j = 1; j < inner.GetCount(); ++j) {
             CVector m;
-            if (NearestPointLines3D(a[i - 1], a[i], b[j - 1], b[j], &m) == 0)
+            if (!LinesMidpoint(a[i - 1], a[i], b[j - 1], b[j], &m))
                 continue;
             if (PointOnSegment3D(a[i - 1], a[i], m, 0, GEOM_TOL) == 0
                 || PointOnSegment3D(b[j - 1], b[j], m, 0, GEOM_TOL) == 0)
@@ -287,7 +321,7 @@ int Elem_Intersect_Alt(CGraphicElem& a, CGraphicElem& b, CVector** out)
     switch (ga * 10 + gb) {
     case 22: {
         CVector m;
-        if (NearestPointLines3D(seg(a).GetStart(), seg(a).GetEnd(), seg(b).GetStart(), seg(b).GetEnd(), &m) != 0) {
+        if (LinesMidpoint(seg(a).GetStart(), seg(a).GetEnd(), seg(b).GetStart(), seg(b).GetEnd(), &m)) {
             (*array)[0] = m;
             n = 1;
         }
@@ -333,7 +367,9 @@ int Elem_Intersect_Alt(CGraphicElem& a, CGraphicElem& b, CVector** out)
     // transversal crossings of a segment and an arc) is found by the exact routine and added,
     // and an exact point both elements accept stands for SISL's points within 0.01 of it
     // (along a flat tangency SISL's may lie that far off; at a small arc's tangency it gave
-    // the arc's start, or two points for one contact).
+    // the arc's start, or two points for one contact). SISL's points off a support by the
+    // tolerance go (the spline form of an arc of radius 0.001 far from the origin is that far
+    // from the arc).
     const int pair = ga * 10 + gb;
     if (pair == 23 || pair == 32 || pair == 33) {
         std::vector<CVector> got(*array, *array + std::max(0, n));
@@ -352,6 +388,8 @@ int Elem_Intersect_Alt(CGraphicElem& a, CGraphicElem& b, CVector** out)
             if (!Append(array, capacity, n, g))
                 break;
         for (const CVector& g : got) {
+            if (!OnSupport(a, g) || !OnSupport(b, g))
+                continue;
             bool known = false;
             for (const CVector& q : sure)
                 known = known || g.Dist(q) < SAME_CONTACT;

@@ -146,7 +146,10 @@ CGeometrie* CSpline_type::ReduceToPrimitive()
         arc = new CArc_type();
         arc->SetCircle(first, c, n);
     } else {
-        arc = new CArc_type(first, m_Polyline->GetPoint(m / 2), last);
+        // Points too close for an arc leave the spline as it is.
+        arc = Arc_From_3Points(first, m_Polyline->GetPoint(m / 2), last);
+        if (!arc)
+            return this;
     }
     arc->GetAttributes().CopyFrom(m_Attributes);
     return arc;
@@ -186,8 +189,10 @@ CGeometrie* CPolyline_type::ToFittedElement()
         if (n >= 2 && spline->IsStraight()) {
             result = new CSegment_type(pl->GetPoint(0), pl->GetPoint(n - 1));
             delete spline;
-        } else if (n >= 3 && spline->IsCircle(nullptr, nullptr, nullptr, GEOM_TOL)) {
-            result = new CArc_type(pl->GetPoint(0), pl->GetPoint(n / 2), pl->GetPoint(n - 1));
+        } else if (CArc_type* arc = n >= 3 && spline->IsCircle(nullptr, nullptr, nullptr, GEOM_TOL)
+                       ? Arc_From_3Points(pl->GetPoint(0), pl->GetPoint(n / 2), pl->GetPoint(n - 1))
+                       : nullptr) {
+            result = arc;
             delete spline;
         } else {
             result = spline;
@@ -230,8 +235,8 @@ CGeometrie* CSpline_type::ProjectOnPlane(CVector planePoint, CVector normal)
         const CVector first = pl->GetPoint(0), last = pl->GetPoint(m - 1);
         if (first.Dist(last) < GEOM_TOL)
             result = FullCircleAbout(first, CentreOf3Points(first, pl->GetPoint(m / 2), pl->GetPoint(m - 2)));
-        else
-            result = new CArc_type(first, pl->GetPoint(m / 2), last);
+        else if (CArc_type* arc = Arc_From_3Points(first, pl->GetPoint(m / 2), last))
+            result = arc;
     }
     if (result != dup)
         delete dup;

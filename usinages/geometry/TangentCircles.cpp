@@ -162,7 +162,12 @@ void Search(CGeometrie* const elements[3], double refX, double refY, double z, d
 
 void Circle_AddByCentre(double x, double y, double z, double r, CGrElemTree* tree)
 {
-    tree->AddTail(new CArc_type(CVector(x - r, y, z), CVector(x, y + r, z), CVector(x + r, y, z)));
+    const CVector a(x - r, y, z), b(x + r, y, z), c(x, y, z);
+    // A circle too small for the three-point form takes its centre.
+    if (CArc_type* arc = Arc_From_3Points(a, CVector(x, y + r, z), b))
+        tree->AddTail(arc);
+    else if (r > 1e-12)
+        tree->AddTail(new CArc_type(a, b, -1, c));
 }
 
 bool Apollonius_Solve(double x1, double y1, double r1, double x2, double y2, double r2, double x3,

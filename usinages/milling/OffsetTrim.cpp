@@ -1031,6 +1031,21 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
     const size_t n = elems.size();
     if (n < 2)
         return;
+    // Mostly the pieces come in the loop's order: a side that the next one continues (or the
+    // one before reaches) is not free there. When every side is held so at both ends there
+    // is no gap to close, and nothing to search.
+    std::vector<char> heldStart(n, 0), heldEnd(n, 0);
+    bool anyLoose = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!side[i])
+            continue;
+        const size_t next = i + 1 < n ? i + 1 : 0, prev = i > 0 ? i - 1 : n - 1;
+        heldStart[i] = side[prev] && ends[prev].DistXY(starts[i]) < GEOM_TOL;
+        heldEnd[i] = side[next] && starts[next].DistXY(ends[i]) < GEOM_TOL;
+        anyLoose = anyLoose || !heldStart[i] || !heldEnd[i];
+    }
+    if (!anyLoose)
+        return;
     // The ends sorted along x: the neighbours of a point are found by a window.
     std::vector<size_t> byStart, byEnd;
     for (size_t i = 0; i < n; ++i) {
@@ -1086,8 +1101,8 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
     for (size_t i = 0; i < n; ++i) {
         if (!side[i])
             continue;
-        startFree[i] = isFree(i, false, deadBefore[i]);
-        endFree[i] = isFree(i, true, deadAfter[i]);
+        startFree[i] = !heldStart[i] && isFree(i, false, deadBefore[i]);
+        endFree[i] = !heldEnd[i] && isFree(i, true, deadAfter[i]);
     }
     bool closed = false;
     const double d = std::fabs(distance);
@@ -1144,6 +1159,7 @@ void RemoveSpurs(CGrElemTree& split)
     for (int pass = 0; pass < 4; ++pass) {
         std::vector<CGeometrie*> elems;
         std::vector<CVector> starts, ends;
+        bool anyShort = false;
         for (POSITION pos = split.GetHeadPosition(); pos;) {
             CGeometrie* g = AsGeom(split.GetNext(pos));
             if (!g)
@@ -1151,9 +1167,11 @@ void RemoveSpurs(CGrElemTree& split)
             elems.push_back(g);
             starts.push_back(Elem_StartPoint(*g));
             ends.push_back(Elem_EndPoint(*g));
+            anyShort = anyShort || g->GetLength() < CORNER_GAP;
         }
         const size_t n = elems.size();
-        if (n < 3)
+        // Only pieces shorter than CORNER_GAP can be spurs.
+        if (n < 3 || !anyShort)
             return;
         std::vector<size_t> byStart(n), byEnd(n);
         for (size_t i = 0; i < n; ++i)
@@ -1374,6 +1392,11 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
         CGraphicElem* e = source.GetNext(pos);
         CGeometrie* g = AsGeom(e);
         if (!g)
+            continue;
+        // An element of no extent (an arc of length 0 at a point, as a refused three-point
+        // arc is) has no direction to offset: its neighbours meet where it lies.
+        if (!g->IsClosed() && g->GetLength() < GEOM_TOL && Elem_StartPoint(*g).Dist(Elem_EndPoint(*g)) < 1e-12
+            && (g->GetType() != 3 || static_cast<CArc_type*>(g)->GetRadius() == 0.0 || g->GetLength() == 0.0))
             continue;
         if (last && last->GetType() == 2 && g->GetType() == 2 && last->GetLength() < GEOM_TOL
             && g->IsFlat() && last->IsFlat()) {

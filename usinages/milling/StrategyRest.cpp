@@ -272,8 +272,7 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                     continue;
                 const CVector C = small->GetCentre();
                 CArc_type circle;
-                circle.SetBy3Points(CVector(C.x + h, C.y, C.z), CVector(C.x, C.y + h, C.z), CVector(C.x - h, C.y, C.z));
-                circle.SetFullCircle();
+                circle.SetCircle(CVector(C.x + h, C.y, C.z), C, CVector(0, 0, 1));
                 bool crosses = false;
                 for (POSITION lp = loop.GetHeadPosition(); lp && !crosses;)
                     crosses = !CrossingPoints(*AsGeom(loop.GetNext(lp)), circle).empty();

@@ -61,17 +61,6 @@ CVector Turned(CVector p, const CMatrix44& m)
 
 bool Lies(CGeometrie& e, const CVector& p) { return e.IsPointOn(&p, 1, kPointTol) != 0; }
 
-// The arc through three points (start, middle, end); none when they define no arc.
-CArc_type* ArcThrough(const CVector& s, const CVector& m, const CVector& e)
-{
-    auto* arc = new CArc_type;
-    if (!arc->SetBy3Points(s, m, e)) {
-        delete arc;
-        return nullptr;
-    }
-    return arc;
-}
-
 bool FirstCrossing(CGeometrie& a, CGeometrie& b, CVector* p)
 {
     CVector* points = nullptr;
@@ -191,7 +180,7 @@ CArc_type* TangentThrough(CGeometrie& e, CGeometrie& partner, const CVector& v, 
     q.z = 0.0;
     if (partnerTurn)
         q = Turned(q, *partnerTurn);
-    return ArcThrough(q, v, p);
+    return Arc_From_3Points(q, v, p);
 }
 
 // Steps of the tip: the fillet (automatic or of a radius). False when a radius fits nowhere.
@@ -449,7 +438,7 @@ void Gear_Build_Profile(double z, double n, BYTE, double m, double de, double ds
     const CVector e = EndOf(*t.out.back());
     if (!pointed) {
         if (e.y >= kAxisTol) {
-            t.tip = ArcThrough(e, CVector(de / 2.0, 0, 0), CVector(e.x, -e.y, e.z));
+            t.tip = Arc_From_3Points(e, CVector(de / 2.0, 0, 0), CVector(e.x, -e.y, e.z));
         } else {
             CSegment_type axis(0, 0, 0, 10000, 0, 0);
             for (size_t i = 0; i < t.out.size() && !pointed; ++i) {
@@ -475,7 +464,7 @@ void Gear_Build_Profile(double z, double n, BYTE, double m, double de, double ds
     if (built) {
         const CVector start = StartOf(*t.out.front());
         const CVector opposite = Turned(CVector(start.x, -start.y, start.z), next);
-        t.root = ArcThrough(start, CVector(ds / 2.0, 0, start.z), opposite);
+        t.root = Arc_From_3Points(start, CVector(ds / 2.0, 0, start.z), opposite);
         if (t.root)
             t.root->MakeComplementary();
         built = t.root && RootFillet(t, rr, autoRoot, next) && !t.out.empty();
@@ -555,7 +544,7 @@ void Gear_Build_Profile_Alt(double z, double n, BYTE, double p, double dt, doubl
         if (count > 0) {
             const CVector end = count > 1 && cut[1].y < cut[0].y ? cut[1] : cut[0];
             outList.push_back(new CArc_type(q, end, 1, c));
-            tip = ArcThrough(end, CVector(tipR, 0, 0), CVector(end.x, -end.y, end.z));
+            tip = Arc_From_3Points(end, CVector(tipR, 0, 0), CVector(end.x, -end.y, end.z));
             if (tip) {
                 tip->SetRole(1);
                 outList.push_back(tip);

@@ -71,10 +71,12 @@ CGeometrie* Lifted(CGeometrie& g, double level)
     return copy;
 }
 
-CArc_type* ArcThrough(const CVector& s, const CVector& m, const CVector& e)
+// The arc through three points appended to out; points that define none give their chord,
+// or nothing.
+void AddArcThrough(std::vector<CGeometrie*>& out, const CVector& s, const CVector& m, const CVector& e)
 {
-    CArc_type* a = new CArc_type(s, m, e);
-    return a;
+    if (CGeometrie* g = Elem_From_3Points(s, m, e))
+        out.push_back(g);
 }
 
 // Samples of an element for the ruled curve: its count, a spline not defined by points
@@ -153,11 +155,11 @@ void WallPieces(CGeometrie& b, CGeometrie& t, double level, bool keep, std::vect
             if (ab.IsFullCircle()) {
                 const CVector q3 = At(PointAt(ab, 0.75), PointAt(at, 0.75), ts, level);
                 const CVector q1 = At(PointAt(ab, 0.25), PointAt(at, 0.25), ts, level);
-                out.push_back(ArcThrough(s, q3, m));
-                out.push_back(ArcThrough(m, q1, s));
+                AddArcThrough(out, s, q3, m);
+                AddArcThrough(out, m, q1, s);
                 return;
             }
-            out.push_back(ArcThrough(s, m, At(be, te0, te, level)));
+            AddArcThrough(out, s, m, At(be, te0, te, level));
             return;
         }
     } else if ((bPoint && tt == 3 && !tPoint) || (tPoint && bt == 3 && !bPoint)) {
@@ -178,7 +180,7 @@ void WallPieces(CGeometrie& b, CGeometrie& t, double level, bool keep, std::vect
             // Start, middle and end of the point counted as a circle of radius 0.
             const CVector bm = bPoint ? bs : PointAt(b, 0.5);
             const CVector tm0 = bPoint ? PointAt(t, 0.5) : ts0;
-            out.push_back(ArcThrough(At(bs, ts0, ts, level), At(bm, tm0, ts, level), At(be, te0, te, level)));
+            AddArcThrough(out, At(bs, ts0, ts, level), At(bm, tm0, ts, level), At(be, te0, te, level));
             return;
         }
     } else if (!bPoint && !tPoint && bt == 8 && tt == 8) {

@@ -195,7 +195,8 @@ CGeometrie* PointListElement(const std::vector<CVector>& pts)
     // The cubic through points of a circle leaves it near its free ends: the points decide.
     CVector centre;
     if (PointsOnCircle(pts, pts.front(), pts[n / 2], pts.back(), &centre))
-        return new CArc_type(pts.front(), pts[n / 2], pts.back());
+        if (CArc_type* arc = Arc_From_3Points(pts.front(), pts[n / 2], pts.back()))
+            return arc;
     return new CSpline_type(pts.data(), static_cast<int>(n));
 }
 
@@ -354,11 +355,14 @@ void CProfils_user::BuildGeometry()
                 segment();
                 break;
             }
+            // Points too close for an arc make its chord, or nothing.
             if (deep)
-                U->AddTail(new CArc_type(P0, P2, P1));
-            auto* arc = new CArc_type(Q0, CVector(P2.x, P2.y, lower(r.z3)), Q1);
-            GiveAttributes(arc, r, maps);
-            L->AddTail(arc);
+                if (CGeometrie* up = Elem_From_3Points(P0, P2, P1))
+                    U->AddTail(up);
+            if (CGeometrie* arc = Elem_From_3Points(Q0, CVector(P2.x, P2.y, lower(r.z3)), Q1)) {
+                GiveAttributes(arc, r, maps);
+                L->AddTail(arc);
+            }
             break;
         }
         case PUE_POINT_LIST: {
@@ -376,14 +380,16 @@ void CProfils_user::BuildGeometry()
                 if (n == 2)
                     return new CSegment_type(v[0], v[1]);
                 if (n == 3)
-                    return new CArc_type(v[0], v[1], v[2]);
+                    return Elem_From_3Points(v[0], v[1], v[2]);
                 return PointListElement(v);
             };
             if (deep)
-                U->AddTail(make(up));
-            CGeometrie* g = make(down);
-            GiveAttributes(g, r, maps);
-            L->AddTail(g);
+                if (CGeometrie* u = make(up))
+                    U->AddTail(u);
+            if (CGeometrie* g = make(down)) {
+                GiveAttributes(g, r, maps);
+                L->AddTail(g);
+            }
             break;
         }
         case PUE_SPLINE:

@@ -250,8 +250,8 @@ bool BoundingCircleDone(DWORD)
     const CMiniballPoint c = ball.GetCenter();
     const double r = std::sqrt(std::fmax(0.0, ball.GetSquaredRadius()));
     const double z = box.min.z;
-    auto* circle = new CArc_type(CVector(c[0] - r, c[1], z), CVector(c[0], c[1] + r, z), CVector(c[0] + r, c[1], z));
-    circle->SetFullCircle();
+    auto* circle = new CArc_type();
+    circle->SetCircle(CVector(c[0] - r, c[1], z), CVector(c[0], c[1], z), CVector(0, 0, 1));
     circle->GetAttributes() = doc->m_CurrentAttributes;
     doc->AddElem(circle);
     EndContourPick(doc);
@@ -282,12 +282,16 @@ bool BoundingCircleDone(DWORD)
         circle->GetPointAt(0.25, &p25);
         circle->GetPointAt(0.5, &p50);
         circle->GetPointAt(0.75, &p75);
-        circle->SetNotFullCircle();
-        circle->SetBy3Points(p0, p25, p50);
-        auto* second = new CArc_type(p50, p75, p0);
-        second->GetAttributes() = circle->GetAttributes();
-        outline.AddTail(circle);
-        outline.AddTail(second);
+        // A circle too small for its halves stays whole.
+        if (auto* second = Arc_From_3Points(p50, p75, p0)) {
+            circle->SetNotFullCircle();
+            circle->SetBy3Points(p0, p25, p50);
+            second->GetAttributes() = circle->GetAttributes();
+            outline.AddTail(circle);
+            outline.AddTail(second);
+        } else {
+            outline.AddTail(circle);
+        }
         BuildStockProfile(doc, outline, false, min, max);
     }
     FinishOutline(doc, profile);

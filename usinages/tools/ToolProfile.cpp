@@ -33,7 +33,8 @@ void AddArc(std::vector<CGeometrie*>& out, const CVector& a, const CVector& m, c
 {
     if (a.IsNear(b, GEOM_TOL2))
         return;
-    out.push_back(new CArc_type(a, m, b));
+    if (CGeometrie* arc = Elem_From_3Points(a, m, b))
+        out.push_back(arc);
 }
 
 void Conical(const CTool& tool, std::vector<CGeometrie*>& out)

@@ -63,7 +63,9 @@ CArc_type* Arc(const CVector& a, const CVector& m, const CVector& b, bool conver
 {
     if (a.IsNear(b, kNear2))
         return nullptr;
-    CArc_type* arc = new CArc_type(a, m, b);
+    CArc_type* arc = Arc_From_3Points(a, m, b);
+    if (!arc)
+        return nullptr;
     if (convert)
         ConvertElem(arc);
     return arc;
@@ -74,7 +76,9 @@ CArc_type* CircleThrough(const CVector& p, bool convert)
     const CVector a(-p.x, p.y, p.z);
     if (a.IsNear(p, kNear2))
         return nullptr;
-    CArc_type* arc = new CArc_type(a, CVector(-p.y, p.x, p.z), p);
+    CArc_type* arc = Arc_From_3Points(a, CVector(-p.y, p.x, p.z), p);
+    if (!arc)
+        return nullptr;
     arc->SetFullCircle();
     if (convert)
         ConvertElem(arc);

@@ -224,10 +224,15 @@ private:
                 through = c + CVector(0, r, 0);
                 to = c - CVector(r, 0, 0);
             }
+            CArc_type* other = Arc_From_3Points(to, c * 2.0 - through, from);
+            if (!other) {
+                m_Elems.AddTail(k);
+                m_Changed = true;
+                continue;
+            }
             k->SetNotFullCircle();
             k->SetBy3Points(from, through, to);
             m_Elems.AddTail(k);
-            CArc_type* other = new CArc_type(to, c * 2.0 - through, from);
             other->GetAttributes() = k->GetAttributes();
             m_Elems.AddTail(other);
             m_Changed = true;

@@ -108,11 +108,11 @@ TEST(Arc, SetBy3PointsGivesCentreRadiusSignAndAngles)
         EXPECT_NEAR(f.GetLength(), 0.002, 1e-12);
     }
 
-    // A middle within the tolerance of the start gives the degenerate arc.
+    // A middle within the tolerance of the start gives the degenerate arc, at the start.
     CArc_type d(CVector(3, 4, 5), CVector(3.0003, 4, 5), CVector(8, 9, 5));
-    ExpectVec(d.GetStart(), 0, 0, 0);
-    ExpectVec(d.GetEnd(), 0, 0, 0);
-    ExpectVec(CentreArc(d), 0, 0, 0);
+    ExpectVec(d.GetStart(), 3, 4, 5);
+    ExpectVec(d.GetEnd(), 3, 4, 5);
+    ExpectVec(CentreArc(d), 3, 4, 5);
     EXPECT_EQ(d.GetRadius(), 0);
     EXPECT_EQ(d.GetSweepAngle(), 0);
     EXPECT_EQ(d.StepCount(0.01), 0u);
@@ -496,8 +496,17 @@ TEST(Arc, CircleIntersections)
             EXPECT_NEAR(std::hypot(out[0].x, out[0].y), 5, 1e-9);
         }
     }
+    // A segment shorter than the tolerance meets the circle by its line; a point segment
+    // only where it lies on the circle.
     CSegment_type tiny(CVector(1, 1, 0), CVector(1.0001, 1, 0));
-    EXPECT_EQ(tiny.IntersectCircle(a, out), 0);
+    ASSERT_EQ(tiny.IntersectCircle(a, out), 2);
+    ExpectVec(out[0], -std::sqrt(24.0), 1, 0);
+    ExpectVec(out[1], std::sqrt(24.0), 1, 0);
+    CSegment_type point(CVector(3, 4.0002, 0), CVector(3, 4.0002, 0));
+    ASSERT_EQ(point.IntersectCircle(a, out), 1);
+    ExpectVec(out[0], 3, 4.0002, 0);
+    CSegment_type apart(CVector(3, 4.001, 0), CVector(3, 4.001, 0));
+    EXPECT_EQ(apart.IntersectCircle(a, out), 0);
 }
 
 TEST(Arc, PolylineIntersectionsCountBeyond255)

@@ -18,6 +18,8 @@ struct Family {
     const char* name;
     int count;  // shapes in the default run
     std::function<std::vector<Shape>(std::mt19937&, std::string*)> make;
+    // The distance of a shape (unsigned: outwards when positive); a random one when not given.
+    std::function<double(std::mt19937&, const Shape&)> distance = nullptr;
 };
 
 unsigned SeedFromEnv(unsigned fallback)
@@ -55,7 +57,7 @@ void CheckFamily(const Family& f, unsigned salt)
     for (int k = 0; k < count; ++k) {
         std::string name;
         const std::vector<Shape> set = f.make(rng, &name);
-        const double d = RandomDistance(rng);
+        const double d = f.distance && !set.empty() ? f.distance(rng, set.front()) : RandomDistance(rng);
         const bool farToo = k % 4 == 0;
         for (const Shape& s : set) {
             ++shapes;
@@ -771,4 +773,254 @@ TEST(OffsetHostileTest, CShapesAndKeyholes)
 TEST(OffsetHostileTest, TinyStepsFarFromTheOrigin)
 {
     CheckFamily({"tiny steps at 1e5", 300, [](std::mt19937& r, std::string*) { return One(TinyStepsFar(r)); }}, 11);
+}
+
+namespace {
+
+// A polygon whose every corner is cut by a chamfer of 1e-5 to 1e-2 (each its own), far from
+// the origin (1e3 to 1e6).
+Shape TinyChamfersFar(std::mt19937& rng)
+{
+    Shape base = Uniform(rng, 0, 1) < 0.5 ? Star(rng, 5 + static_cast<int>(Uniform(rng, 0, 12)))
+                                          : Polygon({CVector(0, 0, 0), CVector(LogUniform(rng, 1, 60), 0, 0),
+                                                     CVector(LogUniform(rng, 1, 60), LogUniform(rng, 1, 60), 0),
+                                                     CVector(0, LogUniform(rng, 1, 60), 0)});
+    const size_t n = base.points.size();
+    std::vector<CVector> p;
+    for (size_t i = 0; i < n; ++i) {
+        const CVector a = base.points[(i + n - 1) % n], b = base.points[i], c = base.points[(i + 1) % n];
+        const double cut = LogUniform(rng, 1e-5, 1e-2);
+        CVector u = a - b, v = c - b;
+        u.SetLength(std::min(cut, 0.25 * (a - b).Length()));
+        v.SetLength(std::min(cut, 0.25 * (c - b).Length()));
+        p.push_back(b + u);
+        p.push_back(b + v);
+    }
+    const double far = LogUniform(rng, 1e3, 1e6);
+    return MaybeReversed(rng, Translated(Polygon(p), far * (Uniform(rng, 0, 1) < 0.5 ? 1 : -1),
+                                         far * (Uniform(rng, 0, 1) < 0.5 ? 1 : -1)));
+}
+
+// A circle of 3 to 8 arcs, one of them 1e-8 to 5e-4 long, near the origin or at 1e5.
+Shape ArcsCircleWithAMicroArc(std::mt19937& rng)
+{
+    const double r = LogUniform(rng, 0.1, 30), at = Uniform(rng, -M_PI, M_PI);
+    const double t = LogUniform(rng, 1e-8, 5e-4) / r;
+    const int n = 3 + static_cast<int>(Uniform(rng, 0, 6));
+    const CVector c = Uniform(rng, 0, 1) < 0.5 ? CVector(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0)
+                                               : CVector(1e5 + Uniform(rng, -50, 50), -1e5, 0);
+    std::vector<double> angles = {at, at + t};
+    for (int i = 2; i < n; ++i)
+        angles.push_back(at + t + (2 * M_PI - t) * (i - 1 + Uniform(rng, -0.3, 0.3)) / (n - 1));
+    Shape s;
+    for (size_t i = 0; i < angles.size(); ++i) {
+        const double a0 = angles[i], a1 = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * M_PI;
+        s.points.push_back(PolarAt(c, r, a0));
+        s.bulge.push_back(-r * (1.0 - std::cos(0.5 * (a1 - a0))));
+    }
+    return MaybeReversed(rng, s);
+}
+
+// An L of random size whose inner corner is rounded by an arc of radius r (concave seen
+// from outside).
+Shape InnerFilletL(std::mt19937& rng, double* radius)
+{
+    const double w = LogUniform(rng, 4, 80), h = LogUniform(rng, 4, 80);
+    const double tx = w * Uniform(rng, 0.2, 0.7), ty = h * Uniform(rng, 0.2, 0.7);
+    const double r = std::min(w - tx, h - ty) * LogUniform(rng, 0.01, 0.9);
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    // Counter-clockwise: along the bottom, up the right, left along the top of the foot to
+    // the fillet, the fillet up into the leg, up the leg's side, along its top, down.
+    Shape s = Polygon({o, o + CVector(w, 0, 0), o + CVector(w, ty, 0), o + CVector(tx + r, ty, 0),
+                       o + CVector(tx, ty + r, 0), o + CVector(tx, h, 0), o + CVector(0, h, 0)});
+    // The quarter arc from (tx + r, ty) to (tx, ty + r) about (tx + r, ty + r): its middle lies
+    // to the right of the chord's travel.
+    s.bulge[3] = -r * (1.0 - std::cos(M_PI / 4));
+    *radius = r;
+    return MaybeReversed(rng, s);
+}
+
+// A shape that an inward offset of exactly the returned distance collapses to a line or a
+// point: a rectangle by half its width, a circle by its radius, a slot (two half circles
+// and two sides) by its half width.
+Shape Collapsing(std::mt19937& rng, double* distance)
+{
+    const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
+    const double w = LogUniform(rng, 0.002, 40), l = w * LogUniform(rng, 1.0, 20);
+    Shape s;
+    switch (static_cast<int>(Uniform(rng, 0, 3))) {
+    case 0:
+        s = Polygon({o, o + CVector(l, 0, 0), o + CVector(l, w, 0), o + CVector(0, w, 0)});
+        break;
+    case 1:
+        s.points = {o + CVector(0.5 * w, 0, 0), o - CVector(0.5 * w, 0, 0)};
+        s.bulge = {0.5 * w, 0.5 * w};
+        break;
+    default:
+        s.points = {o, o + CVector(l, 0, 0), o + CVector(l, w, 0), o + CVector(0, w, 0)};
+        s.bulge = {0.0, 0.5 * w, 0.0, 0.5 * w};
+        break;
+    }
+    *distance = -0.5 * w;
+    return MaybeReversed(rng, s);
+}
+
+}  // namespace
+
+TEST(OffsetHostileTest, AtTheToleranceDistance)
+{
+    // Every family offset by exactly the tolerance either way.
+    Glyphs glyphs;
+    auto at = [](std::mt19937& r, const Shape&) { return Uniform(r, 0, 1) < 0.5 ? 0.0005 : -0.0005; };
+    CheckFamily({"star at 0.0005", 200, [](std::mt19937& r, std::string*) { return One(MixedStar(r)); }, at}, 20);
+    CheckFamily({"1e-3 edges at 0.0005", 300, [](std::mt19937& r, std::string*) { return One(TinyEdges(r)); }, at}, 21);
+    CheckFamily({"near-collinear at 0.0005", 200, [](std::mt19937& r, std::string*) { return One(NearCollinear(r)); }, at},
+                22);
+    CheckFamily({"spikes at 0.0005", 300, [](std::mt19937& r, std::string*) { return One(Spikes(r)); }, at}, 23);
+    CheckFamily({"rounded at 0.0005", 300,
+                 [](std::mt19937& r, std::string*) { return One(RoundedRectangle(r, Uniform(r, 0, 1) < 0.5)); }, at},
+                24);
+    CheckFamily({"tiny corner arcs at 0.0005", 200, [](std::mt19937& r, std::string*) { return One(TinyCornerArcs(r)); },
+                 at},
+                25);
+    CheckFamily({"micro-arc circle at 0.0005", 200,
+                 [](std::mt19937& r, std::string*) { return One(ArcsCircleWithAMicroArc(r)); }, at},
+                26);
+    CheckFamily({"combs at 0.0005", 100, [](std::mt19937& r, std::string*) { return One(Comb(r)); }, at}, 33);
+    CheckFamily({"C and keyhole at 0.0005", 200, [](std::mt19937& r, std::string*) { return One(CAndKeyhole(r)); }, at},
+                34);
+    CheckFamily({"tiny steps far at 0.0005", 200, [](std::mt19937& r, std::string*) { return One(TinyStepsFar(r)); }, at},
+                35);
+    CheckFamily({"tiny chamfers far at 0.0005", 300,
+                 [](std::mt19937& r, std::string*) { return One(TinyChamfersFar(r)); }, at},
+                36);
+    CheckFamily({"notches at 0.0005", 200,
+                 [](std::mt19937& r, std::string*) {
+                     double radius = 0.0;
+                     return One(ConcaveNotch(r, &radius));
+                 },
+                 at},
+                37);
+    if (glyphs.Available())
+        CheckFamily({"glyph at 0.0005", 300, [&](std::mt19937& r, std::string* name) { return glyphs.Random(r, name); },
+                     at},
+                    27);
+}
+
+TEST(OffsetHostileTest, CirclesOfArcsOneOfThemMicro)
+{
+    CheckFamily({"circle of arcs with a micro-arc", 600,
+                 [](std::mt19937& r, std::string*) { return One(ArcsCircleWithAMicroArc(r)); }},
+                28);
+}
+
+TEST(OffsetHostileTest, TinyChamfersFarFromTheOrigin)
+{
+    CheckFamily({"tiny chamfers far", 400, [](std::mt19937& r, std::string*) { return One(TinyChamfersFar(r)); }}, 29);
+}
+
+TEST(OffsetHostileTest, OutwardsByExactlyAConcaveRadius)
+{
+    // Notches and inner fillets offset outwards by their radius exactly: the concave arc's
+    // offset closes to a point.
+    double r = 0.0;
+    CheckFamily({"notch by its radius", 300,
+                 [&](std::mt19937& g, std::string*) { return One(ConcaveNotch(g, &r)); },
+                 [&](std::mt19937&, const Shape&) { return r; }},
+                30);
+    CheckFamily({"inner fillet by its radius", 300,
+                 [&](std::mt19937& g, std::string*) { return One(InnerFilletL(g, &r)); },
+                 [&](std::mt19937&, const Shape&) { return r; }},
+                31);
+}
+
+TEST(OffsetHostileTest, AtTheCollapseDistance)
+{
+    // Rectangles, circles and slots offset inwards by exactly half their width (what is left
+    // runs along the middle line, at the distance everywhere, or nothing), and by a hair more
+    // (nothing: no remnant).
+    double d = 0.0;
+    CheckFamily({"collapsing", 150, [&](std::mt19937& g, std::string*) { return One(Collapsing(g, &d)); },
+                 [&](std::mt19937&, const Shape&) { return d; }},
+                32);
+    IntersectionsScope intersections;
+    std::mt19937 rng(SeedFromEnv(34041));
+    int failures = 0;
+    const int count = CountFromEnv(150);
+    for (int k = 0; k < count; ++k) {
+        double half = 0.0;
+        const Shape s = Collapsing(rng, &half);
+        const double d = half - LogUniform(rng, 0.001, 0.1) * std::fabs(half);
+        const Outcome o = CheckOffset(s, d);
+        if ((!o.fault.empty() || o.loops != 0 || std::fabs(o.area) > 1e-9) && ++failures <= 5)
+            ADD_FAILURE() << "shape " << k << " d " << d << " beyond the collapse at " << half << ": " << o.loops
+                          << " loops of area " << o.area << " " << o.fault << "\n  " << Describe(s);
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
+}
+
+TEST(OffsetHostileTest, CirclesOfThreePointArcsOneOfThemMicro)
+{
+    // Circles of 3 to 8 arcs, each made by the three-point constructor as a caller would, one
+    // of them 1e-8 to 5e-4 long (too short for its points: an arc of length 0 at its start),
+    // near the origin and at 1e5, offset either way (a fifth by the tolerance): the offset is
+    // the circle of radius r + d, every point of it within the tolerance (a closed form), one
+    // loop while r + d > 0.001, none while r + d < -0.001. Points of a piece left on the
+    // source (0.0006 nearer than the distance) and loops lost outwards were found here.
+    IntersectionsScope intersections;
+    const unsigned seed = SeedFromEnv(34040);
+    std::mt19937 rng(seed);
+    const int count = CountFromEnv(2000);
+    int failures = 0;
+    for (int k = 0; k < count; ++k) {
+        const double r = LogUniform(rng, 0.1, 30), at = Uniform(rng, -M_PI, M_PI);
+        const double t = LogUniform(rng, 1e-8, 5e-4) / r;
+        const int n = 3 + static_cast<int>(Uniform(rng, 0, 6));
+        const CVector c = Uniform(rng, 0, 1) < 0.5 ? CVector(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0)
+                                                   : CVector(1e5 + Uniform(rng, -50, 50), -1e5, 0);
+        std::vector<double> angles = {at, at + t};
+        for (int i = 2; i < n; ++i)
+            angles.push_back(at + t + (2 * M_PI - t) * (i - 1 + Uniform(rng, -0.3, 0.3)) / (n - 1));
+        std::vector<CGeometrie*> arcs;
+        for (size_t i = 0; i < angles.size(); ++i) {
+            const double a0 = angles[i], a1 = i + 1 < angles.size() ? angles[i + 1] : angles[0] + 2 * M_PI;
+            arcs.push_back(new CArc_type(PolarAt(c, r, a0), PolarAt(c, r, 0.5 * (a0 + a1)), PolarAt(c, r, a1)));
+        }
+        if (Uniform(rng, 0, 1) < 0.5) {
+            std::reverse(arcs.begin(), arcs.end());
+            for (CGeometrie* e : arcs)
+                e->Reverse();
+        }
+        OwnedTree source;
+        for (CGeometrie* e : arcs)
+            source.AddTail(e);
+        const double d = k % 5 == 0 ? (Uniform(rng, 0, 1) < 0.5 ? 0.0005 : -0.0005) : RandomDistance(rng);
+        CVector mn, mx;
+        const signed char sense = GetListRunBox(source, 0, source.GetCount(), &mn, &mx);
+        CProfileList result;
+        Chain_Offset_Uniform(result, 0, sense == 1 ? d : -d, PATH_NO_CORNER_LIMIT, source);
+        const double want = r + d;
+        std::ostringstream fault;
+        int loops = 0;
+        double worst = 0.0;
+        for (POSITION pos = result.GetHeadPosition(); pos;) {
+            CProfile* p = result.GetNext(pos);
+            ++loops;
+            for (CGeometrie* e : GeomElems(*p))
+                for (int i = 0; i <= 16; ++i) {
+                    CVector q(0, 0, 0);
+                    e->GetPointAt(i / 16.0, &q);
+                    worst = std::max(worst, std::fabs(q.DistXY(c) - want));
+                }
+            delete p;
+        }
+        if (worst > GEOM_TOL)
+            fault << " a point " << worst << " off the circle of radius r + d;";
+        if ((want > 0.001 && loops != 1) || (want < -0.001 && loops != 0))
+            fault << " " << loops << " loops;";
+        if (!fault.str().empty() && ++failures <= 5)
+            ADD_FAILURE() << "seed " << seed << " shape " << k << " r " << r << " micro-arc " << t * r << " of " << n
+                          << " arcs at (" << c.x << ", " << c.y << ") d " << d << ":" << fault.str();
+    }
+    EXPECT_EQ(failures, 0) << "of " << count;
 }
