@@ -23,10 +23,12 @@
 #include "drilling_turning/turning/TurnThreadProfiles.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
+#include "expressions/FormulaValue.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
+#include "geometry/Intersect.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
@@ -195,7 +197,7 @@ bool CloneElements(const TurnRun& run, CProfile& out)
     CGrElemTree* source = run.op->machinedGeometry ? run.op->machinedGeometry : run.op->geometry;
     if (!source || source->IsEmpty())
         return false;
-    out.SetClonesAsArcs(*source, false);
+    out.SetClonesAsArcs(*source, true);
     out.UpdateFlags();
     out.ComputeOrientation();
     return !out.IsEmpty();
@@ -221,7 +223,7 @@ void Prepare(TurnRun& run)
         run.direction = 1 - run.direction;
     run.R = run.tool.GetDiameter() / 2.0;
     run.pointAngle = Turn_Tool_Edges(run.edges, c, run.tool, run.kind, run.edgeRecord, run.offsetVector);
-    run.autoDepth = c.Z_PROF_PASS.GetText().Find("auto") >= 0;
+    run.autoDepth = Is_Auto_Text(c.Z_PROF_PASS);
     run.passDepth = run.autoDepth ? run.tool.cut_conditions.DSD.GetValue() : c.Z_PROF_PASS.GetValue();
     run.contours = static_cast<int>(c.pass_count);
     if (run.contours < 1 && (run.kind == 3 || run.kind == 4 || run.kind == 10))
@@ -249,8 +251,10 @@ void Prepare(TurnRun& run)
     run.comp.kind = ((run.side == 0) != (run.direction == 0)) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
     run.comp.vectorMode = c.Coupant;
     // Approach and retract points: X is the radius, Z the axial position.
+    // The page's second moves count "Aucun" as 0 before the kinds of the first move: kind -1
+    // (no second point) and the kinds shifted by one.
     run.approachKinds[0] = static_cast<signed char>(c.approach_type);
-    run.approachKinds[1] = static_cast<signed char>(c.approach2_type);
+    run.approachKinds[1] = static_cast<signed char>(c.approach2_type - 1);
     run.approachValues[0] = c.approach_x.GetValue();
     run.approachValues[1] = c.approach2_x.GetValue();
     run.approachPoints[0] = CVector(c.approach_z.GetValue(), c.approach_x.GetValue(), 0);
@@ -258,14 +262,14 @@ void Prepare(TurnRun& run)
     run.approachOrders[0] = c.approach_order;
     run.approachOrders[1] = c.approach2_order;
     run.retract.kinds[0] = c.retract_type;
-    run.retract.kinds[1] = c.retract2_type;
+    run.retract.kinds[1] = c.retract2_type - 1;
     run.retract.values[0] = c.retract_x.GetValue();
     run.retract.values[1] = c.retract2_x.GetValue();
     run.retract.points[0] = CVector(c.retract_z.GetValue(), c.retract_x.GetValue(), 0);
     run.retract.points[1] = CVector(c.retract2_z.GetValue(), c.retract2_x.GetValue(), 0);
     run.retract.orders[0] = c.retract_order;
     run.retract.orders[1] = c.retract2_order;
-    if (c.retract2_type == -1) {
+    if (run.retract.kinds[1] == -1) {
         run.retract.kinds[1] = run.retract.kinds[0];
         run.retract.values[1] = run.retract.values[0];
         run.retract.points[1] = run.retract.points[0];
@@ -407,21 +411,22 @@ bool PrepareProfile(TurnRun& run)
     // way the profile was drawn.
     run.offsetSign = LastEnd(p).x - FirstStart(p).x >= -kTol ? 1.0 : -1.0;
 
+    const double allowX = run.allowX;
     double A, B;
     if (run.kind == 5) {
         A = B = 0;
     } else if (run.kind == 1) {
         A = -run.allowZ;
-        B = -run.allowX;
+        B = -allowX;
     } else {
         A = -(run.allowZ + run.R);
-        B = -(run.allowX + run.R);
+        B = -(allowX + run.R);
     }
     if (std::fabs(A - B) >= kTol) {
         const int flags[2] = {1, 1};
         const CVector zone[2] = {start, end};
         CVector ns = start, ne = end;
-        Turn_Shift_Axis_Allowance(p, &A, B, run.allowZ, run.allowX, flags, zone, &ns, &ne, run.side,
+        Turn_Shift_Axis_Allowance(p, &A, B, run.allowZ, allowX, flags, zone, &ns, &ne, run.side,
                                   run.kind == 1 ? 0.0 : 2 * run.R);
         if (run.kind == 1)
             A = 0;
@@ -936,6 +941,11 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     RotateZ(*zone, -theta);
     RotateZ(unclosed, -theta);
     RotateZ(reference, -theta);
+    // The finished contour: the strokes' retracts keep the nose off it.
+    CProfile finished;
+    finished.CopyFrom(run.profile);
+    RotateZ(finished, -theta);
+    const double clearance = std::fabs(run.d0);
     zone->ComputeBox();
     reference.ComputeBox();
     CSweepLineList lines;
@@ -951,6 +961,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
         zone->DeleteAll();
         unclosed.DeleteAll();
         reference.DeleteAll();
+        finished.DeleteAll();
     };
     if (lines.IsEmpty()) {
         cleanup();
@@ -1085,7 +1096,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
                 flushStored();
             CVector U;
             Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
-                                c.CORRECTOR, path, 0, &unclosed, D);
+                                c.CORRECTOR, path, 0, &unclosed, D, &finished, clearance);
             if (Turn_Move_Crosses(L, U, &reference)) {
                 CVector lo, hi;
                 reference.GetBox(&lo, &hi);
@@ -1117,7 +1128,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     if (std::fabs(run.chipPause) >= kTol)
         path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
     Turn_Angled_Retract(&L, nullptr, nullptr, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
-                        c.CORRECTOR, path, 0, &unclosed, D);
+                        c.CORRECTOR, path, 0, &unclosed, D, &finished, clearance);
     Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
     // 8. Back by theta.
     TurnAppended(path, before, theta);
@@ -1378,11 +1389,13 @@ bool CopyRoughing(TurnRun& run, CGrElemTree& path)
     Turn_Angled_Retract(&L, nullptr, nullptr, run.side != 0 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
                         c.CORRECTOR, path, 1, &centre, reversedEnd());
     Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
-    // 9. Back by -theta.
+    // 9. Back by -theta. The final retract is kept off the nose centre's line, as the loops'
+    // retracts are (the pass here is the finished contour itself).
     TurnAppended(path, before, -theta);
     RotateZ(reference, -theta);
+    RotateZ(centre, -theta);
     run.roughReference.DeleteAll();
-    run.roughReference.CopyFrom(reference);
+    run.roughReference.CopyFrom(centre);
     RotateZ(*pass, -theta);
     cleanup();
     return true;
@@ -1390,6 +1403,120 @@ bool CopyRoughing(TurnRun& run, CGrElemTree& path)
 
 // The holder value of groove roughing: 1 with a fixed holder, flipped for an orientation angle
 // between pi/2 and 3pi/2.
+// The spans (x from, x to) where the horizontal line at y lies inside the closed zone.
+std::vector<std::pair<double, double>> ZoneSpansAt(const CProfile& zone, double y)
+{
+    CVector lo, hi;
+    const_cast<CProfile&>(zone).ComputeBox();
+    const_cast<CProfile&>(zone).GetBox(&lo, &hi);
+    std::vector<double> xs;
+    CSegment_type line(CVector(lo.x - 1, y, 0), CVector(hi.x + 1, y, 0));
+    for (POSITION pos = zone.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(zone.GetNext(pos));
+        if (!g)
+            continue;
+        CVector* pts = nullptr;
+        const int n = Elem_Intersect(*g, line, &pts);
+        for (int k = 0; k < n; ++k) {
+            const CVector q = pts[k];
+            if (g->IsPointOn(&q, 1, kTol) && line.IsPointOn(&q, 1, kTol))
+                xs.push_back(q.x);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    // A crossing at an element's joint is found on both elements.
+    std::vector<double> u;
+    for (double x : xs)
+        if (u.empty() || x - u.back() > 1e-7)
+            u.push_back(x);
+    std::vector<std::pair<double, double>> spans;
+    for (size_t k = 0; k + 1 < u.size(); k += 2)
+        spans.push_back({u[k], u[k + 1]});
+    return spans;
+}
+
+// Each stroke keeps the part of its spans where the line reach farther along y crosses the
+// zone too; strokes left empty go. A stroke is added at the farthest position the blade fits
+// (the zone's extreme in the reach's sense less the reach), where the even spacing of the
+// lines rarely falls.
+void BladeStrokes(const CProfile& zone, double reach, std::vector<CSweepLine*>& strokes)
+{
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    auto limited = [&](double y) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& a : ZoneSpansAt(zone, y))
+            for (const auto& b : ZoneSpansAt(zone, y + reach)) {
+                const double x0 = std::max(a.first, b.first), x1 = std::min(a.second, b.second);
+                if (x1 - x0 >= kTol)
+                    out.push_back({x0, x1});
+            }
+        return out;
+    };
+    auto fill = [](CSweepLine* line, double y, double z, const std::vector<std::pair<double, double>>& spans) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        for (const auto& sp : spans)
+            for (double x : {sp.first, sp.second}) {
+                auto* r = static_cast<SweepCrossing*>(std::malloc(sizeof(SweepCrossing)));
+                *r = SweepCrossing{x, y, z, 0, 0};
+                line->AddTail(r);
+            }
+    };
+    std::vector<CSweepLine*> kept;
+    double far = 0;
+    double z = 0;
+    bool any = false;
+    for (CSweepLine* line : strokes) {
+        const double y = line->GetHead()->y;
+        z = line->GetHead()->z;
+        far = !any ? y : reach > 0 ? std::max(far, y) : std::min(far, y);
+        any = true;
+        const auto spans = limited(y);
+        if (spans.empty()) {
+            freeLine(line);
+            continue;
+        }
+        fill(line, y, z, spans);
+        kept.push_back(line);
+    }
+    if (any) {
+        // The farthest line lies a hair inside the zone's extreme.
+        const double y = far - reach;
+        const auto spans = limited(y);
+        bool known = false;
+        for (CSweepLine* line : kept)
+            known = known || std::fabs(line->GetHead()->y - y) < kTol;
+        if (!spans.empty() && !known) {
+            auto* line = new CSweepLine;
+            fill(line, y, z, spans);
+            // In the strokes' order: the lines run from the top down.
+            auto at = kept.begin();
+            while (at != kept.end() && (*at)->GetHead()->y > y)
+                ++at;
+            kept.insert(at, line);
+        }
+    }
+    strokes = kept;
+}
+
+// How far a grooving blade reaches along the axis from its programmed corner beyond the
+// nose (signed: +x for the first corrector, -x for the second); 0 for a blade that the
+// compensation of both correctors handles, for a tool that is no blade, or one not radial.
+double GrooveBladeReach(const TurnRun& run)
+{
+    if (run.tool.type != 7 || run.cycle->Coupant == 2 || (run.side != 0 && run.side != 1) ||
+        std::fabs(run.tool.retract_value.GetValue()) >= kTol)
+        return 0;
+    const double w = run.tool.cut_length.GetValue() - 2 * run.R;
+    if (w <= kTol)
+        return 0;
+    return run.cycle->Coupant == 1 ? -w : w;
+}
+
 int GrooveHolder(const TurnRun& run)
 {
     int c = run.tool.br_fixe ? 1 : 0;
@@ -1433,6 +1560,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
         reference.DeleteAll();
         return false;
     }
+    // A radial blade wider than its nose reaches across its width from the corner it is
+    // programmed by, along +x for the first corrector and -x for the second: that corner's
+    // strokes keep to where the zone also holds the blade's far corner (the reach, in the
+    // frame of the strokes, is along y).
+    const double blade = GrooveBladeReach(run);
+    const double reachY = TurnedZ(CVector(blade > 0 ? blade - kTol : blade < 0 ? blade + kTol : 0, 0, 0), -theta).y;
     // 3. Levels.
     const int M = std::max(1, static_cast<int>(c.MACH_ANGLE.GetValue()));
     zone->ComputeBox();
@@ -1442,6 +1575,9 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
     CVector rlo, rhi;
     reference.GetBox(&rlo, &rhi);
     const double w = (hi.x - lo.x) / M;
+    // The strokes return at the reference's top; a blade that reaches across its width returns
+    // a nose radius higher, so that it passes over the lands beside the groove.
+    const double returnLevel = rhi.x + (std::fabs(blade) > kTol ? run.R : 0.0);
     const POSITION before = path.GetTailPosition();
     // 5. Compensation values.
     int holder = GrooveHolder(run);
@@ -1482,6 +1618,8 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
             else
                 strokes.push_back(line);
         }
+        if (std::fabs(reachY) > kTol)
+            BladeStrokes(*zone, reachY, strokes);
         if (strokes.empty())
             break;
         const int n = static_cast<int>(strokes.size());
@@ -1565,7 +1703,7 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
                 path.AddTail(m);
             } else {
                 // 6.3 A new stroke: back out to the return point, across, then in.
-                double qx = std::max(S.x, rhi.x);
+                double qx = std::max(S.x, returnLevel);
                 if (M > 1 && qx > xprev + 1.0)
                     qx = xprev + 1.0;
                 const CVector Q(qx, Sp.y, Sp.z);
@@ -1603,7 +1741,7 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
         }
         // 6.4, and the level's end.
         if (!firstMove) {
-            const CVector Q(std::max(lastStart.x, rhi.x), Sp.y, Sp.z);
+            const CVector Q(std::max(lastStart.x, returnLevel), Sp.y, Sp.z);
             if (Q.Dist(L) >= kTol) {
                 Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
                 Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
@@ -1621,6 +1759,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
     RotateZ(reference, theta);
     run.roughReference.DeleteAll();
     run.roughReference.CopyFrom(reference);
+    if (std::fabs(blade) > kTol) {
+        // The final retract keeps the blade over the lands too: its limit a nose radius out.
+        CMatrix44 out;
+        out.SetTranslation(0, run.side == 1 ? -run.R : run.R, 0);
+        run.roughReference.Transform(out);
+    }
     run.corrector = static_cast<int>(corrector);
     zone->DeleteAll();
     reference.DeleteAll();
@@ -1784,8 +1928,13 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     p.ComputeBox();
     CVector lo, hi;
     p.GetBox(&lo, &hi);
+    // A cycle page made for a parting-off operation takes its cut, levels and chamfers from it:
+    // the operation's one segment from (0, r1, z) to (0, r2, z), read as (z, 0, r) here.
+    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
+    if (!source && c.operation)
+        source = dynamic_cast<CTurnPartingSource*>(c.operation);
     TurnPartingArgs a;
-    a.fromOutline = true;
+    a.fromOutline = !(c.page_kind == 4 && source);
     a.outline = &p;
     a.path = &path;
     // The zone points in the record's form (X radius, Z axial); the outline's ends unless the
@@ -1814,10 +1963,6 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.cuttingDiameter = 2 * run.R;
     a.W = run.tool.cut_length.GetValue();
     a.D = run.tool.cut_conditions.DSD.GetValue();
-    // A cycle page made for a parting-off operation takes its levels and chamfers from it.
-    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
-    if (!source && c.operation)
-        source = dynamic_cast<CTurnPartingSource*>(c.operation);
     Turn_Parting_Faces(source, c.page_kind == 4, hi.y, a.faceLevels, a.chamferSizes, a.chamferTypes);
     a.workFeed = run.feeds[FEED_WORK];
     a.riseFeed = run.feeds[FEED_RISE];
@@ -1831,6 +1976,38 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.outline = &outline;
     Turn_Parting_Path(a);
     outline.DeleteAll();
+    // The retract's limit is the nose centre's: the outline grown off the part (the side whose
+    // box reaches farther from the axis) by the nose radius, by the blade's width for a parting
+    // blade, which reaches across from its programmed corner; not the part's surface itself.
+    const double grow = run.tool.type == 7 ? std::max(run.R, run.tool.cut_length.GetValue()) : run.R;
+    if (grow > kTol) {
+        // Lengthened at its ends first: the cut lies beyond the outline's end.
+        Profile_Extend_End(p, true, grow);
+        Profile_Extend_End(p, false, grow);
+        CProfile grown;
+        double best = -1e300;
+        for (double sign : {1.0, -1.0}) {
+            CProfileList out;
+            Chain_Offset_Uniform(out, 1, sign * grow, 2 * GEOM_PI, p);
+            Keep_Open_Profiles(out);
+            if (out.GetCount() == 1) {
+                out.GetHead()->ComputeBox();
+                CVector lo, hi;
+                out.GetHead()->GetBox(&lo, &hi);
+                if (hi.y > best) {
+                    best = hi.y;
+                    grown.DeleteAll();
+                    grown.CopyFrom(*out.GetHead());
+                }
+            }
+            DeleteProfiles(out);
+        }
+        if (!grown.IsEmpty()) {
+            p.DeleteAll();
+            p.CopyFrom(grown);
+            grown.DeleteAll();
+        }
+    }
 }
 
 // Kind 9: the drawn tooth space cut along the profile; then the end-of-thread record and the
