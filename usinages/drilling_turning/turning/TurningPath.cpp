@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/CString.h"
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
@@ -2073,7 +2074,7 @@ void SpecialThreads(TurnRun& run, CGrElemTree& path)
     FinishList(run, path);
 }
 
-void RunOnce(TurnRun& run, CGrElemTree& path)
+void RunCycle(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
     Path_Set_Spindle(TECH_SPINDLE_CW, run.tool.cut_conditions.sens, path, nullptr, run.spindle);
@@ -2156,6 +2157,179 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     FinishList(run, path);
 }
 
+// Whether the path (in machine axes) holds a move at a feed outside the approach brackets.
+bool HasCut(const CGrElemTree& path)
+{
+    double feed = 0;
+    bool approach = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FEED)
+                feed = r->GetValue();
+            else if (r->GetKind() == TECH_BLOCK_BEGIN)
+                approach = true;
+            else if (r->GetKind() == TECH_BLOCK_END)
+                approach = false;
+            continue;
+        }
+        CGeometrie* g = Move(e);
+        if (g && !approach && feed > kTol && g->GetLength() >= kTol)
+            return true;
+    }
+    return false;
+}
+
+// The first point of a move of the finished path (machine axes, mirrored or not) where the
+// tool comes into the part: the nose centre nearer the finished contour than the nose radius,
+// or a move across it; a blade (a parting or grooving tool programmed by one corner) is
+// followed across its width. Threads are cut into the contour by design and are not tested.
+bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
+{
+    if (run.kind == 5 || run.kind == 9)
+        return false;
+    CProfile part;
+    if (!CloneElements(run, part))
+        return false;
+    // Edge chamfers cut the contour's corners by their size.
+    const bool chamfers = run.kind == 12;
+    // The first run with the control's compensation (CORRECTOR 2 or 3) is the part's contour
+    // path itself: it only stays out of the part.
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    const double R = nose - (chamfers ? std::fabs(run.allowX) : 0.0);
+    // The part's region: the contour closed to the axis (outside and face work) or to a far
+    // radius (bores), points along its arcs.
+    std::vector<CVector> poly;
+    for (POSITION pos = part.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
+        if (!g)
+            continue;
+        const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
+        for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
+            CVector q;
+            g->GetPointAt(static_cast<double>(i) / steps, &q);
+            poly.push_back(q);
+        }
+    }
+    if (poly.size() < 2)
+        return false;
+    const bool open = part.IsOpen() != 0;
+    if (open) {
+        const double level = run.side == 1 ? 1e5 : 0.0;
+        poly.push_back(CVector(poly.back().x, level, 0));
+        poly.push_back(CVector(poly.front().x, level, 0));
+    }
+    auto inside = [&](const CVector& p) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const CVector& u = poly[i];
+            const CVector& v = poly[j];
+            if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x)
+                in = !in;
+        }
+        return in;
+    };
+    double blade = 0;
+    if (run.tool.type == 7 && nose > 0 && run.cycle->Coupant != 2 && std::fabs(run.tool.retract_value.GetValue()) < kTol)
+        blade = std::max(0.0, run.tool.cut_length.GetValue() - 2 * R) * (run.cycle->Coupant == 1 ? -1 : 1);
+    auto plane = [&](const CVector& p) {
+        CVector q(p.z, p.x, p.y);
+        if (run.mirrored)
+            q = CVector(q.x, -q.y, -q.z);
+        return q;
+    };
+    auto tooNear = [&](const CVector& q) {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION at = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
+        // (The links' references lie 0.001 short of the nose path.)
+        return d < R - 0.0015 || (d > 0.001 && inside(q));
+    };
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGeometrie* g = Move(path.GetNext(pos));
+        if (!g || g->GetLength() < kTol)
+            continue;
+        const CVector a = plane(Elem_StartPoint(*g)), b = plane(Elem_EndPoint(*g));
+        const int n = std::max(2, std::min(200, static_cast<int>(g->GetLength() / 0.05)));
+        CVector prev;
+        for (int i = 0; i <= n; ++i) {
+            CVector p;
+            g->GetPointAt(static_cast<double>(i) / n, &p);
+            const CVector q = plane(p);
+            for (double t : {0.0, 0.5, 1.0}) {
+                if (t > 0 && std::fabs(blade) <= kTol)
+                    break;
+                if (tooNear(CVector(q.x + t * blade, q.y, q.z))) {
+                    *where = p;
+                    return true;
+                }
+            }
+            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &part)) {
+                *where = p;
+                return true;
+            }
+            prev = q;
+        }
+        (void)a;
+        (void)b;
+    }
+    return false;
+}
+
+// One run, then its test: a path that came into the part is not kept; an empty one says why.
+void RunOnce(TurnRun& run, CGrElemTree& path, CString* reason)
+{
+    const POSITION before = path.GetTailPosition();
+    RunCycle(run, path);
+    auto dropRun = [&]() {
+        // Back to what the list held, and the spindle record of the run.
+        POSITION pos = before;
+        if (pos)
+            path.GetNext(pos);
+        else
+            pos = path.GetHeadPosition();
+        bool spindle = false;
+        while (pos) {
+            const POSITION at = pos;
+            CGraphicElem* e = path.GetNext(pos);
+            auto* r = dynamic_cast<CTech_infos_type*>(e);
+            if (r && !spindle && (r->GetKind() == TECH_SPINDLE_CW || r->GetKind() == TECH_SPINDLE_CCW ||
+                                  r->GetKind() == TECH_SPINDLE_STOP)) {
+                spindle = true;
+                continue;
+            }
+            path.RemoveAt(at);
+            delete e;
+        }
+        path.ReindexAll();
+    };
+    CVector where;
+    if (PathIntoPart(run, path, &where)) {
+        dropRun();
+        if (reason && reason->IsEmpty()) {
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "Tournage : le parcours calculé entrerait dans la pièce (vers X%.3f Z%.3f) ; il n'est pas "
+                          "gardé. Vérifier l'outil (orientation, largeur), le sens d'usinage et les points de la zone.",
+                          where.x, where.z);
+            *reason = Utf8ToCp1252(text).c_str();
+        }
+        return;
+    }
+    if (!HasCut(path) && reason && reason->IsEmpty()) {
+        if (run.kind == 5 && run.cycle->DEPTH.GetValue() < kTol)
+            *reason = Utf8ToCp1252("Filetage : la profondeur des filets est nulle (cocher \"Profondeur filets\" ou la "
+                                   "saisir).")
+                          .c_str();
+        else
+            *reason = Utf8ToCp1252("Tournage : ce cycle ne trouve rien à usiner sur ce profil avec cet outil (zone "
+                                   "vide, profil hors de portée de l'outil ou points de la zone hors du profil).")
+                          .c_str();
+    }
+}
+
 } // namespace
 
 bool Turn_Pass_Offset(int kind, bool autoDepth, int i, int N, double P, double D, double T, double d0,
@@ -2176,8 +2350,10 @@ bool Turn_Pass_Offset(int kind, bool autoDepth, int i, int N, double P, double D
     return true;
 }
 
-void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate)
+void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate, CString* reason)
 {
+    if (reason)
+        reason->Empty();
     CDefUsi* def = operation.GetDefUsi();
     auto* cycle = def ? dynamic_cast<CCycles_tournage*>(def->cycle) : nullptr;
     if (!cycle)
@@ -2202,11 +2378,11 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     TurnRun first;
     makeRun(first);
     if (!twoRuns) {
-        RunOnce(first, path);
+        RunOnce(first, path, reason);
         return;
     }
     DeleteElems(alternate);
-    RunOnce(first, *alternate);
+    RunOnce(first, *alternate, reason);
     if (!operation.secondPath || operation.secondPath == operation.path)
         operation.secondPath = new CGrElemTree;
     else
@@ -2215,5 +2391,5 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     TurnRun second;
     makeRun(second);
     second.firstRun = false;
-    RunOnce(second, *operation.secondPath);
+    RunOnce(second, *operation.secondPath, reason);
 }

@@ -175,7 +175,8 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         }
                         ++cases;
                         CGrElemTree path;
-                        Turning_Path(*op, path);
+                        CString reason;
+                        Turning_Path(*op, path, nullptr, &reason);
                         const auto steps = TurnSteps(path);
                         std::ostringstream label;
                         label << part.name << (mirror ? " miroir" : "") << (reversed ? " inverse" : "") << " cycle "
@@ -278,6 +279,19 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         }
                         if (cuts)
                             ++cutting;
+                        // The road's shaft, drawn either way round, with the page's defaults: the
+                        // roughing, finishing, groove, thread and parting-off all cut.
+                        const bool road = std::string(part.name) == "arbre" && direction == 0 &&
+                                          (cycle.kind == 0 || cycle.kind == 3 || cycle.kind == 5 ||
+                                           cycle.kind == 6 || cycle.kind == 7);
+                        if (road && !cuts)
+                            faults.push_back({label.str(), "no cutting move: " + std::string(reason.GetString())});
+                        else if (std::getenv("MIVO_TURN_MATRIX_EMPTY"))
+                            std::printf("no cut: %s: %s\n", label.str().c_str(), reason.GetString());
+                        // A run without a cutting move says why; one that cuts says nothing.
+                        if (cuts != reason.IsEmpty())
+                            faults.push_back({label.str(), cuts ? "a reason for a path that cuts: " + std::string(reason.GetString())
+                                                                : "no cutting move and no reason"});
                         if (!fault.empty())
                             faults.push_back({label.str(), fault});
                         DeleteElems(&path);
