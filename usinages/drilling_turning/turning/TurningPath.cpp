@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/CString.h"
@@ -179,6 +180,8 @@ struct TurnRun {
     CProfile roughReference;
     double d0 = 0;
     bool firstRun = true;
+    // Why the run cut nothing, when it knows better than "nothing to cut" (UTF-8).
+    std::string why;
 
     ~TurnRun()
     {
@@ -2132,6 +2135,23 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
     }
     if (!PrepareProfile(run))
         return;
+    // A thread runs along a cylinder or a cone (along a face for face threading): a zone that
+    // holds a face (a shoulder) would be cut into at the thread's depth.
+    if (kind == 5) {
+        const bool faceThread = run.side == 2 || run.side == 3;
+        for (POSITION pos = run.profile.GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(run.profile.GetNext(pos));
+            if (!g || g->GetLength() < kTol)
+                continue;
+            const CVector d = Elem_EndPoint(*g) - Elem_StartPoint(*g);
+            const bool steep = std::fabs(d.y) > std::fabs(d.x) + kTol;
+            if (steep != faceThread || (!dynamic_cast<CSegment_type*>(g))) {
+                run.why = "Filetage : la zone à fileter doit être un cylindre ou un cône (sans épaulement ni arrondi) ; "
+                          "choisir son début et sa fin sur le profil (\"Pt Debut\", \"Pt Fin\").";
+                return;
+            }
+        }
+    }
     const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
     if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
@@ -2319,7 +2339,9 @@ void RunOnce(TurnRun& run, CGrElemTree& path, CString* reason)
         return;
     }
     if (!HasCut(path) && reason && reason->IsEmpty()) {
-        if (run.kind == 5 && run.cycle->DEPTH.GetValue() < kTol)
+        if (!run.why.empty())
+            *reason = Utf8ToCp1252(run.why).c_str();
+        else if (run.kind == 5 && run.cycle->DEPTH.GetValue() < kTol)
             *reason = Utf8ToCp1252("Filetage : la profondeur des filets est nulle (cocher \"Profondeur filets\" ou la "
                                    "saisir).")
                           .c_str();

@@ -119,9 +119,15 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
         for (int mirror = 0; mirror < 2; ++mirror)
             for (int reversed = 0; reversed < 2; ++reversed)
                 for (const Cycle& cycle : kCycles)
-                    for (int direction = 0; direction < 2; ++direction) {
+                    for (int direction = 0; direction < 2; ++direction)
+                      for (int whole = 0; whole < 2; ++whole) {
+                        // Threads and grooves also on the whole profile, as the page leaves them
+                        // without their zone's points.
+                        const bool zoned = cycle.kind == 5 || cycle.kind == 6 || cycle.kind == 10;
+                        if (whole && !zoned)
+                            continue;
                         const bool onGroove = cycle.kind == 6 || cycle.kind == 10;
-                        if (onGroove && part.grooveFrom == part.grooveTo)
+                        if (onGroove && part.grooveFrom == part.grooveTo && !whole)
                             continue;
                         // Parting-off and facing work on the outside of a bar.
                         if (part.bore && (cycle.kind == 7 || cycle.kind == 8))
@@ -150,16 +156,18 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         // The zone of a thread or a groove, as picked with "Pt Debut" and "Pt Fin":
                         // the points in the operation's axes (X the radius, Z along the axis).
                         double zoneFrom = 0, zoneTo = 0, zoneRadius = 0;
-                        const bool thread = cycle.kind == 5, groove = cycle.kind == 6 || cycle.kind == 10;
+                        const bool thread = cycle.kind == 5 && !whole, groove = onGroove && !whole;
+                        if (cycle.kind == 5) {
+                            page->pass_count = 5;
+                            page->STEP.SetValue(1.5);
+                            page->DEPTH.SetValue(0.92);
+                        }
                         if (thread) {
                             zoneFrom = sx * part.threadFrom;
                             zoneTo = sx * part.threadTo;
                             zoneRadius = part.threadRadius;
                             page->start_point = CVector(zoneRadius, 0, zoneFrom);
                             page->end_point = CVector(zoneRadius, 0, zoneTo);
-                            page->pass_count = 5;
-                            page->STEP.SetValue(1.5);
-                            page->DEPTH.SetValue(0.92);
                         } else if (groove) {
                             if (part.grooveFrom == part.grooveTo)
                                 continue;
@@ -180,7 +188,7 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         const auto steps = TurnSteps(path);
                         std::ostringstream label;
                         label << part.name << (mirror ? " miroir" : "") << (reversed ? " inverse" : "") << " cycle "
-                              << cycle.kind << " sens " << direction;
+                              << cycle.kind << " sens " << direction << (whole ? " profil entier" : "");
                         if (dump && label.str().find(dump) != std::string::npos) {
                             std::printf("== %s\n", label.str().c_str());
                             for (const TurnStep& s : steps)
@@ -281,7 +289,7 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                             ++cutting;
                         // The road's shaft, drawn either way round, with the page's defaults: the
                         // roughing, finishing, groove, thread and parting-off all cut.
-                        const bool road = std::string(part.name) == "arbre" && direction == 0 &&
+                        const bool road = std::string(part.name) == "arbre" && direction == 0 && !whole &&
                                           (cycle.kind == 0 || cycle.kind == 3 || cycle.kind == 5 ||
                                            cycle.kind == 6 || cycle.kind == 7);
                         if (road && !cuts)
