@@ -877,9 +877,39 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
         }
         base.DeleteAll();
     }
-    // 16. The retract.
-    if (anyPass && lastReference)
+    // 16. The retract. A thread is left straight out of its groove first: a move along the
+    // thread's root, out of step with the spindle, would cut its flanks.
+    CVector E;
+    if (threading && anyPass && Turn_Last_Move(path, &E, nullptr)) {
+        CVector lo, hi;
+        run.profile.ComputeBox();
+        run.profile.GetBox(&lo, &hi);
+        const double clearance = std::max(1.0, 2 * run.R);
+        CVector out = E;
+        if (run.side == 2 || run.side == 3)
+            out.x = run.side == 2 ? hi.x + clearance : lo.x - clearance;
+        else
+            out.y = run.side == 1 ? lo.y - clearance : hi.y + clearance;
+        if (out.Dist(E) >= kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RETRACT]);
+            path.AddTail(new CSegment_type(E, out));
+        }
+    }
+    if (anyPass && lastReference) {
+        // The thread's retract keeps off the thread's surface (the nose on it), not off its
+        // last pass, deep in its groove.
+        if (threading) {
+            lastReference->DeleteAll();
+            lastReference->CopyFrom(run.profile);
+            CMatrix44 m;
+            if (run.side == 2 || run.side == 3)
+                m.SetTranslation(run.side == 2 ? run.R : -run.R, 0, 0);
+            else
+                m.SetTranslation(0, run.side == 1 ? -run.R : run.R, 0);
+            lastReference->Transform(m);
+        }
         AppendRetract(run, path, *lastReference);
+    }
     if (lastReference)
         lastReference->DeleteAll();
 }

@@ -237,12 +237,28 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         double feed = -1;
                         int index = 0;
                         bool cuts = false;
+                        bool inPass = false;
                         for (const TurnStep& s : steps) {
                             if (s.kind == TECH_FEED)
                                 feed = s.value;
+                            if (s.kind == 33 || s.kind == 34)
+                                inPass = s.kind == 33;
                             if (s.kind >= 0)
                                 continue;
                             ++index;
+                            // Out of its passes the threading tool leaves the thread straight
+                            // out: a move along it below its surface, out of step with the spindle,
+                            // would cut its flanks.
+                            if (thread && !inPass && std::fabs(s.a.z - s.b.z) > 0.001) {
+                                const double lowest = part.bore ? std::max(s.a.x, s.b.x) : std::min(s.a.x, s.b.x);
+                                if (part.bore ? lowest > zoneRadius + 0.001 : lowest < zoneRadius - 0.001) {
+                                    std::ostringstream where;
+                                    where << "move " << index << " (Z" << s.a.z << " X" << s.a.x << ")->(Z" << s.b.z
+                                          << " X" << s.b.x << ")";
+                                    fault = "along the thread out of a pass: " + where.str();
+                                    break;
+                                }
+                            }
                             for (const CVector& p : SampleMove(s, 24)) {
                                 std::ostringstream where;
                                 where << "move " << index << " (Z" << s.a.z << " X" << s.a.x << ")->(Z" << s.b.z << " X"
