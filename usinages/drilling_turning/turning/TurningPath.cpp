@@ -1727,6 +1727,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
                                          vectorSwitch, path);
                 Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
                 Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                // As every later stroke, the first comes in from the return level: the approach
+                // (at rapid) ends with the edge at the top, not a nose radius into the stock.
+                if (S.x < returnLevel - kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(CVector(returnLevel, S.y, S.z), S));
+                }
                 Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
                 CGeometrie* g = m;
                 Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
@@ -1950,6 +1956,47 @@ void FinishList(TurnRun& run, CGrElemTree& path)
     path.ReindexAll();
 }
 
+// The cycles that meet the bar whole (roughing, parting-off) on the outside: the tool is brought
+// to its first cut at rapid, and a first cut that starts with the nose inside the bar (for
+// roughing the part's box, up to its largest radius; for parting-off the top of its cut, where
+// its plunge starts with the nose centre) is entered at its feed from where the edge is at the
+// bar's top.
+void EnterFromTheBar(TurnRun& run, CGrElemTree& path)
+{
+    if (run.side != 0)
+        return;
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    double top = 0;
+    if (run.kind != 7) {
+        CProfile bar;
+        if (!CloneElements(run, bar))
+            return;
+        bar.ComputeBox();
+        CVector lo, hi;
+        bar.GetBox(&lo, &hi);
+        bar.DeleteAll();
+        top = hi.y + nose;
+    }
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_BLOCK_BEGIN)
+                return;  // an approach of the page's own: it is tested apart
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m)
+            continue;
+        const CVector S = Elem_StartPoint(*m), E = Elem_EndPoint(*m);
+        if (run.kind == 7)
+            top = std::fabs(E.x - S.x) < kTol && E.y < S.y - kTol ? S.y + nose : S.y;
+        if (S.y < top - kTol)
+            path.InsertBefore(at, new CSegment_type(CVector(S.x, top, S.z), S));
+        return;
+    }
+}
+
 // Kind 7 on a drawn outline: the cut between the entry and exit points (the outline's ends by
 // default), both faces at the top of the outline's box, no chamfers.
 void PartingOff(TurnRun& run, CGrElemTree& path)
@@ -2159,6 +2206,7 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
         PartingOff(run, path);
         if (!HasMove(path))
             return;
+        EnterFromTheBar(run, path);
         AppendRetract(run, path, run.profile);
         FinishList(run, path);
         return;
@@ -2199,6 +2247,8 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
     }
     if (!HasMove(path))
         return;
+    if (sweep || kind == 1)
+        EnterFromTheBar(run, path);
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));

@@ -45,6 +45,10 @@ const ShopPart kParts[] = {
      {{0, 0, 0}, {0, 6, 0}, {-2, 8, 0}, {-10, 8, 0}, {-25, 14, 0}, {-32, 14, 0}, {-32, 19, 0}, {-34, 21, 0},
       {-60, 21, 0}},
      false, -9, -3, 8, 0, 0},
+    // A groove 3 wide in a plain diameter: both its walls at the same height.
+    {"gorge",
+     {{0, 0, 0}, {0, 10, 0}, {-20, 10, 0}, {-20, 8, 0}, {-23, 8, 0}, {-23, 10, 0}, {-50, 10, 0}},
+     false, -19, -1, 10, -23, -20},
     // A bore of a tube (outer radius 30): entry chamfer, two steps inwards.
     {"alesage",
      {{0, 20, 0}, {-2, 18, 0}, {-15, 18, 0}, {-15, 12, 0}, {-40, 12, 0}, {-40, 8, 0}, {-55, 8, 0}},
@@ -238,6 +242,31 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         int index = 0;
                         bool cuts = false;
                         bool inPass = false;
+                        // The stock a cycle meets before its first cut: the whole bar (the
+                        // part's box, on into the chuck for a part that goes on there) for the
+                        // roughing cycles, which come first; for parting-off, the bar beyond the
+                        // part's end; for a groove, its space up to its lower wall. No rapid comes
+                        // into it, and the first cut starts off it.
+                        const bool roughing = cycle.kind == 0 || cycle.kind == 1 || cycle.kind == 2 ||
+                                              cycle.kind == 8 || cycle.kind == 11;
+                        bool cutYet = !roughing && cycle.kind != 7 && !(cycle.kind == 6 && groove);
+                        const bool intoChuck = chuckEnd.y > 1e-9;
+                        double barFrom = mirror || !intoChuck ? xmin : -big;
+                        double barTo = !mirror || !intoChuck ? xmax : big;
+                        double barTop = ymax;
+                        if (cycle.kind == 7) {
+                            barFrom = mirror ? xmax : -big;
+                            barTo = mirror ? big : xmin;
+                        } else if (cycle.kind == 6 && groove) {
+                            barFrom = std::min(sx * part.grooveFrom, sx * part.grooveTo);
+                            barTo = std::max(sx * part.grooveFrom, sx * part.grooveTo);
+                            barTop = std::min(page->start_point.x, page->end_point.x);
+                        }
+                        auto toBar = [&](const CVector& q) {
+                            const double dx = std::max({barFrom - q.x, 0.0, q.x - barTo});
+                            const double dy = std::max(0.0, q.y - barTop);
+                            return std::hypot(dx, dy);
+                        };
                         for (const TurnStep& s : steps) {
                             if (s.kind == TECH_FEED)
                                 feed = s.value;
@@ -246,6 +275,19 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                             if (s.kind >= 0)
                                 continue;
                             ++index;
+                            // The tool is brought to its first cut at rapid: that cut starts off
+                            // the bar.
+                            if (!part.bore && !cutYet && feed >= 0.0005) {
+                                const double blade = tool->type == 7 ? tool->cut_length.GetValue() - 2 * R : 0.0;
+                                for (double t : {0.0, 0.5, 1.0})
+                                    if (toBar(CVector(s.a.z + t * std::max(blade, 0.0), s.a.x, 0)) < R - 0.0011) {
+                                        std::ostringstream where;
+                                        where << "move " << index << " from (Z" << s.a.z << " X" << s.a.x << ")";
+                                        fault = "the first cut starts in the bar: " + where.str();
+                                    }
+                                if (!fault.empty())
+                                    break;
+                            }
                             // Out of its passes the threading tool leaves the thread straight
                             // out: a move along it below its surface, out of step with the spindle,
                             // would cut its flanks.
@@ -284,6 +326,10 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                                     if (t > 0 && blade <= 0)
                                         break;
                                     const CVector q(p.x + t * blade, p.y, 0);
+                                    if (!part.bore && !cutYet && feed < 0.0005 && toBar(q) < R - 0.0011) {
+                                        fault = "rapid into the bar before the first cut: " + where.str();
+                                        break;
+                                    }
                                     double d = 1e18;
                                     for (const auto& e : edges)
                                         d = std::min(d, DistSeg(q, e.first, e.second));
@@ -300,6 +346,8 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                                 break;
                             if (std::fabs(feed - work) < 1e-9 && feed > 0)
                                 cuts = true;
+                            if (feed >= 0.0005)
+                                cutYet = true;
                         }
                         if (cuts)
                             ++cutting;

@@ -578,7 +578,8 @@ TEST_F(TurningPath, LeastWearRoughingCutsTheChordsOfAHollow)
 TEST_F(TurningPath, PartingOffADrawnOutline)
 {
     // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
-    // radius 0.8) plunges there and withdraws; the retract and the corrector's cancel follow.
+    // radius 0.8) comes down to the top from where its edge is at the top, plunges and
+    // withdraws; the retract and the corrector's cancel follow.
     Profile({{10, 15, 0}, {10, 5, 0}});
     op->strategy = 7;
     tool->cut_length.SetValue(3);
@@ -586,13 +587,24 @@ TEST_F(TurningPath, PartingOffADrawnOutline)
     EXPECT_EQ(steps.front().kind, TECH_SPINDLE_CW);
     EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
     const auto moves = TurnMovesOf(steps);
-    ASSERT_GE(moves.size(), 2u);
+    ASSERT_GE(moves.size(), 3u);
     const double z = 10 - (3 - 0.8);
     EXPECT_NEAR(moves[0].a.z, z, 1e-9);
-    EXPECT_NEAR(moves[0].a.x, 15, 1e-9);
-    EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
-    EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
-    EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+    EXPECT_NEAR(moves[0].a.x, 15.8, 1e-9);
+    EXPECT_NEAR(moves[0].b.x, 15, 1e-9);
+    EXPECT_NEAR(moves[1].a.z, z, 1e-9);
+    EXPECT_NEAR(moves[1].b.x, 5, 1e-9);
+    EXPECT_NEAR(moves[2].a.x, 5, 1e-9);
+    EXPECT_NEAR(moves[2].b.x, 15, 1e-9);
+    // The entry is at the work feed.
+    double feed = -1;
+    for (const TurnStep& st : steps) {
+        if (st.kind == TECH_FEED)
+            feed = st.value;
+        if (st.kind < 0)
+            break;
+    }
+    EXPECT_GT(feed, 0.0005);
 }
 
 // A parting-off operation as the operations build it: a user profile that hands its page's
@@ -641,7 +653,7 @@ TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
     outline(false);
     const auto plain = TurnMovesOf(run());
     ASSERT_FALSE(plain.empty());
-    EXPECT_NEAR(plain[0].a.x, 15, 1e-9);
+    EXPECT_NEAR(plain[0].a.x, 15 + 0.8, 1e-9);
     // Made for one, without chamfers: the same plunge, at the operation's position.
     cycle->page_kind = 4;
     outline(true);
