@@ -404,7 +404,7 @@ bool PrepareProfile(TurnRun& run)
             limits[i] = TurnedZ(CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]), turn);
         for (int i = 0; i < 2; ++i)
             edges[i] = TurnedZ(run.edges[i], turn);
-        Turn_Clip_Tool_Angles(p, zone, edges, limits);
+        Turn_Clip_Tool_Angles(p, zone, edges, limits, run.kind == 3 || run.kind == 4);
         if (p.IsEmpty())
             return false;
         start = zone[0];

@@ -242,6 +242,12 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         int index = 0;
                         bool cuts = false;
                         bool inPass = false;
+                        // The insert's own body is checked where the shop's right-hand holders
+                        // work: the outside, towards the chuck, on a part drawn as machined.
+                        const bool insert = (tool->type == 0 || tool->type == 2) && !mirror && !part.bore &&
+                                            direction == 0;
+                        const double tipAngle = tool->end_length.GetValue() * GEOM_PI / 180.0;
+                        const double edgeFrom = (tool->retract_value.GetValue() + tool->end_angle.GetValue()) * GEOM_PI / 180.0;
                         // The stock a cycle meets before its first cut: the whole bar (the
                         // part's box, on into the chuck for a part that goes on there) for the
                         // roughing cycles, which come first; for parting-off, the bar beyond the
@@ -341,6 +347,24 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                                 }
                                 if (!fault.empty())
                                     break;
+                                // A turning insert on its right-hand holder, cutting towards the
+                                // chuck: its body lies between its two edges, from the nose
+                                // towards +Z and up, the end edge at the holder's inclination
+                                // and the clearance from the axis, the main edge the insert's tip
+                                // angle further. Points along the edges, a nose radius inside
+                                // the insert, never come into the part.
+                                if (insert && feed >= 0.0005) {
+                                    for (double a : {edgeFrom, edgeFrom + tipAngle})
+                                        for (double t : {R + 0.1, 1.0, 2.0, 3.0}) {
+                                            const CVector q(p.x + t * std::cos(a), p.y + t * std::sin(a), 0);
+                                            if (Inside(poly, q)) {
+                                                fault = "the insert's body into the part: " + where.str();
+                                                break;
+                                            }
+                                        }
+                                    if (!fault.empty())
+                                        break;
+                                }
                             }
                             if (!fault.empty())
                                 break;
