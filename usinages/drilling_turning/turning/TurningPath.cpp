@@ -885,11 +885,37 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
         run.profile.ComputeBox();
         run.profile.GetBox(&lo, &hi);
         const double clearance = std::max(1.0, 2 * run.R);
-        CVector out = E;
-        if (run.side == 2 || run.side == 3)
-            out.x = run.side == 2 ? hi.x + clearance : lo.x - clearance;
-        else
-            out.y = run.side == 1 ? lo.y - clearance : hi.y + clearance;
+        auto off = [&](CVector p) {
+            if (run.side == 2 || run.side == 3)
+                p.x = run.side == 2 ? hi.x + clearance : lo.x - clearance;
+            else
+                p.y = run.side == 1 ? lo.y - clearance : hi.y + clearance;
+            return p;
+        };
+        // The first pass is fed in from off the thread's surface as the later ones are: the
+        // positioning at rapid stops there, not at the pass's depth in the material.
+        for (POSITION pos = path.GetHeadPosition(); pos;) {
+            POSITION at = pos;
+            CGeometrie* m = Move(path.GetNext(pos));
+            if (!m)
+                continue;
+            const CVector S = Elem_StartPoint(*m);
+            // In front of the pass's opening record: the feed in is no cut in step.
+            POSITION prev = at;
+            path.GetPrev(prev);
+            while (prev) {
+                auto* r = dynamic_cast<CTech_infos_type*>(path.GetAt(prev));
+                if (!r || r->GetKind() != TECH_BLOCK_END2)
+                    break;
+                at = prev;
+                path.GetPrev(prev);
+            }
+            const CVector in = off(S);
+            if (in.Dist(S) >= kTol)
+                path.InsertBefore(at, new CSegment_type(in, S));
+            break;
+        }
+        const CVector out = off(E);
         if (out.Dist(E) >= kTol) {
             Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RETRACT]);
             path.AddTail(new CSegment_type(E, out));

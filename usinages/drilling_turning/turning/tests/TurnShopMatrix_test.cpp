@@ -251,11 +251,12 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         // The stock a cycle meets before its first cut: the whole bar (the
                         // part's box, on into the chuck for a part that goes on there) for the
                         // roughing cycles, which come first; for parting-off, the bar beyond the
-                        // part's end; for a groove, its space up to its lower wall. No rapid comes
-                        // into it, and the first cut starts off it.
+                        // part's end; for a groove, its space up to its lower wall; for a thread,
+                        // its zone's diameter. No rapid comes into it, and the first cut starts
+                        // off it.
                         const bool roughing = cycle.kind == 0 || cycle.kind == 1 || cycle.kind == 2 ||
                                               cycle.kind == 8 || cycle.kind == 11;
-                        bool cutYet = !roughing && cycle.kind != 7 && !(cycle.kind == 6 && groove);
+                        bool cutYet = !roughing && cycle.kind != 7 && !(cycle.kind == 6 && groove) && !thread;
                         const bool intoChuck = chuckEnd.y > 1e-9;
                         double barFrom = mirror || !intoChuck ? xmin : -big;
                         double barTo = !mirror || !intoChuck ? xmax : big;
@@ -263,6 +264,10 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         if (cycle.kind == 7) {
                             barFrom = mirror ? xmax : -big;
                             barTo = mirror ? big : xmin;
+                        } else if (thread) {
+                            barFrom = std::min(zoneFrom, zoneTo);
+                            barTo = std::max(zoneFrom, zoneTo);
+                            barTop = zoneRadius;
                         } else if (cycle.kind == 6 && groove) {
                             barFrom = std::min(sx * part.grooveFrom, sx * part.grooveTo);
                             barTo = std::max(sx * part.grooveFrom, sx * part.grooveTo);
