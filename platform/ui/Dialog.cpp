@@ -566,7 +566,7 @@ INT_PTR CDialog::DoModal()
 
 INT_PTR CDialog::RunModalLoopOn(HWND h, CWnd* parent)
 {
-
+    const bool parentEnabled = parent && parent->m_hWnd && parent->IsWindowEnabled();
     // Our own loop: it ends by EndDialog only, whether the dialog is shown or hidden.
     QEventLoop loop;
     LONG idleCount = 0;
@@ -590,6 +590,12 @@ INT_PTR CDialog::RunModalLoopOn(HWND h, CWnd* parent)
     const int result = m_bEnded ? m_nResult : (UiQuitRequested(nullptr) ? IDCANCEL : -1);
     if (IsWindow(h))
         DestroyWindow();
+    // As the end of a modal dialog does, an owner that took input when the dialog began takes it
+    // again: a pick started from the dialog disables the main window when it resumes the
+    // dialog, and with it (a Qt parent) every window it owns, such as the sheet the dialog was
+    // opened from.
+    if (parentEnabled && IsWindow(parent->m_hWnd) && !parent->IsWindowEnabled())
+        parent->EnableWindow(TRUE);
     m_bModal = false;
     m_bEnded = false;
     return result;

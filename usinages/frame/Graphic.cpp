@@ -1182,6 +1182,9 @@ void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
             glDisable(GL_LINE_STIPPLE);
             glEnable(GL_BLEND);
         }
+        // Drawn outside the scene, the element shows only until the view composes its next
+        // frame: the view is repainted, and its scene draws the picks of the running mode.
+        view->Invalidate(FALSE);
         return;
     }
     FeedbackDC f(view);

@@ -4,6 +4,7 @@
 #include "frame/MainFrame.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 
 #include "base/dynlib.h"
@@ -528,7 +529,53 @@ void CMainFrame::OnOrderMultiCriteria()
 
 // ---------------------------------------------------------------------------------------------
 
-void CMainFrame::OnPostProcess() { RunPostProcessor(); }
+// Whether the machinings of the order suit the document's machine, asked before the program is
+// written: a turning machining cannot go out on a machine that is no lathe (refused); a milling
+// machining on a lathe needs a driven tool (the user says whether to go on). Holes and
+// auxiliary functions go out on both.
+bool Machinings_Suit_Machine(CUsinagesDoc& doc)
+{
+    const bool lathe = doc.GetMecaProperties().type == 2;
+    CString turning, milling;
+    for (POSITION pos = doc.m_SortedUsinages.GetHeadPosition(); pos;) {
+        COneUsinage* op = doc.m_SortedUsinages.GetNext(pos);
+        if (!op || op->IsGeometryItem() || op->state == USI_STATE_DISABLED)
+            continue;
+        const CDefUsi* def = op->GetDefUsi();
+        const bool turns = op->GetKind() == KIND_PARTING_OFF ||
+                           (def && def->cycle && def->cycle->GetDialogId() == CCyclesUsi::IDD_TURNING);
+        const bool either = op->GetKind() == KIND_HOLES || op->GetKind() == KIND_AUX_FUNCTION;
+        if (turns && !lathe && turning.IsEmpty())
+            turning = op->GetListText();
+        else if (!turns && !either && lathe && milling.IsEmpty())
+            milling = op->GetListText();
+    }
+    const CString machine = doc.m_Machine.name;
+    char text[1024];
+    if (!turning.IsEmpty()) {
+        std::snprintf(text, sizeof text,
+                      "La machine active \"%s\" n'est pas un tour : l'usinage de tournage \"%s\" ne peut pas y être "
+                      "post-traité. Activer un tour (Outils > Bd Machines) et reconstruire le document.",
+                      Cp1252ToUtf8(machine.GetString()).c_str(), Cp1252ToUtf8(turning.GetString()).c_str());
+        AfxMessageBox(Utf8ToCp1252(text).c_str(), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (!milling.IsEmpty()) {
+        std::snprintf(text, sizeof text,
+                      "La machine active \"%s\" est un tour : l'usinage de fraisage \"%s\" demande un outil tournant. "
+                      "Post-traiter quand même ?",
+                      Cp1252ToUtf8(machine.GetString()).c_str(), Cp1252ToUtf8(milling.GetString()).c_str());
+        return AfxMessageBox(Utf8ToCp1252(text).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    return true;
+}
+
+void CMainFrame::OnPostProcess()
+{
+    if (CUsinagesDoc* doc = GetDoc(); doc && !Machinings_Suit_Machine(*doc))
+        return;
+    RunPostProcessor();
+}
 
 void CMainFrame::RegisterMachiningCommands()
 {

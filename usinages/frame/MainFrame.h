@@ -527,3 +527,7 @@ void MachineDatabase_SetLibraryFinder(HMODULE (*finder)(const char* name));
 void Simulation_TimerProc(HWND, UINT, UINT_PTR, DWORD);
 // The tool-tip offset of a turning tool by its orientation type; none for other tools.
 CVector Simulation_NoseOffset(const CTool* tool);
+
+// Whether the machinings of the document's order suit its machine, asked before the program is
+// written: turning on a machine that is no lathe is refused, milling on a lathe asked about.
+bool Machinings_Suit_Machine(CUsinagesDoc& doc);

@@ -407,8 +407,12 @@ void CProfils_user::ComputeToolpath()
         return;
     if (IsTurningCycle(defUsi)) {
         // The path list is also the operation's alternate list: with two correctors the first
-        // run goes into it and the second into the second path list.
-        Turning_Path(*this, *path, path);
+        // run goes into it and the second into the second path list. A cycle that cuts nothing
+        // says why.
+        CString reason;
+        Turning_Path(*this, *path, path, &reason);
+        if (!reason.IsEmpty())
+            AfxMessageBox(reason.GetString(), MB_OK);
         return;
     }
     double A = 0, X = 0, Y = 0, Z = 0, D = 0;

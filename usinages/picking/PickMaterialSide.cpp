@@ -177,8 +177,9 @@ void CPickMaterialSide::DrawOperationArrows(CDC* dc, const CMatrix44& screen, in
         }
         return;
     }
-    if ((kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) && op->GetSourceFileName().IsEmpty() &&
-        op->GetProfileMachType() == 1)
+    const bool turning = (kind == KIND_USER_PROFILE || kind == KIND_BUILT_PROFILE) && op->GetSourceFileName().IsEmpty() &&
+                         op->GetProfileMachType() == 1;
+    if (turning)
         n.Set(0, 1, 0);
     CGrElemTree* geometry = op->geometry;
     if (!geometry)
@@ -209,7 +210,14 @@ void CPickMaterialSide::DrawOperationArrows(CDC* dc, const CMatrix44& screen, in
                 continue;
             CVector p, t;
             PointAndTangent(g, 0.5, &p, &t);
-            DrawArrow(m_Doc, dc, screen, mode, p, t.Cross(n) * static_cast<double>(m_Side), plane);
+            CVector d = t.Cross(n) * static_cast<double>(m_Side);
+            if (turning) {
+                // A turning profile keeps its elements in machine axes (X the radius, Z along
+                // the axis): its arrows go where it was drawn (X along the axis, Y the radius).
+                p.RotateAxes();
+                d.RotateAxes();
+            }
+            DrawArrow(m_Doc, dc, screen, mode, p, d, plane);
         }
         return;
     }

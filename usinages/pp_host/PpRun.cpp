@@ -23,6 +23,7 @@
 #include "operations/OneUsinage.h"
 #include "pp_host/PpDocument.h"
 #include "pp_host/PpInterface.h"
+#include "tools/Tool.h"
 #include "ui/CommonDialogs.h"
 
 const char* const Pp_Entry_Names[PP_ENTRY_COUNT] = {
@@ -449,9 +450,19 @@ bool CPpRun::TechRecord(const CTech_infos_type* tech, COneUsinage* op)
     if ((kind == TECH_SUB_CALL || kind == TECH_SUB_END) && !m_InlineCalls.empty() && m_InlineCalls.count(tech))
         return true;
     switch (kind) {
-    case TECH_FEED:
-        Pp.Feed = MachMeca_LimitFeed(meca, value);
+    case TECH_FEED: {
+        // A feed per revolution (a lathe tool's) keeps to the machine's feeds per minute at the
+        // spindle speed in force (0.3 per revolution is not raised to a minimum of 1 per
+        // minute); at a cutting speed, whose revolutions vary, it goes out as it is.
+        const CTool* tool = op ? Pp_OperationTool(Pp, op) : nullptr;
+        if (tool && tool->cut_conditions.units == 1) {
+            const double n = Pp.Spindle_Speed;
+            Pp.Feed = n > 0.0005 && std::fabs(value) >= 0.0005 ? MachMeca_LimitFeed(meca, value * n) / n : value;
+        } else {
+            Pp.Feed = MachMeca_LimitFeed(meca, value);
+        }
         return unlessSkipping(E_Set_Feed);
+    }
     case TECH_SUB_BEGIN: {
         Pp.Sub_Num = TruncatedInt(value);
         const BYTE r = Call(E_Begin_Sub);

@@ -342,9 +342,14 @@ bool CCycles_tournage::Validate(CTool* tool)
     double depth = Z_PROF_PASS.GetValue();
     if (Is_Auto_Text(Z_PROF_PASS))
         depth = tool ? tool->cut_conditions.DSD.GetValue() : 0.0;
+    // Threading spreads its passes over the thread's depth ("Prof dernière passe" is only the
+    // last one's).
+    if (cycle_type == 5)
+        depth = DEPTH.GetValue();
     if (cycle_type == 3 || cycle_type == 4 || cycle_type == 7)
         return true;
-    if (pass_count > 1 || (pass_count == 0 && depth < 0.0005)) {
+    // Several passes (or as many as the depth gives) need a depth to share out.
+    if ((pass_count > 1 || pass_count == 0) && depth < 0.0005) {
         RegisterTurnStrings();
         AfxMessageBox(LoadString(59).GetString());
         return false;

@@ -202,6 +202,10 @@ TEST_F(UiDialogTest, HiddenForPickComesBackAndReturnsItsResult)
         EXPECT_FALSE(dlg.IsWindowVisible());
         UiTestMouseClick(&view, WM_LBUTTONDOWN, CPoint(123, 40));
         EXPECT_TRUE(dlg.IsWindowVisible());
+        // The pick, done, leaves its view disabled while the dialog is back (as the main
+        // window is under a modal dialog), the dialog itself enabled.
+        view.EnableWindow(FALSE);
+        dlg.EnableWindow(TRUE);
     });
     UiTestPushDialogStep([](CDialog& dlg) {
         CString s;
@@ -214,6 +218,18 @@ TEST_F(UiDialogTest, HiddenForPickComesBackAndReturnsItsResult)
     EXPECT_EQ(d.m_count, 3);
     EXPECT_EQ(d.m_name, "gard\xE9");
     EXPECT_TRUE(UiTestUnansweredDialogs().empty());
+    // The dialog's end gives the view its input back; a view disabled before the dialog
+    // stays so.
+    EXPECT_TRUE(view.IsWindowEnabled());
+    view.EnableWindow(FALSE);
+    CRecordDlg again;
+    again.m_pParentWnd = &view;
+    UiTestPushDialogStep([](CDialog& dlg) {
+        dlg.EnableWindow(TRUE);
+        UiTestClickButton(&dlg, IDCANCEL);
+    });
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    EXPECT_FALSE(view.IsWindowEnabled());
 }
 
 TEST_F(UiDialogTest, KeysAndCloseEndTheDialog)

@@ -335,12 +335,16 @@ std::vector<ToolPtr> RouterCatalogue()
 std::vector<ToolPtr> LatheCatalogue()
 {
     std::vector<ToolPtr> v;
-    v.push_back(Turn(1, 0, "CNMG 120408 ébauche", 0.8, 80.0, 12.7, 4.76, 95.0, 0.0, 200.0, 0.3, 2.0));
-    v.push_back(Turn(2, 2, "DNMG 150404 finition", 0.4, 55.0, 12.7, 4.76, 93.0, 0.0, 250.0, 0.12, 0.5));
-    v.push_back(Turn(3, 2, "VBMT 160404 finition copiage", 0.4, 35.0, 9.525, 4.76, 93.0, 0.0, 250.0, 0.1, 0.3));
-    v.push_back(Turn(4, 7, "Outil à gorge 3 mm", 0.2, 0.0, 3.0, 3.0, 90.0, 12.0, 120.0, 0.05, 3.0));
-    v.push_back(Turn(5, 7, "Outil à tronçonner 2 mm", 0.1, 0.0, 2.0, 2.0, 90.0, 20.0, 100.0, 0.04, 2.0));
-    v.push_back(Turn(6, 8, "Outil à fileter 60° ext.", 0.05, 60.0, 16.0, 3.5, 90.0, 2.0, 120.0, 1.5, 0.1));
+    // The holder's inclination turns the insert from its edge along the spindle axis (Z): a
+    // right-hand holder of lead angle k with an insert of tip angle e and clearance 5 is inclined
+    // by 180 - k - e - 5 (the main edge at 180 - k from +Z, the insert behind it towards +Z); the
+    // grooving, parting and threading blades stand radial, inclination 0.
+    v.push_back(Turn(1, 0, "CNMG 120408 ébauche", 0.8, 80.0, 12.7, 4.76, 0.0, 0.0, 200.0, 0.3, 2.0));
+    v.push_back(Turn(2, 2, "DNMG 150404 finition", 0.4, 55.0, 12.7, 4.76, 27.0, 0.0, 250.0, 0.12, 0.5));
+    v.push_back(Turn(3, 2, "VBMT 160404 finition copiage", 0.4, 35.0, 9.525, 4.76, 47.0, 0.0, 250.0, 0.1, 0.3));
+    v.push_back(Turn(4, 7, "Outil à gorge 3 mm", 0.2, 0.0, 3.0, 3.0, 0.0, 12.0, 120.0, 0.05, 3.0));
+    v.push_back(Turn(5, 7, "Outil à tronçonner 2 mm", 0.1, 0.0, 2.0, 2.0, 0.0, 20.0, 100.0, 0.04, 2.0));
+    v.push_back(Turn(6, 8, "Outil à fileter 60° ext.", 0.05, 60.0, 16.0, 3.5, 0.0, 2.0, 120.0, 1.5, 0.1));
     return v;
 }
 

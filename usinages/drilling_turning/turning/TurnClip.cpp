@@ -65,7 +65,8 @@ void RemoveAndDelete(CProfile& profile, POSITION at)
 
 // The clipping; with probe set nothing changes and the result tells whether the clip would be
 // refused (its segment running back over the stretch already walked).
-bool ClipFromPoint(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], const CVector& c, bool probeOnly)
+bool ClipFromPoint(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], const CVector& c, bool probeOnly,
+                   bool dropEndFace = false)
 {
     POSITION cur = *pos;
     POSITION ignored = cur;
@@ -92,10 +93,34 @@ bool ClipFromPoint(CProfile& profile, const CVector& P, POSITION* pos, CVector z
     CVector I(P.x + u * c.x, P.y + u * c.y, P.z);
     // 2.
     if (DistXY(I, P) < kTol) {
-        if (P.x - B.x < kTol)
+        if (P.x - B.x < kTol) {
+            // At the end of the box along c, the rest of the profile an end face (down to the
+            // axis) that the insert would reach only through the part: the open profile ends
+            // at P.
+            bool endFace = dropEndFace && !probeOnly && cur && cur != profile.GetHeadPosition() && profile.IsOpen();
+            for (POSITION p = cur; p && endFace;) {
+                CGeometrie* g = Geom(profile.GetNext(p));
+                if (g && (std::fabs(Elem_StartPoint(*g).x - B.x) >= kTol || std::fabs(Elem_EndPoint(*g).x - B.x) >= kTol))
+                    endFace = false;
+            }
+            if (endFace) {
+                for (POSITION p = cur; p;) {
+                    const POSITION at = p;
+                    CGeometrie* g = Geom(profile.GetNext(p));
+                    if (g)
+                        for (int i = 0; i < 2; ++i)
+                            if (g->IsPointOn(&zone[i], 1, kTol))
+                                zone[i] = P;
+                    RemoveAndDelete(profile, at);
+                }
+                if (DistXY(zone[0], zone[1]) < kTol)
+                    profile.DeleteAll();
+                profile.ResetLength();
+            }
             *pos = nullptr;
-        else
+        } else {
             goOnAfter();
+        }
         return false;
     }
     // 3. Not below the axis.
@@ -251,12 +276,13 @@ bool ClipFromPoint(CProfile& profile, const CVector& P, POSITION* pos, CVector z
 
 } // namespace
 
-void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], CVector c)
+void Turn_Clip_From_Point(CProfile& profile, const CVector& P, POSITION* pos, CVector zone[2], CVector c, bool dropEndFace)
 {
-    ClipFromPoint(profile, P, pos, zone, c, false);
+    ClipFromPoint(profile, P, pos, zone, c, false, dropEndFace);
 }
 
-void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edges[2], const CVector limits[4])
+void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edges[2], const CVector limits[4],
+                           bool dropEndFaces)
 {
     double s = 1;
     for (int e = 0; e < 2; ++e) {
@@ -302,7 +328,7 @@ void Turn_Clip_Tool_Angles(CProfile& profile, CVector zone[2], const CVector edg
                 if (corner) {
                     POSITION p = at;
                     const CVector P = Elem_StartPoint(*g);
-                    Turn_Clip_From_Point(profile, P, &p, zone, c);
+                    Turn_Clip_From_Point(profile, P, &p, zone, c, dropEndFaces);
                     if (profile.IsEmpty())
                         return;
                     if (!p)

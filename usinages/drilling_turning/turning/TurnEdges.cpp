@@ -11,6 +11,9 @@
 namespace {
 
 constexpr double kEdgeTol = 0.0005;
+// An edge that lies along an axis (within the rounding of its angle) does not point into the
+// stock: 95 + 5 + 80 degrees gives a y of 1e-16, not a direction.
+constexpr double kDirTol = 5e-7;
 
 CVector Turned(const CVector& v, double angle)
 {
@@ -55,16 +58,16 @@ double Turn_Tool_Edges(CVector edges[2], const CCycles_tournage& cycle, const CT
 
     if (cycleKind != 6 && cycleKind != 9 && cycleKind != 12 && cycle.BACK_ANGLE_TYPE == 0) {
         bool replaced = false;
-        if (side == 0 && e2.y > 0) {
+        if (side == 0 && e2.y > kDirTol) {
             e1 = CVector(1, 0, 0);
             replaced = true;
-        } else if (side == 1 && e2.y < 0) {
+        } else if (side == 1 && e2.y < -kDirTol) {
             e2 = CVector(1, 0, 0);
             replaced = true;
-        } else if (side == 2 && e2.x > 0 && direction == 0) {
+        } else if (side == 2 && e2.x > kDirTol && direction == 0) {
             e2 = CVector(0, 1, 0);
             replaced = true;
-        } else if (side == 3 && e2.x < 0 && direction == 1) {
+        } else if (side == 3 && e2.x < -kDirTol && direction == 1) {
             e2 = CVector(0, 1, 0);
             replaced = true;
         }

@@ -99,6 +99,24 @@ bool Turn_Move_Crosses(const CVector& a, const CVector& b, const CGraphicElemLis
     return Chain_Intersect_Elem(kCrossing, move, profile, nullptr, nullptr);
 }
 
+bool Turn_Move_Too_Near(const CVector& a, const CVector& b, const CGraphicElemList* part, double clearance)
+{
+    if (!part || part->IsEmpty() || clearance <= kTol)
+        return false;
+    constexpr int kSamples = 8;
+    for (int i = 1; i <= kSamples; ++i) {
+        const CVector q = a + (b - a) * (static_cast<double>(i) / kSamples);
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION at = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(*part, 0, part->GetCount(), &q, &nearest, &elem, &at, &d, 0);
+        if (d < clearance - kTol)
+            return true;
+    }
+    return false;
+}
+
 bool Turn_Last_Move(const CGrElemTree& path, CVector* end, CVector* direction)
 {
     for (POSITION pos = path.GetTailPosition(); pos;) {
@@ -180,10 +198,22 @@ void Turn_Add_Retract(CGrElemTree& path, const TurnRetract& retract, int side, i
         if (Sq(C, T) < kSqTol)
             continue;
         const int order = retract.orders[i];
+        // The moves of the order asked, unless they cut into the part or another operation:
+        // then the automatic order's attempts and its safe level (a retract through the part
+        // breaks the tool).
+        bool done = false;
         if (order != 3) {
-            AppendMoves(path, OrderPoints(C, T, order));
-        } else {
-            bool done = false;
+            const std::vector<CGraphicElem*> added = AppendMoves(path, OrderPoints(C, T, order));
+            done = true;
+            for (CGraphicElem* e : added) {
+                auto* s = static_cast<CSegment_type*>(e);
+                if (MoveRefused(s->GetStart(), s->GetEnd(), reference, nullptr))
+                    done = false;
+            }
+            if (!done)
+                RemoveMoves(path, added);
+        }
+        if (!done) {
             for (int attempt = 0; attempt < 3 && !done; ++attempt) {
                 const int shape = attempt == 0 ? 2 : attempt == 1 ? 0 : 1;
                 const std::vector<CGraphicElem*> added = AppendMoves(path, OrderPoints(C, T, shape));
@@ -218,7 +248,7 @@ void Turn_Add_Retract(CGrElemTree& path, const TurnRetract& retract, int side, i
 
 bool Turn_Angled_Retract(CVector* current, const CVector* nextStrokeStart, CVector* nextStart, int downward,
                          double angle, double length, double feed, int compMode, CGrElemTree& path, int keepDirection,
-                         CProfile* profile, CVector initialDirection)
+                         CProfile* profile, CVector initialDirection, const CGraphicElemList* part, double clearance)
 {
     const CVector C = *current;
     const double way = downward ? -1.0 : 1.0;
@@ -237,7 +267,7 @@ bool Turn_Angled_Retract(CVector* current, const CVector* nextStrokeStart, CVect
         D = n > 0 ? D * (length / n) : CVector(0, 0, 0);
         target = C + D;
         const double dxy = std::hypot(target.x - C.x, target.y - C.y);
-        if (!(dxy > kTol) || !Turn_Move_Crosses(C, target, profile)) {
+        if (!(dxy > kTol) || (!Turn_Move_Crosses(C, target, profile) && !Turn_Move_Too_Near(C, target, part, clearance))) {
             found = true;
             break;
         }

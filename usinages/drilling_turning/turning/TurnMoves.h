@@ -55,9 +55,13 @@ void Turn_Add_Retract(CGrElemTree& path, const TurnRetract& retract, int side, i
 // no move is appended. Cancels the compensation (compMode >= 1) and sets the feed first.
 // nextStart: the next stroke's start moved radially by the move's rise, clamped to the new
 // current point. Returns whether a move was appended.
+// With a finished part and a clearance, a direction whose move comes nearer the part than the
+// clearance is refused too (a move that starts on the nose centre's path and runs into it
+// crosses nothing).
 bool Turn_Angled_Retract(CVector* current, const CVector* nextStrokeStart, CVector* nextStart, int downward,
                          double angle, double length, double feed, int compMode, CGrElemTree& path, int keepDirection,
-                         CProfile* profile, CVector initialDirection);
+                         CProfile* profile, CVector initialDirection, const CGraphicElemList* part = nullptr,
+                         double clearance = 0);
 
 // A link from P to Q around the box of P, Q and the chain: axial to the box's minimum x (when
 // P lies below it), radial to Q.y, then to Q, each with its feed; compensation cancelled and
@@ -75,6 +79,9 @@ void Turn_Safe_Approach(CGeometrie* previous, CGrElemTree& moves, CProfile& prof
 // Lengthens the element at its start (end 0) or end (1) by the tool's diameter when the
 // lengthened element does not cross the profile; otherwise it stays. Returns whether it did.
 bool Elem_Extend_If_Free(const CTool& tool, CGeometrie& element, int end, CProfile& profile);
+
+// Whether a point of the segment past its start comes nearer the part than the clearance.
+bool Turn_Move_Too_Near(const CVector& a, const CVector& b, const CGraphicElemList* part, double clearance);
 
 // Whether the segment crosses the profile (the turning paths' crossing test).
 bool Turn_Move_Crosses(const CVector& a, const CVector& b, const CGraphicElemList* profile);

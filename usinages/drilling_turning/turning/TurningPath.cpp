@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "base/CString.h"
 #include "contours/AxisOffset.h"
 #include "contours/ChainContain.h"
 #include "contours/Profile.h"
@@ -23,10 +25,12 @@
 #include "drilling_turning/turning/TurnThreadProfiles.h"
 #include "drilling_turning/turning/TurnStartPoints.h"
 #include "drilling_turning/turning/TurnZone.h"
+#include "expressions/FormulaValue.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Chains.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
+#include "geometry/Intersect.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
@@ -176,6 +180,8 @@ struct TurnRun {
     CProfile roughReference;
     double d0 = 0;
     bool firstRun = true;
+    // Why the run cut nothing, when it knows better than "nothing to cut" (UTF-8).
+    std::string why;
 
     ~TurnRun()
     {
@@ -195,7 +201,7 @@ bool CloneElements(const TurnRun& run, CProfile& out)
     CGrElemTree* source = run.op->machinedGeometry ? run.op->machinedGeometry : run.op->geometry;
     if (!source || source->IsEmpty())
         return false;
-    out.SetClonesAsArcs(*source, false);
+    out.SetClonesAsArcs(*source, true);
     out.UpdateFlags();
     out.ComputeOrientation();
     return !out.IsEmpty();
@@ -221,7 +227,7 @@ void Prepare(TurnRun& run)
         run.direction = 1 - run.direction;
     run.R = run.tool.GetDiameter() / 2.0;
     run.pointAngle = Turn_Tool_Edges(run.edges, c, run.tool, run.kind, run.edgeRecord, run.offsetVector);
-    run.autoDepth = c.Z_PROF_PASS.GetText().Find("auto") >= 0;
+    run.autoDepth = Is_Auto_Text(c.Z_PROF_PASS);
     run.passDepth = run.autoDepth ? run.tool.cut_conditions.DSD.GetValue() : c.Z_PROF_PASS.GetValue();
     run.contours = static_cast<int>(c.pass_count);
     if (run.contours < 1 && (run.kind == 3 || run.kind == 4 || run.kind == 10))
@@ -249,8 +255,10 @@ void Prepare(TurnRun& run)
     run.comp.kind = ((run.side == 0) != (run.direction == 0)) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT;
     run.comp.vectorMode = c.Coupant;
     // Approach and retract points: X is the radius, Z the axial position.
+    // The page's second moves count "Aucun" as 0 before the kinds of the first move: kind -1
+    // (no second point) and the kinds shifted by one.
     run.approachKinds[0] = static_cast<signed char>(c.approach_type);
-    run.approachKinds[1] = static_cast<signed char>(c.approach2_type);
+    run.approachKinds[1] = static_cast<signed char>(c.approach2_type - 1);
     run.approachValues[0] = c.approach_x.GetValue();
     run.approachValues[1] = c.approach2_x.GetValue();
     run.approachPoints[0] = CVector(c.approach_z.GetValue(), c.approach_x.GetValue(), 0);
@@ -258,14 +266,14 @@ void Prepare(TurnRun& run)
     run.approachOrders[0] = c.approach_order;
     run.approachOrders[1] = c.approach2_order;
     run.retract.kinds[0] = c.retract_type;
-    run.retract.kinds[1] = c.retract2_type;
+    run.retract.kinds[1] = c.retract2_type - 1;
     run.retract.values[0] = c.retract_x.GetValue();
     run.retract.values[1] = c.retract2_x.GetValue();
     run.retract.points[0] = CVector(c.retract_z.GetValue(), c.retract_x.GetValue(), 0);
     run.retract.points[1] = CVector(c.retract2_z.GetValue(), c.retract2_x.GetValue(), 0);
     run.retract.orders[0] = c.retract_order;
     run.retract.orders[1] = c.retract2_order;
-    if (c.retract2_type == -1) {
+    if (run.retract.kinds[1] == -1) {
         run.retract.kinds[1] = run.retract.kinds[0];
         run.retract.values[1] = run.retract.values[0];
         run.retract.points[1] = run.retract.points[0];
@@ -396,7 +404,7 @@ bool PrepareProfile(TurnRun& run)
             limits[i] = TurnedZ(CVector(run.edgeRecord[3 * i], run.edgeRecord[3 * i + 1], run.edgeRecord[3 * i + 2]), turn);
         for (int i = 0; i < 2; ++i)
             edges[i] = TurnedZ(run.edges[i], turn);
-        Turn_Clip_Tool_Angles(p, zone, edges, limits);
+        Turn_Clip_Tool_Angles(p, zone, edges, limits, run.kind == 3 || run.kind == 4);
         if (p.IsEmpty())
             return false;
         start = zone[0];
@@ -407,21 +415,22 @@ bool PrepareProfile(TurnRun& run)
     // way the profile was drawn.
     run.offsetSign = LastEnd(p).x - FirstStart(p).x >= -kTol ? 1.0 : -1.0;
 
+    const double allowX = run.allowX;
     double A, B;
     if (run.kind == 5) {
         A = B = 0;
     } else if (run.kind == 1) {
         A = -run.allowZ;
-        B = -run.allowX;
+        B = -allowX;
     } else {
         A = -(run.allowZ + run.R);
-        B = -(run.allowX + run.R);
+        B = -(allowX + run.R);
     }
     if (std::fabs(A - B) >= kTol) {
         const int flags[2] = {1, 1};
         const CVector zone[2] = {start, end};
         CVector ns = start, ne = end;
-        Turn_Shift_Axis_Allowance(p, &A, B, run.allowZ, run.allowX, flags, zone, &ns, &ne, run.side,
+        Turn_Shift_Axis_Allowance(p, &A, B, run.allowZ, allowX, flags, zone, &ns, &ne, run.side,
                                   run.kind == 1 ? 0.0 : 2 * run.R);
         if (run.kind == 1)
             A = 0;
@@ -868,9 +877,65 @@ void ProfilePasses(TurnRun& run, CGrElemTree& path)
         }
         base.DeleteAll();
     }
-    // 16. The retract.
-    if (anyPass && lastReference)
+    // 16. The retract. A thread is left straight out of its groove first: a move along the
+    // thread's root, out of step with the spindle, would cut its flanks.
+    CVector E;
+    if (threading && anyPass && Turn_Last_Move(path, &E, nullptr)) {
+        CVector lo, hi;
+        run.profile.ComputeBox();
+        run.profile.GetBox(&lo, &hi);
+        const double clearance = std::max(1.0, 2 * run.R);
+        auto off = [&](CVector p) {
+            if (run.side == 2 || run.side == 3)
+                p.x = run.side == 2 ? hi.x + clearance : lo.x - clearance;
+            else
+                p.y = run.side == 1 ? lo.y - clearance : hi.y + clearance;
+            return p;
+        };
+        // The first pass is fed in from off the thread's surface as the later ones are: the
+        // positioning at rapid stops there, not at the pass's depth in the material.
+        for (POSITION pos = path.GetHeadPosition(); pos;) {
+            POSITION at = pos;
+            CGeometrie* m = Move(path.GetNext(pos));
+            if (!m)
+                continue;
+            const CVector S = Elem_StartPoint(*m);
+            // In front of the pass's opening record: the feed in is no cut in step.
+            POSITION prev = at;
+            path.GetPrev(prev);
+            while (prev) {
+                auto* r = dynamic_cast<CTech_infos_type*>(path.GetAt(prev));
+                if (!r || r->GetKind() != TECH_BLOCK_END2)
+                    break;
+                at = prev;
+                path.GetPrev(prev);
+            }
+            const CVector in = off(S);
+            if (in.Dist(S) >= kTol)
+                path.InsertBefore(at, new CSegment_type(in, S));
+            break;
+        }
+        const CVector out = off(E);
+        if (out.Dist(E) >= kTol) {
+            Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RETRACT]);
+            path.AddTail(new CSegment_type(E, out));
+        }
+    }
+    if (anyPass && lastReference) {
+        // The thread's retract keeps off the thread's surface (the nose on it), not off its
+        // last pass, deep in its groove.
+        if (threading) {
+            lastReference->DeleteAll();
+            lastReference->CopyFrom(run.profile);
+            CMatrix44 m;
+            if (run.side == 2 || run.side == 3)
+                m.SetTranslation(run.side == 2 ? run.R : -run.R, 0, 0);
+            else
+                m.SetTranslation(0, run.side == 1 ? -run.R : run.R, 0);
+            lastReference->Transform(m);
+        }
         AppendRetract(run, path, *lastReference);
+    }
     if (lastReference)
         lastReference->DeleteAll();
 }
@@ -936,6 +1001,11 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     RotateZ(*zone, -theta);
     RotateZ(unclosed, -theta);
     RotateZ(reference, -theta);
+    // The finished contour: the strokes' retracts keep the nose off it.
+    CProfile finished;
+    finished.CopyFrom(run.profile);
+    RotateZ(finished, -theta);
+    const double clearance = std::fabs(run.d0);
     zone->ComputeBox();
     reference.ComputeBox();
     CSweepLineList lines;
@@ -951,6 +1021,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
         zone->DeleteAll();
         unclosed.DeleteAll();
         reference.DeleteAll();
+        finished.DeleteAll();
     };
     if (lines.IsEmpty()) {
         cleanup();
@@ -1085,7 +1156,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
                 flushStored();
             CVector U;
             Turn_Angled_Retract(&L, &S, &U, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
-                                c.CORRECTOR, path, 0, &unclosed, D);
+                                c.CORRECTOR, path, 0, &unclosed, D, &finished, clearance);
             if (Turn_Move_Crosses(L, U, &reference)) {
                 CVector lo, hi;
                 reference.GetBox(&lo, &hi);
@@ -1117,7 +1188,7 @@ bool SweepRoughing(TurnRun& run, CGrElemTree& path)
     if (std::fabs(run.chipPause) >= kTol)
         path.AddTail(new CTech_infos_type(TECH_PAUSE, run.chipPause));
     Turn_Angled_Retract(&L, nullptr, nullptr, downward, run.retractAngle, run.retractLength, run.feeds[FEED_RISE],
-                        c.CORRECTOR, path, 0, &unclosed, D);
+                        c.CORRECTOR, path, 0, &unclosed, D, &finished, clearance);
     Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
     // 8. Back by theta.
     TurnAppended(path, before, theta);
@@ -1378,11 +1449,13 @@ bool CopyRoughing(TurnRun& run, CGrElemTree& path)
     Turn_Angled_Retract(&L, nullptr, nullptr, run.side != 0 ? 1 : 0, angle, run.retractLength, run.feeds[FEED_RISE],
                         c.CORRECTOR, path, 1, &centre, reversedEnd());
     Path_Set_Cutcom(c.CORRECTOR, TECH_CUTCOM_OFF, 0, path, 0);
-    // 9. Back by -theta.
+    // 9. Back by -theta. The final retract is kept off the nose centre's line, as the loops'
+    // retracts are (the pass here is the finished contour itself).
     TurnAppended(path, before, -theta);
     RotateZ(reference, -theta);
+    RotateZ(centre, -theta);
     run.roughReference.DeleteAll();
-    run.roughReference.CopyFrom(reference);
+    run.roughReference.CopyFrom(centre);
     RotateZ(*pass, -theta);
     cleanup();
     return true;
@@ -1390,6 +1463,120 @@ bool CopyRoughing(TurnRun& run, CGrElemTree& path)
 
 // The holder value of groove roughing: 1 with a fixed holder, flipped for an orientation angle
 // between pi/2 and 3pi/2.
+// The spans (x from, x to) where the horizontal line at y lies inside the closed zone.
+std::vector<std::pair<double, double>> ZoneSpansAt(const CProfile& zone, double y)
+{
+    CVector lo, hi;
+    const_cast<CProfile&>(zone).ComputeBox();
+    const_cast<CProfile&>(zone).GetBox(&lo, &hi);
+    std::vector<double> xs;
+    CSegment_type line(CVector(lo.x - 1, y, 0), CVector(hi.x + 1, y, 0));
+    for (POSITION pos = zone.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(zone.GetNext(pos));
+        if (!g)
+            continue;
+        CVector* pts = nullptr;
+        const int n = Elem_Intersect(*g, line, &pts);
+        for (int k = 0; k < n; ++k) {
+            const CVector q = pts[k];
+            if (g->IsPointOn(&q, 1, kTol) && line.IsPointOn(&q, 1, kTol))
+                xs.push_back(q.x);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    // A crossing at an element's joint is found on both elements.
+    std::vector<double> u;
+    for (double x : xs)
+        if (u.empty() || x - u.back() > 1e-7)
+            u.push_back(x);
+    std::vector<std::pair<double, double>> spans;
+    for (size_t k = 0; k + 1 < u.size(); k += 2)
+        spans.push_back({u[k], u[k + 1]});
+    return spans;
+}
+
+// Each stroke keeps the part of its spans where the line reach farther along y crosses the
+// zone too; strokes left empty go. A stroke is added at the farthest position the blade fits
+// (the zone's extreme in the reach's sense less the reach), where the even spacing of the
+// lines rarely falls.
+void BladeStrokes(const CProfile& zone, double reach, std::vector<CSweepLine*>& strokes)
+{
+    auto freeLine = [](CSweepLine* line) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        delete line;
+    };
+    auto limited = [&](double y) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& a : ZoneSpansAt(zone, y))
+            for (const auto& b : ZoneSpansAt(zone, y + reach)) {
+                const double x0 = std::max(a.first, b.first), x1 = std::min(a.second, b.second);
+                if (x1 - x0 >= kTol)
+                    out.push_back({x0, x1});
+            }
+        return out;
+    };
+    auto fill = [](CSweepLine* line, double y, double z, const std::vector<std::pair<double, double>>& spans) {
+        while (!line->IsEmpty())
+            std::free(line->RemoveHead());
+        for (const auto& sp : spans)
+            for (double x : {sp.first, sp.second}) {
+                auto* r = static_cast<SweepCrossing*>(std::malloc(sizeof(SweepCrossing)));
+                *r = SweepCrossing{x, y, z, 0, 0};
+                line->AddTail(r);
+            }
+    };
+    std::vector<CSweepLine*> kept;
+    double far = 0;
+    double z = 0;
+    bool any = false;
+    for (CSweepLine* line : strokes) {
+        const double y = line->GetHead()->y;
+        z = line->GetHead()->z;
+        far = !any ? y : reach > 0 ? std::max(far, y) : std::min(far, y);
+        any = true;
+        const auto spans = limited(y);
+        if (spans.empty()) {
+            freeLine(line);
+            continue;
+        }
+        fill(line, y, z, spans);
+        kept.push_back(line);
+    }
+    if (any) {
+        // The farthest line lies a hair inside the zone's extreme.
+        const double y = far - reach;
+        const auto spans = limited(y);
+        bool known = false;
+        for (CSweepLine* line : kept)
+            known = known || std::fabs(line->GetHead()->y - y) < kTol;
+        if (!spans.empty() && !known) {
+            auto* line = new CSweepLine;
+            fill(line, y, z, spans);
+            // In the strokes' order: the lines run from the top down.
+            auto at = kept.begin();
+            while (at != kept.end() && (*at)->GetHead()->y > y)
+                ++at;
+            kept.insert(at, line);
+        }
+    }
+    strokes = kept;
+}
+
+// How far a grooving blade reaches along the axis from its programmed corner beyond the
+// nose (signed: +x for the first corrector, -x for the second); 0 for a blade that the
+// compensation of both correctors handles, for a tool that is no blade, or one not radial.
+double GrooveBladeReach(const TurnRun& run)
+{
+    if (run.tool.type != 7 || run.cycle->Coupant == 2 || (run.side != 0 && run.side != 1) ||
+        std::fabs(run.tool.retract_value.GetValue()) >= kTol)
+        return 0;
+    const double w = run.tool.cut_length.GetValue() - 2 * run.R;
+    if (w <= kTol)
+        return 0;
+    return run.cycle->Coupant == 1 ? -w : w;
+}
+
 int GrooveHolder(const TurnRun& run)
 {
     int c = run.tool.br_fixe ? 1 : 0;
@@ -1433,6 +1620,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
         reference.DeleteAll();
         return false;
     }
+    // A radial blade wider than its nose reaches across its width from the corner it is
+    // programmed by, along +x for the first corrector and -x for the second: that corner's
+    // strokes keep to where the zone also holds the blade's far corner (the reach, in the
+    // frame of the strokes, is along y).
+    const double blade = GrooveBladeReach(run);
+    const double reachY = TurnedZ(CVector(blade > 0 ? blade - kTol : blade < 0 ? blade + kTol : 0, 0, 0), -theta).y;
     // 3. Levels.
     const int M = std::max(1, static_cast<int>(c.MACH_ANGLE.GetValue()));
     zone->ComputeBox();
@@ -1442,6 +1635,9 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
     CVector rlo, rhi;
     reference.GetBox(&rlo, &rhi);
     const double w = (hi.x - lo.x) / M;
+    // The strokes return at the reference's top; a blade that reaches across its width returns
+    // a nose radius higher, so that it passes over the lands beside the groove.
+    const double returnLevel = rhi.x + (std::fabs(blade) > kTol ? run.R : 0.0);
     const POSITION before = path.GetTailPosition();
     // 5. Compensation values.
     int holder = GrooveHolder(run);
@@ -1482,6 +1678,8 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
             else
                 strokes.push_back(line);
         }
+        if (std::fabs(reachY) > kTol)
+            BladeStrokes(*zone, reachY, strokes);
         if (strokes.empty())
             break;
         const int n = static_cast<int>(strokes.size());
@@ -1555,6 +1753,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
                                          vectorSwitch, path);
                 Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 1);
                 Path_Set_Vector_Record(path, holder, run.offsetVector[0], run.offsetVector[1], run.offsetVector[2]);
+                // As every later stroke, the first comes in from the return level: the approach
+                // (at rapid) ends with the edge at the top, not a nose radius into the stock.
+                if (S.x < returnLevel - kTol) {
+                    Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_PLUNGE]);
+                    path.AddTail(new CSegment_type(CVector(returnLevel, S.y, S.z), S));
+                }
                 Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_WORK]);
                 CGeometrie* g = m;
                 Turn_Break_Chip(run.chipType, path, c.CORRECTOR, &g, run.chipValue, run.chipRetract, run.chipPause);
@@ -1565,7 +1769,7 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
                 path.AddTail(m);
             } else {
                 // 6.3 A new stroke: back out to the return point, across, then in.
-                double qx = std::max(S.x, rhi.x);
+                double qx = std::max(S.x, returnLevel);
                 if (M > 1 && qx > xprev + 1.0)
                     qx = xprev + 1.0;
                 const CVector Q(qx, Sp.y, Sp.z);
@@ -1603,7 +1807,7 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
         }
         // 6.4, and the level's end.
         if (!firstMove) {
-            const CVector Q(std::max(lastStart.x, rhi.x), Sp.y, Sp.z);
+            const CVector Q(std::max(lastStart.x, returnLevel), Sp.y, Sp.z);
             if (Q.Dist(L) >= kTol) {
                 Path_Set_Feed(path, FALSE, nullptr, run.feeds[FEED_RISE]);
                 Path_Set_Cutcom(c.CORRECTOR, compKind, corrector, path, 3);
@@ -1621,6 +1825,12 @@ bool GrooveRoughing(TurnRun& run, CGrElemTree& path)
     RotateZ(reference, theta);
     run.roughReference.DeleteAll();
     run.roughReference.CopyFrom(reference);
+    if (std::fabs(blade) > kTol) {
+        // The final retract keeps the blade over the lands too: its limit a nose radius out.
+        CMatrix44 out;
+        out.SetTranslation(0, run.side == 1 ? -run.R : run.R, 0);
+        run.roughReference.Transform(out);
+    }
     run.corrector = static_cast<int>(corrector);
     zone->DeleteAll();
     reference.DeleteAll();
@@ -1772,6 +1982,47 @@ void FinishList(TurnRun& run, CGrElemTree& path)
     path.ReindexAll();
 }
 
+// The cycles that meet the bar whole (roughing, parting-off) on the outside: the tool is brought
+// to its first cut at rapid, and a first cut that starts with the nose inside the bar (for
+// roughing the part's box, up to its largest radius; for parting-off the top of its cut, where
+// its plunge starts with the nose centre) is entered at its feed from where the edge is at the
+// bar's top.
+void EnterFromTheBar(TurnRun& run, CGrElemTree& path)
+{
+    if (run.side != 0)
+        return;
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    double top = 0;
+    if (run.kind != 7) {
+        CProfile bar;
+        if (!CloneElements(run, bar))
+            return;
+        bar.ComputeBox();
+        CVector lo, hi;
+        bar.GetBox(&lo, &hi);
+        bar.DeleteAll();
+        top = hi.y + nose;
+    }
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        const POSITION at = pos;
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_BLOCK_BEGIN)
+                return;  // an approach of the page's own: it is tested apart
+            continue;
+        }
+        CGeometrie* m = Move(e);
+        if (!m)
+            continue;
+        const CVector S = Elem_StartPoint(*m), E = Elem_EndPoint(*m);
+        if (run.kind == 7)
+            top = std::fabs(E.x - S.x) < kTol && E.y < S.y - kTol ? S.y + nose : S.y;
+        if (S.y < top - kTol)
+            path.InsertBefore(at, new CSegment_type(CVector(S.x, top, S.z), S));
+        return;
+    }
+}
+
 // Kind 7 on a drawn outline: the cut between the entry and exit points (the outline's ends by
 // default), both faces at the top of the outline's box, no chamfers.
 void PartingOff(TurnRun& run, CGrElemTree& path)
@@ -1784,8 +2035,13 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     p.ComputeBox();
     CVector lo, hi;
     p.GetBox(&lo, &hi);
+    // A cycle page made for a parting-off operation takes its cut, levels and chamfers from it:
+    // the operation's one segment from (0, r1, z) to (0, r2, z), read as (z, 0, r) here.
+    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
+    if (!source && c.operation)
+        source = dynamic_cast<CTurnPartingSource*>(c.operation);
     TurnPartingArgs a;
-    a.fromOutline = true;
+    a.fromOutline = !(c.page_kind == 4 && source);
     a.outline = &p;
     a.path = &path;
     // The zone points in the record's form (X radius, Z axial); the outline's ends unless the
@@ -1814,10 +2070,6 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.cuttingDiameter = 2 * run.R;
     a.W = run.tool.cut_length.GetValue();
     a.D = run.tool.cut_conditions.DSD.GetValue();
-    // A cycle page made for a parting-off operation takes its levels and chamfers from it.
-    CTurnPartingSource* source = dynamic_cast<CTurnPartingSource*>(run.op);
-    if (!source && c.operation)
-        source = dynamic_cast<CTurnPartingSource*>(c.operation);
     Turn_Parting_Faces(source, c.page_kind == 4, hi.y, a.faceLevels, a.chamferSizes, a.chamferTypes);
     a.workFeed = run.feeds[FEED_WORK];
     a.riseFeed = run.feeds[FEED_RISE];
@@ -1831,6 +2083,38 @@ void PartingOff(TurnRun& run, CGrElemTree& path)
     a.outline = &outline;
     Turn_Parting_Path(a);
     outline.DeleteAll();
+    // The retract's limit is the nose centre's: the outline grown off the part (the side whose
+    // box reaches farther from the axis) by the nose radius, by the blade's width for a parting
+    // blade, which reaches across from its programmed corner; not the part's surface itself.
+    const double grow = run.tool.type == 7 ? std::max(run.R, run.tool.cut_length.GetValue()) : run.R;
+    if (grow > kTol) {
+        // Lengthened at its ends first: the cut lies beyond the outline's end.
+        Profile_Extend_End(p, true, grow);
+        Profile_Extend_End(p, false, grow);
+        CProfile grown;
+        double best = -1e300;
+        for (double sign : {1.0, -1.0}) {
+            CProfileList out;
+            Chain_Offset_Uniform(out, 1, sign * grow, 2 * GEOM_PI, p);
+            Keep_Open_Profiles(out);
+            if (out.GetCount() == 1) {
+                out.GetHead()->ComputeBox();
+                CVector lo, hi;
+                out.GetHead()->GetBox(&lo, &hi);
+                if (hi.y > best) {
+                    best = hi.y;
+                    grown.DeleteAll();
+                    grown.CopyFrom(*out.GetHead());
+                }
+            }
+            DeleteProfiles(out);
+        }
+        if (!grown.IsEmpty()) {
+            p.DeleteAll();
+            p.CopyFrom(grown);
+            grown.DeleteAll();
+        }
+    }
 }
 
 // Kind 9: the drawn tooth space cut along the profile; then the end-of-thread record and the
@@ -1896,7 +2180,7 @@ void SpecialThreads(TurnRun& run, CGrElemTree& path)
     FinishList(run, path);
 }
 
-void RunOnce(TurnRun& run, CGrElemTree& path)
+void RunCycle(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
     Path_Set_Spindle(TECH_SPINDLE_CW, run.tool.cut_conditions.sens, path, nullptr, run.spindle);
@@ -1948,12 +2232,30 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
         PartingOff(run, path);
         if (!HasMove(path))
             return;
+        EnterFromTheBar(run, path);
         AppendRetract(run, path, run.profile);
         FinishList(run, path);
         return;
     }
     if (!PrepareProfile(run))
         return;
+    // A thread runs along a cylinder or a cone (along a face for face threading): a zone that
+    // holds a face (a shoulder) would be cut into at the thread's depth.
+    if (kind == 5) {
+        const bool faceThread = run.side == 2 || run.side == 3;
+        for (POSITION pos = run.profile.GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(run.profile.GetNext(pos));
+            if (!g || g->GetLength() < kTol)
+                continue;
+            const CVector d = Elem_EndPoint(*g) - Elem_StartPoint(*g);
+            const bool steep = std::fabs(d.y) > std::fabs(d.x) + kTol;
+            if (steep != faceThread || (!dynamic_cast<CSegment_type*>(g))) {
+                run.why = "Filetage : la zone à fileter doit être un cylindre ou un cône (sans épaulement ni arrondi) ; "
+                          "choisir son début et sa fin sur le profil (\"Pt Debut\", \"Pt Fin\").";
+                return;
+            }
+        }
+    }
     const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
     if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
         ProfilePasses(run, path);
@@ -1971,12 +2273,189 @@ void RunOnce(TurnRun& run, CGrElemTree& path)
     }
     if (!HasMove(path))
         return;
+    if (sweep || kind == 1)
+        EnterFromTheBar(run, path);
     AppendApproach(run, path);
     if (kind == 5 || kind == 9)
         path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
     if (sweep || kind == 6 || kind == 1)
         AppendRetract(run, path, run.roughReference);
     FinishList(run, path);
+}
+
+// Whether the path (in machine axes) holds a move at a feed outside the approach brackets.
+bool HasCut(const CGrElemTree& path)
+{
+    double feed = 0;
+    bool approach = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FEED)
+                feed = r->GetValue();
+            else if (r->GetKind() == TECH_BLOCK_BEGIN)
+                approach = true;
+            else if (r->GetKind() == TECH_BLOCK_END)
+                approach = false;
+            continue;
+        }
+        CGeometrie* g = Move(e);
+        if (g && !approach && feed > kTol && g->GetLength() >= kTol)
+            return true;
+    }
+    return false;
+}
+
+// The first point of a move of the finished path (machine axes, mirrored or not) where the
+// tool comes into the part: the nose centre nearer the finished contour than the nose radius,
+// or a move across it; a blade (a parting or grooving tool programmed by one corner) is
+// followed across its width. Threads are cut into the contour by design and are not tested.
+bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
+{
+    if (run.kind == 5 || run.kind == 9)
+        return false;
+    CProfile part;
+    if (!CloneElements(run, part))
+        return false;
+    // Edge chamfers cut the contour's corners by their size.
+    const bool chamfers = run.kind == 12;
+    // The first run with the control's compensation (CORRECTOR 2 or 3) is the part's contour
+    // path itself: it only stays out of the part.
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    const double R = nose - (chamfers ? std::fabs(run.allowX) : 0.0);
+    // The part's region: the contour closed to the axis (outside and face work) or to a far
+    // radius (bores), points along its arcs.
+    std::vector<CVector> poly;
+    for (POSITION pos = part.GetHeadPosition(); pos;) {
+        auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
+        if (!g)
+            continue;
+        const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
+        for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
+            CVector q;
+            g->GetPointAt(static_cast<double>(i) / steps, &q);
+            poly.push_back(q);
+        }
+    }
+    if (poly.size() < 2)
+        return false;
+    const bool open = part.IsOpen() != 0;
+    if (open) {
+        const double level = run.side == 1 ? 1e5 : 0.0;
+        poly.push_back(CVector(poly.back().x, level, 0));
+        poly.push_back(CVector(poly.front().x, level, 0));
+    }
+    auto inside = [&](const CVector& p) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const CVector& u = poly[i];
+            const CVector& v = poly[j];
+            if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x)
+                in = !in;
+        }
+        return in;
+    };
+    double blade = 0;
+    if (run.tool.type == 7 && nose > 0 && run.cycle->Coupant != 2 && std::fabs(run.tool.retract_value.GetValue()) < kTol)
+        blade = std::max(0.0, run.tool.cut_length.GetValue() - 2 * R) * (run.cycle->Coupant == 1 ? -1 : 1);
+    auto plane = [&](const CVector& p) {
+        CVector q(p.z, p.x, p.y);
+        if (run.mirrored)
+            q = CVector(q.x, -q.y, -q.z);
+        return q;
+    };
+    auto tooNear = [&](const CVector& q) {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION at = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
+        // (The links' references lie 0.001 short of the nose path.)
+        return d < R - 0.0015 || (d > 0.001 && inside(q));
+    };
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGeometrie* g = Move(path.GetNext(pos));
+        if (!g || g->GetLength() < kTol)
+            continue;
+        const CVector a = plane(Elem_StartPoint(*g)), b = plane(Elem_EndPoint(*g));
+        const int n = std::max(2, std::min(200, static_cast<int>(g->GetLength() / 0.05)));
+        CVector prev;
+        for (int i = 0; i <= n; ++i) {
+            CVector p;
+            g->GetPointAt(static_cast<double>(i) / n, &p);
+            const CVector q = plane(p);
+            for (double t : {0.0, 0.5, 1.0}) {
+                if (t > 0 && std::fabs(blade) <= kTol)
+                    break;
+                if (tooNear(CVector(q.x + t * blade, q.y, q.z))) {
+                    *where = p;
+                    return true;
+                }
+            }
+            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &part)) {
+                *where = p;
+                return true;
+            }
+            prev = q;
+        }
+        (void)a;
+        (void)b;
+    }
+    return false;
+}
+
+// One run, then its test: a path that came into the part is not kept; an empty one says why.
+void RunOnce(TurnRun& run, CGrElemTree& path, CString* reason)
+{
+    const POSITION before = path.GetTailPosition();
+    RunCycle(run, path);
+    auto dropRun = [&]() {
+        // Back to what the list held, and the spindle record of the run.
+        POSITION pos = before;
+        if (pos)
+            path.GetNext(pos);
+        else
+            pos = path.GetHeadPosition();
+        bool spindle = false;
+        while (pos) {
+            const POSITION at = pos;
+            CGraphicElem* e = path.GetNext(pos);
+            auto* r = dynamic_cast<CTech_infos_type*>(e);
+            if (r && !spindle && (r->GetKind() == TECH_SPINDLE_CW || r->GetKind() == TECH_SPINDLE_CCW ||
+                                  r->GetKind() == TECH_SPINDLE_STOP)) {
+                spindle = true;
+                continue;
+            }
+            path.RemoveAt(at);
+            delete e;
+        }
+        path.ReindexAll();
+    };
+    CVector where;
+    if (PathIntoPart(run, path, &where)) {
+        dropRun();
+        if (reason && reason->IsEmpty()) {
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "Tournage : le parcours calculé entrerait dans la pièce (vers X%.3f Z%.3f) ; il n'est pas "
+                          "gardé. Vérifier l'outil (orientation, largeur), le sens d'usinage et les points de la zone.",
+                          where.x, where.z);
+            *reason = Utf8ToCp1252(text).c_str();
+        }
+        return;
+    }
+    if (!HasCut(path) && reason && reason->IsEmpty()) {
+        if (!run.why.empty())
+            *reason = Utf8ToCp1252(run.why).c_str();
+        else if (run.kind == 5 && run.cycle->DEPTH.GetValue() < kTol)
+            *reason = Utf8ToCp1252("Filetage : la profondeur des filets est nulle (cocher \"Profondeur filets\" ou la "
+                                   "saisir).")
+                          .c_str();
+        else
+            *reason = Utf8ToCp1252("Tournage : ce cycle ne trouve rien à usiner sur ce profil avec cet outil (zone "
+                                   "vide, profil hors de portée de l'outil ou points de la zone hors du profil).")
+                          .c_str();
+    }
 }
 
 } // namespace
@@ -1999,8 +2478,10 @@ bool Turn_Pass_Offset(int kind, bool autoDepth, int i, int N, double P, double D
     return true;
 }
 
-void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate)
+void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate, CString* reason)
 {
+    if (reason)
+        reason->Empty();
     CDefUsi* def = operation.GetDefUsi();
     auto* cycle = def ? dynamic_cast<CCycles_tournage*>(def->cycle) : nullptr;
     if (!cycle)
@@ -2025,11 +2506,11 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     TurnRun first;
     makeRun(first);
     if (!twoRuns) {
-        RunOnce(first, path);
+        RunOnce(first, path, reason);
         return;
     }
     DeleteElems(alternate);
-    RunOnce(first, *alternate);
+    RunOnce(first, *alternate, reason);
     if (!operation.secondPath || operation.secondPath == operation.path)
         operation.secondPath = new CGrElemTree;
     else
@@ -2038,5 +2519,5 @@ void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* altern
     TurnRun second;
     makeRun(second);
     second.firstRun = false;
-    RunOnce(second, *operation.secondPath);
+    RunOnce(second, *operation.secondPath, reason);
 }

@@ -6,12 +6,17 @@
 #include "geometry/GrElemTree.h"
 
 class COneUsinage;
+class CString;
 
 // Fills the path list of the operation (strategy byte = cycle kind 0..12). With CORRECTOR 2 or
 // 3 the first run goes into the alternate list (emptied first; the caller's list is left as
 // it is) and the second into the operation's second path list (made when missing); without an
-// alternate list such a cycle runs once into the caller's list.
-void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate = nullptr);
+// alternate list such a cycle runs once into the caller's list. A run whose path would bring the
+// tool into the finished part (the nose nearer than its radius, a blade across its width) is
+// not kept: its list keeps only the spindle record. reason (when given) receives, in French, why
+// a run has no cutting move; it is left empty when the path cuts.
+void Turning_Path(COneUsinage& operation, CGrElemTree& path, CGrElemTree* alternate = nullptr,
+                  CString* reason = nullptr);
 
 // The signed offset of profile pass i of N: threading (kind 5) with an automatic depth
 // (autoDepth) T * sqrt((i + 1) / N), with a pass depth P the equal steps then a last pass of P

@@ -33,6 +33,7 @@
 #include "shapes/ProfilsPSheet.h"
 #include "tools/BdMaterials.h"
 #include "tools/Cycles_fraisage.h"
+#include "tools/Cycles_tournage.h"
 #include "tools/Gravure_dialog.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
@@ -966,6 +967,64 @@ TEST_F(MachiningTest, PostProcessRunsThePostProcessorOnce)
         Command(id);
         EXPECT_EQ(g_loads, 1) << id;
     }
+    SetLoadLibraryObserver(nullptr);
+}
+
+// A machining whose kind does not suit the document's machine is refused (turning on a mill)
+// or asked about (milling on a lathe) before the post-processor is loaded.
+TEST_F(MachiningTest, PostProcessAsksWhetherTheMachiningsSuitTheMachine)
+{
+    d->m_Meca.postprocessor = (data + "/pps/missing.dll").c_str();
+    d->m_Machine.name = "Fraiseuse";
+    SetLoadLibraryObserver(&CountLoad);
+    std::vector<std::string> shown;
+    int answer = IDNO;
+    auto previous = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        shown.push_back(Cp1252ToUtf8(r.text.str()));
+        return answer;
+    });
+    auto* turning = Machining(1, 1);
+    turning->defUsi->SetCycle(new CCycles_tournage);
+    auto* milling = Machining(2, 2);
+    auto run = [&]() {
+        shown.clear();
+        g_loads = 0;
+        UiTestPushFileDialogAnswer("", FALSE);
+        Command(29042);
+        return g_loads;
+    };
+    const struct {
+        int machine;
+        bool turningOn, millingOn;
+        int answer;
+        int loads;
+        const char* said;
+    } cases[] = {
+        {1, true, false, IDNO, 0, "n'est pas un tour"},   // turning on a mill: refused
+        {1, true, true, IDYES, 0, "n'est pas un tour"},   // whatever else the order holds
+        {1, false, true, IDNO, 1, nullptr},               // milling on a mill
+        {2, true, false, IDNO, 1, nullptr},               // turning on a lathe
+        {2, true, true, IDNO, 0, "est un tour"},          // milling on a lathe, not gone on with
+        {2, false, true, IDYES, 1, "est un tour"},        // ... gone on with
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machine * 100 + c.turningOn * 10 + c.millingOn);
+        d->m_Meca.type = c.machine;
+        turning->state = c.turningOn ? USI_STATE_NORMAL : USI_STATE_DISABLED;
+        milling->state = c.millingOn ? USI_STATE_NORMAL : USI_STATE_DISABLED;
+        answer = c.answer;
+        EXPECT_EQ(run(), c.loads);
+        if (c.said) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown[0].find(c.said), std::string::npos) << shown[0];
+            EXPECT_NE(shown[0].find("Fraiseuse"), std::string::npos) << shown[0];
+        } else {
+            // Only the missing post-processor's own message, if any.
+            for (const std::string& m : shown)
+                EXPECT_EQ(m.find("tour"), std::string::npos) << m;
+        }
+    }
+    SetMessageBoxHandler(previous);
     SetLoadLibraryObserver(nullptr);
 }
 

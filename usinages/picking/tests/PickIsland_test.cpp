@@ -528,10 +528,13 @@ TEST_F(MaterialSideTest, SweptProfileArrowsSitOnTheSection)
     EXPECT_FALSE(Red(Px(10, 3 * k) + CPoint(0, 15 * -k)));
 }
 
-TEST_F(MaterialSideTest, TurningProfileArrowsTurnAboutY)
+TEST_F(MaterialSideTest, TurningProfileArrowsTurnAboutYOnTheDrawnProfile)
 {
-    // A turning profile's plane normal is Y: on a segment along Z, T x N = (0, 0, 1) x (0, 1, 0)
-    // = (-1, 0, 0); a profile page plug-in keeps the normal Z.
+    // A turning profile keeps its elements in machine axes (X the radius, Z along the axis) and
+    // its plane normal is Y: on the diameter 20 drawn from X 0 to X -20 (kept as radius 10 from
+    // Z 0 to Z -20), T x N = (0, 0, -1) x (0, 1, 0) = (1, 0, 0), away from the axis; the arrow
+    // shows on the drawn profile, at its middle (-10, 10), along +Y. A profile page plug-in
+    // keeps the normal Z and its elements as they are.
     struct Turning : CTestOperation {
         explicit Turning(int group) : CTestOperation(group, KIND_USER_PROFILE) {}
         int GetProfileMachType() override { return 1; }
@@ -539,16 +542,17 @@ TEST_F(MaterialSideTest, TurningProfileArrowsTurnAboutY)
         CString plugin;
     };
     auto* op = new Turning(d->GetNewGroupNumber());
-    op->geometry->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(0, 0, 10)));
+    op->geometry->AddTail(new CSegment_type(CVector(10, 0, 0), CVector(10, 0, -20)));
     d->m_Usinages.AddTail(op);
     CPickMaterialSide* p = Start(op);
     Paint(p);
-    EXPECT_TRUE(ArrowAt(0, 0, -1, 0));
+    EXPECT_TRUE(ArrowAt(-10, 10, 0, 1));
+    EXPECT_FALSE(ArrowAt(10, 0, 1, 0));  // not where the kept elements lie in the drawing's plane
     d->DeleteCurrentTool();
     op->plugin = "profile.dll";
     p = Start(op);
     Paint(p);
-    EXPECT_FALSE(ArrowAt(0, 0, -1, 0));
+    EXPECT_FALSE(ArrowAt(-10, 10, 0, 1));
 }
 
 TEST_F(MaterialSideTest, Screenshot)

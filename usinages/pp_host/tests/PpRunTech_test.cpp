@@ -279,6 +279,50 @@ TEST_F(PpRunTechTest, FeedAndSpindleClampedByTheMachineLimits)
     }
 }
 
+// A lathe tool's feed is per revolution: the machine's limits per minute hold at the spindle
+// speed in force (not 0.3 raised to a minimum feed of 10 per minute); at a cutting speed (a
+// negative spindle record) the revolutions vary and the feed goes out as it is.
+TEST_F(PpRunTechTest, FeedPerRevolutionClampedAtTheSpindleSpeed)
+{
+    struct Row {
+        double spindle, feed;
+        int maxFeed, minFeed;
+        double expected;
+    };
+    const Row rows[] = {
+        {1000, 0.3, 2000, 10, 0.3},
+        {20, 0.3, 2000, 10, 0.5},      // 6 per minute: raised to 10
+        {10000, 0.3, 2000, 10, 0.2},   // 3000 per minute: down to 2000
+        {-180, 0.3, 2000, 10, 0.3},    // a cutting speed of 180
+        {0, 0.3, 2000, 10, 0.3},       // no spindle speed yet
+    };
+    const int tool = AddTool(TOOL_FAMILY_TURN, 0, 0.4, "lathe");
+    Tool_DocumentList().GetTail()->cut_conditions.units = 1;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.spindle) + " " + std::to_string(r.feed));
+        RecPp_Log()->Clear();
+        ClearOps();
+        doc.m_Meca.max_feed_rate = r.maxFeed;
+        doc.m_Meca.min_feed_rate = r.minFeed;
+        doc.m_Meca.max_spindle = 0;
+        doc.m_Meca.min_spindle = 0;
+        PpTestOperation* op = AddOp(tool);
+        if (r.spindle != 0)
+            Tech(op, TECH_SPINDLE_CW, r.spindle);
+        Tech(op, TECH_FEED, r.feed);
+        Run();
+        EXPECT_NEAR(CallsOf("Pp_Set_Feed").at(0).feed, r.expected, 1e-9);
+    }
+    // The same feed of a milling tool (per minute) is clamped as it stands.
+    RecPp_Log()->Clear();
+    ClearOps();
+    PpTestOperation* op = AddOp(AddTool(TOOL_FAMILY_MILL, 0, 6));
+    Tech(op, TECH_SPINDLE_CW, 1000);
+    Tech(op, TECH_FEED, 0.3);
+    Run();
+    EXPECT_EQ(CallsOf("Pp_Set_Feed").at(0).feed, 10);
+}
+
 } // namespace
 
 namespace {

@@ -71,6 +71,9 @@ struct COstravelRun {
     int HoleCounter = 0;
     double SubEndCounter = 0;
     bool TurningCycle = false;
+    // RS274NGC on a lathe: inside a threading pass (records 33 to 34) the cuts are spindle-
+    // synchronized (G33 with the pitch as K), not feeds.
+    bool ThreadPass = false;
     CString ThreadTemplate;
     bool MillTurn = false;
     double CRef = 0;

@@ -512,6 +512,7 @@ BYTE Ostravel_Pp_End_Shape()
 {
     COstravelRun& r = Ostravel_Run();
     r.Skip = false;
+    r.ThreadPass = false;
     r.Config->m_Subprogram.Sp_Management_Type = r.Ngc ? r.ConfiguredSpType : 0;
     if (!r.OriginName.IsEmpty() && !r.Ngc)
         Ostravel_WriteTemplateText("OFF " + r.OriginName + " ");
@@ -580,6 +581,7 @@ BYTE Ostravel_Pp_Tech_Infos()
     case 30:
         break;
     case 33:
+        r.ThreadPass = r.Ngc && r.OpClass == 9 && r.CutType == 5 && r.Shape.Turn.Thread_Step > 0.0005;
         d.Value("$feed_value") = r.Vars.var_f;
         if (r.TurningCycle) {
             CString text = cycle.Preparation;
@@ -593,6 +595,7 @@ BYTE Ostravel_Pp_Tech_Infos()
             result = 2;
         break;
     case 34:
+        r.ThreadPass = false;
         r.TurningCycle = false;
         if (cycle.ToolReturn)
             result = 2;

@@ -584,7 +584,14 @@ BYTE Ostravel_Pp_Segment()
     }
     if (r.Ngc) {
         Ostravel_LatheConversion();
-        NgcLine(r, true, true, true);
+        if (r.ThreadPass && !r.Rapid) {
+            // A threading cut: synchronized with the spindle, the thread's pitch per revolution.
+            v.var_goto = 33;
+            v.var_k = r.Shape.Turn.Thread_Step;
+            Ostravel_Write("[#!var_goto][var_x][var_y][var_z][#var_k]");
+        } else {
+            NgcLine(r, true, true, true);
+        }
         r.FirstMove = false;
         r.CycleActive = false;
         if (r.Rapid)

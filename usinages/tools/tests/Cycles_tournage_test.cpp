@@ -280,9 +280,28 @@ TEST(CyclesTournage, ValidateRefusesPassesWithoutDepth)
     ASSERT_EQ(shown.size(), 1u);
     tool.cut_conditions.DSD = "1.5";
     EXPECT_TRUE(page.Validate(&tool));
+    // Several passes with a depth are accepted; without one, refused.
     page.pass_count = 3;
+    EXPECT_TRUE(page.Validate(&tool));
+    page.Z_PROF_PASS = "0";
     EXPECT_FALSE(page.Validate(&tool));
+    page.pass_count = 1;
+    EXPECT_TRUE(page.Validate(&tool));
+    page.pass_count = 3;
     page.cycle_type = 4;
     EXPECT_TRUE(page.Validate(&tool));
+    // Threading shares its passes out over the thread's depth ("Profondeur filets"), whatever
+    // the last pass's depth: five passes on a thread 0.7078 deep, refused only without a depth.
+    page.cycle_type = 5;
+    page.pass_count = 5;
+    page.Z_PROF_PASS = "auto";
+    tool.cut_conditions.DSD = "0";
+    page.DEPTH = "0.7078";
+    shown.clear();
+    EXPECT_TRUE(page.Validate(&tool));
+    page.DEPTH = "0";
+    EXPECT_FALSE(page.Validate(&tool));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Nombre de passes"), std::string::npos);
     SetMessageBoxHandler(previous);
 }

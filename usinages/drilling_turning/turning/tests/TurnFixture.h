@@ -114,6 +114,14 @@ inline double DistPointSegment(const CVector& p, const CVector& a, const CVector
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// A profile element drawn in the turning plane (x along the axis, y the radius), kept as a
+// turning profile keeps its elements: in machine axes (X the radius, Z along the axis).
+inline CGeometrie* TurnStored(CGeometrie* g)
+{
+    g->RotateAxes();
+    return g;
+}
+
 class TurnFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -149,10 +157,10 @@ protected:
         cycle->Coupant = 0;
         cycle->approach_type = 3;
         cycle->approach_x.SetValue(2);
-        cycle->approach2_type = -1;
+        cycle->approach2_type = 0;  // "Aucun"
         cycle->retract_type = 3;
         cycle->retract_x.SetValue(2);
-        cycle->retract2_type = -1;
+        cycle->retract2_type = 0;  // "Aucun"
         cycle->retract_order = 2;
         op = new CProfils_user(1);
         op->strategy = 3;
@@ -171,7 +179,7 @@ protected:
     void Profile(const std::vector<CVector>& pts)
     {
         for (size_t i = 1; i < pts.size(); ++i)
-            op->machinedGeometry->AddTail(new CSegment_type(pts[i - 1], pts[i]));
+            op->machinedGeometry->AddTail(TurnStored(new CSegment_type(pts[i - 1], pts[i])));
     }
     std::vector<TurnStep> Run()
     {

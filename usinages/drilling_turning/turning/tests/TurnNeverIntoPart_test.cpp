@@ -177,11 +177,11 @@ public:
         }
         for (const Prim& p : drawn) {
             if (!p.arc) {
-                op->machinedGeometry->AddTail(new CSegment_type(p.a, p.b));
+                op->machinedGeometry->AddTail(TurnStored(new CSegment_type(p.a, p.b)));
             } else {
                 const double m = p.a0 + p.sweep / 2;
                 const CVector mid(p.c.x + p.r * std::cos(m), p.c.y + p.r * std::sin(m), 0);
-                op->machinedGeometry->AddTail(new CArc_type(p.a, mid, p.b));
+                op->machinedGeometry->AddTail(TurnStored(new CArc_type(p.a, mid, p.b)));
             }
         }
         tool->diameter.SetValue(cfg.R);
@@ -219,12 +219,12 @@ public:
         cycle->approach_type = 0;
         cycle->approach_z.SetValue(far.x);
         cycle->approach_x.SetValue(far.y);
-        cycle->approach2_type = -1;
+        cycle->approach2_type = 0;  // "Aucun"
         cycle->approach_order = 3;
         cycle->approach2_order = 3;
         cycle->retract_type = 3;
         cycle->retract_x.SetValue(cfg.side == 0 ? 1.0 : std::min(1.0, ymin - cfg.R - cfg.U - 0.1));
-        cycle->retract2_type = 0;
+        cycle->retract2_type = 1;  // "Position Fixe"
         cycle->retract2_z.SetValue(far.x);
         cycle->retract2_x.SetValue(far.y);
         cycle->retract2_order = 3;

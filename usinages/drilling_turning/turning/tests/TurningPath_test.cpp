@@ -242,7 +242,7 @@ TEST_F(TurningPath, ApproachOnThePassStartGivesNoApproach)
     // Two points apart: axial to point 2's x then radial (mo 0), then onto the pass start.
     cycle->approach_x.SetValue(20);
     cycle->approach_z.SetValue(50);
-    cycle->approach2_type = 0;
+    cycle->approach2_type = 1;  // "Position Fixe"
     cycle->approach2_x.SetValue(12);
     cycle->approach2_z.SetValue(45);
     cycle->approach2_order = 0;
@@ -540,10 +540,10 @@ TEST_F(TurningPath, LeastWearRoughingCutsTheChordsOfAHollow)
 {
     // A hollow between the two diameters: mixed roughing follows its arc back up after each
     // stroke, least-wear roughing cuts across the chord, which stays on the stock's side.
-    op->machinedGeometry->AddTail(new CSegment_type(CVector(40, 10, 0), CVector(20, 10, 0)));
+    op->machinedGeometry->AddTail(TurnStored(new CSegment_type(CVector(40, 10, 0), CVector(20, 10, 0))));
     const double h = 10 * std::sqrt(0.5);
-    op->machinedGeometry->AddTail(new CArc_type(CVector(20, 10, 0), CVector(20 - h, 20 - h, 0), CVector(10, 20, 0)));
-    op->machinedGeometry->AddTail(new CSegment_type(CVector(10, 20, 0), CVector(0, 20, 0)));
+    op->machinedGeometry->AddTail(TurnStored(new CArc_type(CVector(20, 10, 0), CVector(20 - h, 20 - h, 0), CVector(10, 20, 0))));
+    op->machinedGeometry->AddTail(TurnStored(new CSegment_type(CVector(10, 20, 0), CVector(0, 20, 0))));
     cycle->MACH_ANGLE.SetValue(0);
     cycle->pass_count = 0;
     cycle->Z_PROF_PASS = "2";
@@ -578,7 +578,8 @@ TEST_F(TurningPath, LeastWearRoughingCutsTheChordsOfAHollow)
 TEST_F(TurningPath, PartingOffADrawnOutline)
 {
     // The outline's stretch from radius 15 down to 5 at axial 10: the blade (width 3, nose
-    // radius 0.8) plunges there and withdraws; the retract and the corrector's cancel follow.
+    // radius 0.8) comes down to the top from where its edge is at the top, plunges and
+    // withdraws; the retract and the corrector's cancel follow.
     Profile({{10, 15, 0}, {10, 5, 0}});
     op->strategy = 7;
     tool->cut_length.SetValue(3);
@@ -586,13 +587,24 @@ TEST_F(TurningPath, PartingOffADrawnOutline)
     EXPECT_EQ(steps.front().kind, TECH_SPINDLE_CW);
     EXPECT_EQ(steps.back().kind, TECH_CUTCOM_OFF);
     const auto moves = TurnMovesOf(steps);
-    ASSERT_GE(moves.size(), 2u);
+    ASSERT_GE(moves.size(), 3u);
     const double z = 10 - (3 - 0.8);
     EXPECT_NEAR(moves[0].a.z, z, 1e-9);
-    EXPECT_NEAR(moves[0].a.x, 15, 1e-9);
-    EXPECT_NEAR(moves[0].b.x, 5, 1e-9);
-    EXPECT_NEAR(moves[1].a.x, 5, 1e-9);
-    EXPECT_NEAR(moves[1].b.x, 15, 1e-9);
+    EXPECT_NEAR(moves[0].a.x, 15.8, 1e-9);
+    EXPECT_NEAR(moves[0].b.x, 15, 1e-9);
+    EXPECT_NEAR(moves[1].a.z, z, 1e-9);
+    EXPECT_NEAR(moves[1].b.x, 5, 1e-9);
+    EXPECT_NEAR(moves[2].a.x, 5, 1e-9);
+    EXPECT_NEAR(moves[2].b.x, 15, 1e-9);
+    // The entry is at the work feed.
+    double feed = -1;
+    for (const TurnStep& st : steps) {
+        if (st.kind == TECH_FEED)
+            feed = st.value;
+        if (st.kind < 0)
+            break;
+    }
+    EXPECT_GT(feed, 0.0005);
 }
 
 // A parting-off operation as the operations build it: a user profile that hands its page's
@@ -621,8 +633,14 @@ TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
     PartingOffOperation parting;
     parting.strategy = 7;
     parting.SetDefUsi(definition);
-    parting.machinedGeometry->AddTail(new CSegment_type(CVector(10, 15, 0), CVector(10, 5, 0)));
     tool->cut_length.SetValue(3);
+    // The cut as a drawn outline (at x 10 from the radius 15 down to 5), and as a parting-off
+    // operation keeps it: the segment from (0, r1, z) to (0, r2, z).
+    auto outline = [&](bool asOperation) {
+        DeleteElems(parting.machinedGeometry);
+        parting.machinedGeometry->AddTail(asOperation ? new CSegment_type(CVector(0, 15, 10), CVector(0, 5, 10))
+                                                      : TurnStored(new CSegment_type(CVector(10, 15, 0), CVector(10, 5, 0))));
+    };
     auto run = [&]() {
         CGrElemTree out;
         Turning_Path(parting, out);
@@ -632,12 +650,19 @@ TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
     };
     // A page not made for a parting-off operation: the outline's top, no chamfer.
     cycle->page_kind = 0;
+    outline(false);
     const auto plain = TurnMovesOf(run());
     ASSERT_FALSE(plain.empty());
-    EXPECT_NEAR(plain[0].a.x, 15, 1e-9);
-    // Made for one, without chamfers: the same plunge.
+    EXPECT_NEAR(plain[0].a.x, 15 + 0.8, 1e-9);
+    // Made for one, without chamfers: the same plunge, at the operation's position.
     cycle->page_kind = 4;
-    EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
+    outline(true);
+    const auto made = TurnMovesOf(run());
+    ASSERT_EQ(made.size(), plain.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        ExpectPoint(made[i].a, plain[i].a.x, 0, plain[i].a.z, "parting-off operation's plunge");
+        ExpectPoint(made[i].b, plain[i].b.x, 0, plain[i].b.z, "parting-off operation's plunge");
+    }
     // Its chamfer on face 0 is cut on the way down, from half the bar's diameter.
     parting.chamferTypes[0] = 2;
     parting.chamferSizes[0] = 1;
@@ -660,6 +685,7 @@ TEST_F(TurningPath, PartingOffTakesTheOperationsLevelsAndChamfers)
     EXPECT_FALSE(acrossAt(15 + 0.5 + 0.8));
     // A page not made for a parting-off operation ignores the operation's values.
     cycle->page_kind = 0;
+    outline(false);
     EXPECT_EQ(TurnMovesOf(run()).size(), plain.size());
     parting.SetDefUsi(nullptr);
     DeleteElems(parting.machinedGeometry);

@@ -210,6 +210,9 @@ TEST_F(GrisoldeWritersTest, CommentsPausesFunctionsCoolantAndBrake)
 TEST_F(GrisoldeWritersTest, FeedsPerRevolution)
 {
     config->m_Misc.Feed_Units = 1;
+    // A machine that feeds 2 per revolution at 9000 (the host keeps a feed per revolution to the
+    // machine's feeds per minute at the spindle speed).
+    doc.m_Meca.max_feed_rate = 20000;
     const int mill = Mill();
     CTool* t = Tool_DocumentList().GetAt(Tool_DocumentList().FindIndex(mill));
     t->cut_conditions.units = 1;

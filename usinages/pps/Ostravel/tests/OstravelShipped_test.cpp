@@ -80,7 +80,11 @@ void IsoCommon(CPpConfigDlg& c, const char* plane)
 
 void MillSettings(CPpConfigDlg& c) { IsoCommon(c, "G17"); }
 
-// The lathe: the X-Z plane, X values as diameters (G7 tells an RS274NGC lathe so).
+// The lathe: the X-Z plane, X values as diameters (G7 tells an RS274NGC lathe so). Each tool
+// change says how its feeds count: per revolution (G95) for a tool whose feeds are per
+// revolution, per minute (G94) otherwise; the feeds keep three decimals (0.05 mm per
+// revolution). The spindle runs at a speed (G97) or, for a tool at constant cutting speed,
+// at a cutting speed (G96).
 void LatheSettings(CPpConfigDlg& c)
 {
     IsoCommon(c, "G18 G7");
@@ -90,6 +94,12 @@ void LatheSettings(CPpConfigDlg& c)
     // which rs274 refuses.
     c.m_MillTurn.Fct[1].Empty();
     c.m_MillTurn.Fct[2].Empty();
+    c.m_ToolChange.ToolChangeBlocks =
+        "T$tool_num M06 $comments\r\nG43 H$tool_num\r\n"
+        "<lua>local t = Mivo_gettool() if t and t.feed_units == 1 then Mivo_write('G95') else Mivo_write('G94') end</lua>";
+    c.m_ToolChange.VR = "G97 ";
+    c.m_ToolChange.VC = "G96 ";
+    c.m_WordFormats.Format[CWordFormatsPage::IndexOf('F')] = "4.3";
 }
 
 class OstravelShippedTest : public OstravelTest {};

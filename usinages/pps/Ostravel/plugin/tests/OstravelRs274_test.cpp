@@ -387,6 +387,61 @@ TEST_F(OstravelRs274Test, TheLathe)
     Rs274_Report("Ostravel (ISO_Tour -ngc)", "lathe: turning pass, round corner, face and taper (diameters)", m, c);
 }
 
+// A threading operation on the lathe: inside its passes (records 33 to 34) the cut is
+// synchronized with the spindle (G33, the pitch as K), the moves in and out of a pass feeds.
+class ThreadOperation : public PpsTestOperation {
+public:
+    using PpsTestOperation::PpsTestOperation;
+    int GetTreeInfo(PP_Mivo_SHAPE_INFOS* r) override
+    {
+        PpsTestOperation::GetTreeInfo(r);
+        r->Strategy = 5;
+        r->Turn.Thread_Step = 1.5;
+        r->Turn.Thread_Step_2 = 1.5;
+        return 0;
+    }
+};
+
+TEST_F(OstravelRs274Test, TheLatheThreadsInStepWithTheSpindle)
+{
+    UseShipped(kLathe);
+    doc.m_Meca.type = 2;
+    const int tool = AddCutter(TOOL_FAMILY_MILL, 0, 0, 1, 800, "outil a fileter");
+    auto* op = new ThreadOperation(9, tool);
+    op->text = "Filetage";
+    doc.m_Usinages.AddTail(op);
+    doc.m_SortedUsinages.AddTail(op);
+    Tech(op, TECH_TOOL_CHANGE);
+    Tech(op, TECH_SPINDLE_CW, 800);
+    Feed(op, 0);
+    Move3(op, 3, 12, 0, 2, true);
+    for (double radius : {9.6, 9.2}) {
+        Feed(op, 1.5);
+        Seg(op, {12, 0, 2}, {radius, 0, 2});
+        Tech(op, 33);
+        Seg(op, {radius, 0, 2}, {radius, 0, -18});
+        Tech(op, 34);
+        Seg(op, {radius, 0, -18}, {12, 0, -18});
+        Feed(op, 0);
+        Move3(op, 3, 12, 0, 2, true);
+    }
+    std::string nc = RunProgram();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    const Rs274Motion m = Rs274_Run(nc, data);
+    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    // Both passes along Z at the thread's pitch, at their diameters; the moves in and out at a
+    // feed (G1), never synchronized.
+    EXPECT_NE(nc.find("G33 Z-18. K1.5"), std::string::npos) << nc;
+    size_t count = 0;
+    for (size_t at = nc.find("G33"); at != std::string::npos; at = nc.find("G33", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << nc;
+    EXPECT_NE(nc.find("X19.2"), std::string::npos) << nc;
+    EXPECT_NE(nc.find("X18.4"), std::string::npos) << nc;
+    EXPECT_NE(m.canon.find("START_SPEED_FEED_SYNC(1.5"), std::string::npos) << m.canon;
+    EXPECT_NE(m.canon.find("STOP_SPEED_FEED_SYNCH"), std::string::npos) << m.canon;
+}
+
 }  // namespace
 
 namespace {
