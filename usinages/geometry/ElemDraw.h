@@ -16,6 +16,16 @@ CVector& GetSideDirection();
 // attributes name a frame, else view.
 CMatrix44 ElemPlacement(const CAttributes& attributes, const CMatrix44& view);
 
+// The window rectangle a paint reaches under the matrix it draws with, set by the view
+// while it paints its own window: long lists then skip the elements whose indexed box lies
+// wholly outside it. None (the default, and while printing or rendering to an image of
+// another size): everything is drawn.
+struct DrawWindow {
+    double x0, y0, x1, y1;
+};
+void SetDrawWindow(const DrawWindow* window);
+const DrawWindow* GetDrawWindow();
+
 // Relation code (0 inside, 1 outside, 2 crossing) and selection mode to the answer 0 or 1.
 int SelectionAnswer(int code, int selMode);
 
