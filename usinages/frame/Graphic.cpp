@@ -456,7 +456,12 @@ void CGraphic::DrawSceneInWindow(CDC* dc)
     if (GetDisplayMode() == DISPLAY_OPENGL)
         window = {m_PanOffset.x - w / 2, m_PanOffset.y - h / 2, m_PanOffset.x + w / 2, m_PanOffset.y + h / 2};
     SetDrawWindow(&window);
-    DrawScene(dc);
+    {
+        std::optional<CDCLineBatch> lines;
+        if (GetDisplayMode() != DISPLAY_OPENGL)
+            lines.emplace(dc);
+        DrawScene(dc);
+    }
     SetDrawWindow(nullptr);
 }
 

@@ -220,6 +220,13 @@ bool CGrElemTree::SearchWindow(const CMatrix44& toWindow, double x0, double y0, 
             }
     if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
         return false;
+    // The window takes in the whole index: nothing to skip.
+    bool all = true;
+    for (int i = 0; i < root->count && all; ++i)
+        for (int k = 0; k < 2; ++k)
+            all = all && root->branch[i].rect.min[k] >= lo[k] && root->branch[i].rect.max[k] <= hi[k];
+    if (all)
+        return false;
     CElemRTree::Search(lo, hi, array, nullptr);
     return true;
 }
