@@ -489,10 +489,13 @@ void CGraphic::DrawScene(CDC* dc)
         }
     }
     // Geometry and profiles, the geometry pool first. OpenGL: the elements' lines reach the
-    // implementation in runs rather than one by one.
+    // implementation in runs rather than one by one, the arcs' chord tolerance read once.
     std::optional<CGLLineBatch> batch;
-    if (gl)
+    std::optional<CGLArcToleranceScope> arcs;
+    if (gl) {
         batch.emplace();
+        arcs.emplace();
+    }
     bool first = true;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);

@@ -48,6 +48,15 @@ void InitGLState();
 void ReleaseViewGLLists();
 void SetGLColorByType(CGraphicElem* elem, int drawType);
 unsigned GetGLArcPointCount(CArc_type* arc);
+// While a scope lives (a frame of the view, whose projection and viewport stay), the OpenGL
+// arcs take the chord tolerance read from the context by the first of them.
+class CGLArcToleranceScope {
+public:
+    CGLArcToleranceScope();
+    ~CGLArcToleranceScope();
+    CGLArcToleranceScope(const CGLArcToleranceScope&) = delete;
+    CGLArcToleranceScope& operator=(const CGLArcToleranceScope&) = delete;
+};
 // Standard projection between model and window coordinates (y upward, depth 0..1) with
 // the matrices and viewport of the current context; false when degenerate.
 bool GLProject(const CVector& model, CVector* window);
