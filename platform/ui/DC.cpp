@@ -334,7 +334,9 @@ CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
 {
     if (!old)
         return nullptr;
-    if (!old->owner && !old->stock && old.use_count() <= 2) {
+    if (old->owner)
+        return old->owner;
+    if (!old->stock && old.use_count() <= 2) {
         orphans.push_back(old);
         if (orphans.size() > 16)
             orphans.erase(orphans.begin());
@@ -651,6 +653,9 @@ static std::shared_ptr<Data> DataOf(const CGdiObject* o, int type)
 
 CPen* CDC::SelectObject(CPen* pen)
 {
+    // The pen selected already: nothing changes.
+    if (pen && m_data->state.pen && m_data->state.pen->owner == pen)
+        return pen;
     auto d = DataOf<PenData>(pen, OBJ_PEN);
     if (!d)
         return nullptr;
