@@ -79,6 +79,26 @@ static double ScreenAngle(double cx, double cy, double px, double py)
     return std::atan2(-(py - cy), px - cx) * 180.0 / M_PI;
 }
 
+void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vector<QPolygonF>& lines)
+{
+    if (style.rop == R2_NOP)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(CompositionForRop2(style.rop));
+    PenData pd;
+    pd.style = style.penStyle;
+    pd.width = style.penWidth;
+    pd.color = style.rop == R2_BLACK ? 0 : style.rop == R2_WHITE ? RGB(255, 255, 255) : style.penColor;
+    pd.dashes = style.dashes;
+    painter.setPen(MakeQPen(pd));
+    if (style.brushStyle == BS_HATCHED && style.rop == R2_COPYPEN)
+        painter.setBackgroundMode(Qt::TransparentMode);
+    for (const QPolygonF& line : lines)
+        painter.drawPolyline(line);
+    painter.restore();
+}
+
 void PaintXorShape(QPainter& painter, const CXorShape& s)
 {
     if (s.rop == R2_NOP)
@@ -231,6 +251,12 @@ DCData::~DCData()
 
 QPainter* DCData::Begin()
 {
+    FlushBatch();
+    return BeginSurface();
+}
+
+QPainter* DCData::BeginSurface()
+{
     switch (surface) {
     case Surface::Painter:
         return painter;
@@ -258,14 +284,59 @@ QPainter* DCData::Begin()
 
 void DCData::EndMemoryPainter()
 {
+    FlushBatch();
     ownPainter.reset();
+}
+
+static bool SameStyle(const CXorShape& a, const CXorShape& b)
+{
+    return a.kind == b.kind && a.rop == b.rop && a.penStyle == b.penStyle && a.penWidth == b.penWidth &&
+           a.penColor == b.penColor && a.dashes == b.dashes && a.brushStyle == b.brushStyle &&
+           a.brushColor == b.brushColor && a.hatch == b.hatch && a.fillMode == b.fillMode &&
+           a.arcDirection == b.arcDirection;
+}
+
+bool DCData::Batch(const CXorShape& s)
+{
+    if (batchDepth <= 0 || s.kind != CXorShape::Polyline || s.rop == R2_NOP ||
+        (surface != Surface::Memory && surface != Surface::Painter))
+        return false;
+    if (!batchLines.empty() && (!SameStyle(batchStyle, s) || batchClip != state.clip))
+        FlushBatch();
+    if (batchLines.empty()) {
+        batchStyle = s;
+        batchStyle.coords.clear();
+        batchClip = state.clip;
+    }
+    batchLines.push_back(PointsOf(s.coords));
+    return true;
+}
+
+void DCData::FlushBatch()
+{
+    if (batchLines.empty())
+        return;
+    std::vector<QPolygonF> lines;
+    lines.swap(batchLines);
+    QPainter* p = BeginSurface();
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    if (batchClip)
+        p->setClipPath(*batchClip, Qt::IntersectClip);
+    PaintXorPolylines(*p, batchStyle, lines);
+    p->restore();
+    batchClip.reset();
 }
 
 CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
 {
     if (!old)
         return nullptr;
-    if (!old->owner && !old->stock && old.use_count() <= 2) {
+    if (old->owner)
+        return old->owner;
+    if (!old->stock && old.use_count() <= 2) {
         orphans.push_back(old);
         if (orphans.size() > 16)
             orphans.erase(orphans.begin());
@@ -289,6 +360,7 @@ QSize DCData::DeviceSize() const
 
 QImage* DCData::Image()
 {
+    FlushBatch();
     if (surface == Surface::Memory && state.bitmap)
         return &state.bitmap->image;
     if (surface == Surface::Painter && painter && painter->device()
@@ -391,6 +463,8 @@ void Emit(DCData* d, const CXorShape& s)
         }
         return;
     }
+    if (d->Batch(s))
+        return;
     Paint p(d);
     if (!p)
         return;
@@ -579,6 +653,9 @@ static std::shared_ptr<Data> DataOf(const CGdiObject* o, int type)
 
 CPen* CDC::SelectObject(CPen* pen)
 {
+    // The pen selected already: nothing changes.
+    if (pen && m_data->state.pen && m_data->state.pen->owner == pen)
+        return pen;
     auto d = DataOf<PenData>(pen, OBJ_PEN);
     if (!d)
         return nullptr;
@@ -862,6 +939,20 @@ void CDC::DPtoLP(LPRECT r) const
 }
 
 // ---- lines and shapes
+
+CDCLineBatch::CDCLineBatch(CDC* dc) : m_dc(dc)
+{
+    if (m_dc)
+        ++m_dc->Data()->batchDepth;
+}
+
+CDCLineBatch::~CDCLineBatch()
+{
+    if (m_dc && --m_dc->Data()->batchDepth <= 0) {
+        m_dc->Data()->batchDepth = 0;
+        m_dc->Data()->FlushBatch();
+    }
+}
 
 CPoint CDC::MoveTo(int x, int y)
 {

@@ -304,6 +304,20 @@ protected:
     std::shared_ptr<gdi::DCData> m_data;
 };
 
+// While a batch lives, the polylines drawn on the DC (LineTo, Polyline, PolylineTo) with one
+// pen, mix mode and clip in a row are kept back and painted together, in their order; any
+// other drawing or reading of the DC paints them first. Memory and painter DCs only.
+class CDCLineBatch {
+public:
+    explicit CDCLineBatch(CDC* dc);
+    ~CDCLineBatch();
+    CDCLineBatch(const CDCLineBatch&) = delete;
+    CDCLineBatch& operator=(const CDCLineBatch&) = delete;
+
+private:
+    CDC* m_dc;
+};
+
 // The device context of the whole screen (taken once by the application at start): a DC
 // without a surface into which fonts are selected for measuring and for outline fonts.
 HDC GetScreenDC();

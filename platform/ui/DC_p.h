@@ -11,6 +11,7 @@
 #include <QPen>
 #include <QBrush>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <memory>
 #include <vector>
@@ -113,8 +114,19 @@ struct DCData {
     std::vector<std::shared_ptr<ObjectData>> orphans;
     CGdiObject* Previous(std::shared_ptr<ObjectData> old);
 
-    // Painter of the surface for the current state, or none when nothing can be drawn.
+    // Painter of the surface for the current state, or none when nothing can be drawn;
+    // the lines a batch keeps back are drawn first.
     QPainter* Begin();
+    QPainter* BeginSurface();
+    // Line batch (CDCLineBatch): polylines of one pen, rop and clip in a row are kept
+    // back and drawn under one painter state, in their order.
+    int batchDepth = 0;
+    CXorShape batchStyle;
+    std::shared_ptr<QPainterPath> batchClip;
+    std::vector<QPolygonF> batchLines;
+    // True when the shape joined the batch.
+    bool Batch(const CXorShape& s);
+    void FlushBatch();
     void EndMemoryPainter();
     QSize DeviceSize() const;
     QImage* Image();                       // the bitmap of a memory DC
@@ -156,6 +168,8 @@ void RegisterWidgetWindow(QWidget* widget, CWnd* wnd);
 
 // Paints one shape with its mixing mode.
 void PaintXorShape(QPainter& painter, const CXorShape& shape);
+// Polylines of one style, in their order, as PaintXorShape draws each.
+void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vector<QPolygonF>& lines);
 QPainter::CompositionMode CompositionForRop2(int rop2);
 bool IsMixingRop2(int rop2);
 

@@ -45,6 +45,7 @@ namespace {
 CGraphic* g_ActiveGraphic = nullptr;
 CUviewPageEdit* g_EditPage = nullptr;
 bool g_Drawing = false;
+bool g_WindowCulling = true;
 
 void GlColor(COLORREF c)
 {
@@ -87,6 +88,8 @@ void SetActiveGraphic(CGraphic* view)
     g_ActiveGraphic = view;
     SetActiveView(view ? &g_ActiveViewDrawing : nullptr);
 }
+void CGraphic::SetWindowCulling(bool on) { g_WindowCulling = on; }
+bool CGraphic::GetWindowCulling() { return g_WindowCulling; }
 void CGraphic::SetOpenEditPage(CUviewPageEdit* page) { g_EditPage = page; }
 CUviewPageEdit* CGraphic::GetOpenEditPage() { return g_EditPage; }
 
@@ -369,7 +372,7 @@ void CGraphic::OnDraw(CDC* dc)
             wglMakeCurrent(wdc->GetSafeHdc(), m_RC);
             glViewport(0, 0, m_RenderArea.Width(), m_RenderArea.Height());
             PrepareGLFrame(printing);
-            DrawScene(dc);
+            DrawSceneInWindow(dc);
             GLfloat light[4] = {0, 0, -1, 0};
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
@@ -382,7 +385,10 @@ void CGraphic::OnDraw(CDC* dc)
             ReleaseDC(wdc);
         } else {
             PrepareGLFrame(printing);
-            DrawScene(dc);
+            if (m_DibScaleX > 0)
+                DrawScene(dc);
+            else
+                DrawSceneInWindow(dc);
             glFlush();
             glFinish();
         }
@@ -419,7 +425,7 @@ void CGraphic::OnDraw(CDC* dc)
         }
         target->SetBkMode(TRANSPARENT);
         m_DrawingDC = target;
-        DrawScene(target);
+        DrawSceneInWindow(target);
         if (!direct) {
             dc->BitBlt(0, 0, r.Width(), r.Height(), &mem, 0, 0, SRCCOPY);
             mem.SelectObject(old);
@@ -435,6 +441,28 @@ void CGraphic::OnDraw(CDC* dc)
     }
     m_DrawingDC = nullptr;
     g_Drawing = false;
+}
+
+void CGraphic::DrawSceneInWindow(CDC* dc)
+{
+    // The screen matrix puts the view's centre at the pan offset; OpenGL's projection puts
+    // it at the render area's centre, the GDI bitmap starts at the area's corner.
+    const double w = m_RenderArea.Width(), h = m_RenderArea.Height();
+    if (!g_WindowCulling || dc->IsPrinting() || w <= 0 || h <= 0) {
+        DrawScene(dc);
+        return;
+    }
+    DrawWindow window{0, 0, w, h};
+    if (GetDisplayMode() == DISPLAY_OPENGL)
+        window = {m_PanOffset.x - w / 2, m_PanOffset.y - h / 2, m_PanOffset.x + w / 2, m_PanOffset.y + h / 2};
+    SetDrawWindow(&window);
+    {
+        std::optional<CDCLineBatch> lines;
+        if (GetDisplayMode() != DISPLAY_OPENGL)
+            lines.emplace(dc);
+        DrawScene(dc);
+    }
+    SetDrawWindow(nullptr);
 }
 
 void CGraphic::DrawScene(CDC* dc)
@@ -461,10 +489,13 @@ void CGraphic::DrawScene(CDC* dc)
         }
     }
     // Geometry and profiles, the geometry pool first. OpenGL: the elements' lines reach the
-    // implementation in runs rather than one by one.
+    // implementation in runs rather than one by one, the arcs' chord tolerance read once.
     std::optional<CGLLineBatch> batch;
-    if (gl)
+    std::optional<CGLArcToleranceScope> arcs;
+    if (gl) {
         batch.emplace();
+        arcs.emplace();
+    }
     bool first = true;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);

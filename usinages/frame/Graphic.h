@@ -67,6 +67,11 @@ public:
     void InvalidateView() override { RedrawNow(); }
     void ShowHelp(const CString& topic) override;
 
+    // Skipping the elements outside the window while the view paints itself: on by default;
+    // off, every element is drawn (the reference the view's pictures are compared with).
+    static void SetWindowCulling(bool on);
+    static bool GetWindowCulling();
+
     // The side panel's open edit page, whose feedback the drawing shows last but one.
     static void SetOpenEditPage(CUviewPageEdit* page);
     static CUviewPageEdit* GetOpenEditPage();
@@ -127,6 +132,8 @@ public:
 
 private:
     void DrawScene(CDC* dc);
+    // DrawScene with the window the paint reaches, when the screen matrix maps onto it.
+    void DrawSceneInWindow(CDC* dc);
     void RegisterMouseHandlers(CHandlerTable& table);
     CPoint m_ZoomStart;
     void PrepareGLFrame(bool printing);

@@ -22,6 +22,8 @@
 namespace {
 
 CVector g_SideDirection;
+DrawWindow g_DrawWindow;
+bool g_HasDrawWindow = false;
 
 // Coordinates handed to GDI: truncated toward zero, offsets added first.
 inline int Px(double v) { return static_cast<int>(v); }
@@ -86,6 +88,15 @@ int ChordCodes(const CVector* pts, int n, const CVector* box, CVector* out)
 } // namespace
 
 CVector& GetSideDirection() { return g_SideDirection; }
+
+void SetDrawWindow(const DrawWindow* window)
+{
+    g_HasDrawWindow = window != nullptr;
+    if (window)
+        g_DrawWindow = *window;
+}
+
+const DrawWindow* GetDrawWindow() { return g_HasDrawWindow ? &g_DrawWindow : nullptr; }
 
 double GdiArcChordTolerance(CArc_type& arc, const CMatrix44& m, bool floor)
 {

@@ -244,8 +244,16 @@ void SetGLColorByType(CGraphicElem* elem, int drawType)
     }
 }
 
-unsigned GetGLArcPointCount(CArc_type* arc)
+namespace {
+int g_ArcToleranceScopes = 0;
+bool g_ArcToleranceKept = false;
+double g_ArcTolerance = 0;
+
+// The model length of one pixel under the current projection and viewport.
+double GLArcTolerance()
 {
+    if (g_ArcToleranceScopes > 0 && g_ArcToleranceKept)
+        return g_ArcTolerance;
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);
@@ -257,7 +265,29 @@ unsigned GetGLArcPointCount(CArc_type* arc)
     const double row0 = std::sqrt(pr[0] * pr[0] + pr[1] * pr[1] + pr[2] * pr[2]);
     const double denom = row0 * vp[2];
     const double t = denom > 0 ? 2.0 / denom : 1e300;
-    const unsigned n = arc->StepCount(t);
+    if (g_ArcToleranceScopes > 0) {
+        g_ArcTolerance = t;
+        g_ArcToleranceKept = true;
+    }
+    return t;
+}
+}  // namespace
+
+CGLArcToleranceScope::CGLArcToleranceScope()
+{
+    if (g_ArcToleranceScopes++ == 0)
+        g_ArcToleranceKept = false;
+}
+
+CGLArcToleranceScope::~CGLArcToleranceScope()
+{
+    if (--g_ArcToleranceScopes == 0)
+        g_ArcToleranceKept = false;
+}
+
+unsigned GetGLArcPointCount(CArc_type* arc)
+{
+    const unsigned n = arc->StepCount(GLArcTolerance());
     return n > ARC_BUFFER_POINTS ? ARC_BUFFER_POINTS : n;
 }
 

@@ -16,6 +16,16 @@ CVector& GetSideDirection();
 // attributes name a frame, else view.
 CMatrix44 ElemPlacement(const CAttributes& attributes, const CMatrix44& view);
 
+// The window rectangle a paint reaches under the matrix it draws with, set by the view
+// while it paints its own window: long lists then skip the elements whose indexed box lies
+// wholly outside it. None (the default, and while printing or rendering to an image of
+// another size): everything is drawn.
+struct DrawWindow {
+    double x0, y0, x1, y1;
+};
+void SetDrawWindow(const DrawWindow* window);
+const DrawWindow* GetDrawWindow();
+
 // Relation code (0 inside, 1 outside, 2 crossing) and selection mode to the answer 0 or 1.
 int SelectionAnswer(int code, int selMode);
 
@@ -38,6 +48,15 @@ void InitGLState();
 void ReleaseViewGLLists();
 void SetGLColorByType(CGraphicElem* elem, int drawType);
 unsigned GetGLArcPointCount(CArc_type* arc);
+// While a scope lives (a frame of the view, whose projection and viewport stay), the OpenGL
+// arcs take the chord tolerance read from the context by the first of them.
+class CGLArcToleranceScope {
+public:
+    CGLArcToleranceScope();
+    ~CGLArcToleranceScope();
+    CGLArcToleranceScope(const CGLArcToleranceScope&) = delete;
+    CGLArcToleranceScope& operator=(const CGLArcToleranceScope&) = delete;
+};
 // Standard projection between model and window coordinates (y upward, depth 0..1) with
 // the matrices and viewport of the current context; false when degenerate.
 bool GLProject(const CVector& model, CVector* window);

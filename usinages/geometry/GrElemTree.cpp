@@ -1,6 +1,8 @@
 #include "geometry/GrElemTree.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geometry/GeomBuild.h"
 #include "geometry/Vector.h"
@@ -181,6 +183,52 @@ int CGrElemTree::SearchNear(std::vector<CGraphicElem*>* array, void* context, co
                             const CVector& max) const
 {
     return CElemRTree::SearchNear(array, context, min.x, min.y, min.z, max.x, max.y, max.z);
+}
+
+bool CGrElemTree::SearchWindow(const CMatrix44& toWindow, double x0, double y0, double x1, double y1,
+                               std::vector<CGraphicElem*>* array) const
+{
+    if (array)
+        array->clear();
+    const auto* root = GetRoot();
+    if (!root || root->count == 0)
+        return true;
+    double zlo = root->branch[0].rect.min[2], zhi = root->branch[0].rect.max[2];
+    for (int i = 1; i < root->count; ++i) {
+        zlo = std::min(zlo, root->branch[i].rect.min[2]);
+        zhi = std::max(zhi, root->branch[i].rect.max[2]);
+    }
+    // At a fixed model z the map from model (x, y) to window (x, y) is affine: the window's
+    // corners at the two z limits of the index span the model region seen.
+    const double* m = toWindow.m;
+    const double det = m[0] * m[5] - m[4] * m[1];
+    const double scale = std::max({std::fabs(m[0]), std::fabs(m[1]), std::fabs(m[4]), std::fabs(m[5]), 1e-300});
+    if (!(std::fabs(det) > 1e-9 * scale * scale))
+        return false;
+    double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), zlo};
+    double hi[3] = {-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), zhi};
+    for (const double z : {zlo, zhi})
+        for (const double wx : {x0, x1})
+            for (const double wy : {y0, y1}) {
+                const double bx = wx - m[8] * z - m[12], by = wy - m[9] * z - m[13];
+                const double px = (bx * m[5] - by * m[4]) / det;
+                const double py = (by * m[0] - bx * m[1]) / det;
+                lo[0] = std::min(lo[0], px);
+                hi[0] = std::max(hi[0], px);
+                lo[1] = std::min(lo[1], py);
+                hi[1] = std::max(hi[1], py);
+            }
+    if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
+        return false;
+    // The window takes in the whole index: nothing to skip.
+    bool all = true;
+    for (int i = 0; i < root->count && all; ++i)
+        for (int k = 0; k < 2; ++k)
+            all = all && root->branch[i].rect.min[k] >= lo[k] && root->branch[i].rect.max[k] <= hi[k];
+    if (all)
+        return false;
+    CElemRTree::Search(lo, hi, array, nullptr);
+    return true;
 }
 
 void DeleteElems(CGrElemTree* tree)

@@ -9,6 +9,7 @@
 
 #include "base/collections.h"
 #include "geometry/GraphicElem.h"
+#include "geometry/Matrix44.h"
 #include "geometry/RTree.h"
 
 typedef RTree<CGraphicElem*, double, 3, double, 8, 4> CElemRTree;
@@ -61,6 +62,12 @@ public:
     // The pick query: the same search widened by 5e-7 in X and Y.
     int SearchNear(std::vector<CGraphicElem*>* array, void* context, const CVector& min,
                    const CVector& max) const;
+    // Elements whose indexed box may reach the window rectangle (x0, y0)-(x1, y1) under
+    // toWindow (model to window, row vectors), the depth unbounded. False when nothing is
+    // to be skipped: the view cannot bound the model region it shows (seen edge-on) or the
+    // region takes in every element; then nothing is filled.
+    bool SearchWindow(const CMatrix44& toWindow, double x0, double y0, double x1, double y1,
+                      std::vector<CGraphicElem*>* array) const;
     using CElemRTree::Search;
     using CElemRTree::SearchNear;
 

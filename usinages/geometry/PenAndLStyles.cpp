@@ -146,25 +146,33 @@ CPen* CPenAndLStyles::MakePen(CDC* dc, COLORREF colour, int style)
     // Styles beyond the table draw solid rather than fault.
     int n = 0;
     const unsigned* pattern = GetPattern(style, &n);
-    std::unique_ptr<CPen> pen(new CPen);
-    if (pattern && n >= 1) {
-        LOGBRUSH lb;
-        lb.lbStyle = BS_SOLID;
-        lb.lbColor = colour;
-        lb.lbHatch = 0;
-        std::vector<DWORD> dashes(pattern, pattern + n);
-        pen->CreatePen(PS_USERSTYLE | PS_COSMETIC, 1, &lb, n, dashes.data());
-    } else {
-        pen->CreatePen(PS_SOLID, 1, colour);
-    }
+    std::vector<DWORD> dashes;
+    if (pattern && n >= 1)
+        dashes.assign(pattern, pattern + n);
     m_PenColor = colour;
-    // The new pen goes in before the old one is deleted, so the context never holds a
-    // deleted pen.
-    CPen* previous = dc ? dc->SelectObject(pen.get()) : nullptr;
-    if (previous == m_Pen.get())
-        previous = nullptr;
-    m_Pen.swap(pen);
-    return previous;
+    if (!m_StylePen || m_StylePenColor != colour || m_StylePenDashes != dashes) {
+        std::unique_ptr<CPen> pen(new CPen);
+        if (!dashes.empty()) {
+            LOGBRUSH lb;
+            lb.lbStyle = BS_SOLID;
+            lb.lbColor = colour;
+            lb.lbHatch = 0;
+            pen->CreatePen(PS_USERSTYLE | PS_COSMETIC, 1, &lb, static_cast<int>(dashes.size()), dashes.data());
+        } else {
+            pen->CreatePen(PS_SOLID, 1, colour);
+        }
+        // The new pen goes in before the old one is deleted, so the context never holds a
+        // deleted pen.
+        CPen* previous = dc ? dc->SelectObject(pen.get()) : nullptr;
+        if (previous == m_StylePen.get())
+            previous = nullptr;
+        m_StylePen.swap(pen);
+        m_StylePenColor = colour;
+        m_StylePenDashes.swap(dashes);
+        return previous;
+    }
+    CPen* previous = dc ? dc->SelectObject(m_StylePen.get()) : nullptr;
+    return previous == m_StylePen.get() ? nullptr : previous;
 }
 
 unsigned CPenAndLStyles::GetGlStipple(int n) const

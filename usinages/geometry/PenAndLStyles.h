@@ -39,7 +39,9 @@ public:
     CPen* SelectPen(const CAttributes& attributes, CDC* dc, int automaticColour);
     // Sets the OpenGL colour and line stipple for the attributes.
     void ApplyGlStyle(const CAttributes& attributes, int automaticColour);
-    // Colour 0: the current colour; -1: the colour of the pen last made.
+    // Colour 0: the current colour; -1: the colour of the pen last made. Selects the pen
+    // into dc and answers the pen it held (none when it held that pen already). The pen is
+    // made again only when its colour or pattern changes.
     CPen* MakePen(CDC* dc, COLORREF colour, int style);
     void MakeGlStyle(COLORREF colour, int style);
     // The OpenGL stipple of style n's pattern (low 16 bits).
@@ -52,7 +54,7 @@ public:
     // The DXF LTYPE table; true.
     bool WriteDxfLineTypes(FILE* file) const;
 
-    // The table's pen: the pen last made, also the document's scratch pen for layer pens.
+    // The document's scratch pen for layer pens.
     CPen& GetPen() { return *m_Pen; }
     COLORREF GetCurrentColor() const { return m_CurrentColor; }
     void SetCurrentColor(COLORREF c) { m_CurrentColor = c; }
@@ -69,6 +71,10 @@ private:
 
     std::unique_ptr<CPen> m_Pen;
     COLORREF m_PenColor;
+    // The pen MakePen made last, its colour and dash pattern (empty: solid).
+    std::unique_ptr<CPen> m_StylePen;
+    COLORREF m_StylePenColor = 0;
+    std::vector<DWORD> m_StylePenDashes;
     std::vector<Style> m_Styles;
     std::vector<int> m_StyleMap;
     COLORREF m_CurrentColor;

@@ -1,5 +1,6 @@
 #include "operations/OneUsinage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +12,13 @@
 #include "geometry/DisplayState.h"
 #include "geometry/DocDrawState.h"
 #include "geometry/DoubleArray.h"
+#include "geometry/ElemDraw.h"
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/LayerColors.h"
+#include "geometry/Arc_type.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Segment_type.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Tech_infos_type.h"
 #include "gl/wgl.h"
@@ -233,6 +238,36 @@ void MovePositionTo(CGraphicElem* e, const CMatrix44* placement)
     doc->SetCurrentPosition(p.x, p.y, p.z);
 }
 
+// Lists shorter than this are drawn whole: the window search would cost more than it saves.
+constexpr int kCullFrom = 64;
+// Pixels around the window that a line's pen may still reach.
+constexpr double kCullMargin = 16;
+
+// The elements of a long list the view's window may show, sorted for lookup; false when
+// the list is to be drawn whole (short, no window, a view seen edge-on).
+bool VisibleElems(const CGrElemTree& list, const CMatrix44& m, std::vector<CGraphicElem*>& out)
+{
+    const DrawWindow* w = GetDrawWindow();
+    if (!w || list.GetCount() < kCullFrom)
+        return false;
+    if (!list.SearchWindow(m, w->x0 - kCullMargin, w->y0 - kCullMargin, w->x1 + kCullMargin, w->y1 + kCullMargin, &out))
+        return false;
+    std::sort(out.begin(), out.end());
+    return true;
+}
+
+// Only lines, arcs and polylines are skipped: they draw within their box, where markers,
+// texts and frames of other kinds reach beyond it; so are elements placed by a work plane
+// of their own.
+bool Culled(CGraphicElem* e, const std::vector<CGraphicElem*>& visible)
+{
+    if (std::binary_search(visible.begin(), visible.end(), e))
+        return false;
+    if (e->GetAttributes().GetReferential())
+        return false;
+    return dynamic_cast<CSegment_type*>(e) || dynamic_cast<CArc_type*>(e) || dynamic_cast<CPolyline_type*>(e);
+}
+
 }  // namespace
 
 void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
@@ -277,8 +312,13 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
         for (POSITION pos = machinedGeometry->GetHeadPosition(); pos;)
             machinedGeometry->GetNext(pos)->Draw(doc, dc, &m, own);
     } else {
+        // A frame of its own places the list: its index boxes are not the view's model.
+        std::vector<CGraphicElem*> visible;
+        const bool cull = !attributes.GetReferential() && VisibleElems(*geometry, m, visible);
         for (POSITION pos = geometry->GetHeadPosition(); pos;) {
             CGraphicElem* e = geometry->GetNext(pos);
+            if (cull && Culled(e, visible))
+                continue;
             if (colour == 2) {
                 CReferentiel* plane = e->GetAttributes().GetReferential();
                 if (!e->GetAttributes().IsVisible() || (plane && !plane->GetAttributes().IsVisible()))

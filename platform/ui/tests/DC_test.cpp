@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -434,4 +435,79 @@ TEST_F(MemDC, WrappedLinesAreTheToolkitsLines)
         }
     }
     dc.SelectObject(prev);
+}
+
+// The same random drawing (lines of several pens and mix modes, clip changes, rectangles,
+// pixels read back in between) with and without a line batch: the same pixels, and
+// what is read back inside the batch already shows the lines drawn before.
+TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
+{
+    EnsureUiApplication();
+    auto draw = [](bool batched, std::vector<COLORREF>* reads) {
+        CDC dc;
+        CBitmap bmp;
+        EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+        EXPECT_TRUE(bmp.CreateCompatibleBitmap(&dc, 120, 90));
+        CBitmap* old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, 120, 90, RGB(10, 20, 30));
+        CPen pens[4];
+        pens[0].CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+        pens[1].CreatePen(PS_SOLID, 3, RGB(0, 255, 0));
+        pens[2].CreatePen(PS_DOT, 1, RGB(255, 255, 0));
+        const DWORD dashes[2] = {4, 2};
+        LOGBRUSH lb{BS_SOLID, RGB(0, 200, 255), 0};
+        pens[3].CreatePen(PS_USERSTYLE | PS_COSMETIC, 1, &lb, 2, dashes);
+        CPen* oldPen = dc.SelectObject(&pens[0]);
+        CRgn clip;
+        clip.CreateRectRgn(20, 10, 100, 70);
+        unsigned seed = 7;
+        POINT lastStart{0, 0};
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+        };
+        {
+            std::optional<CDCLineBatch> batch;
+            if (batched)
+                batch.emplace(&dc);
+            for (int i = 0; i < 400; ++i) {
+                switch (next(12)) {
+                case 0: dc.SelectObject(&pens[next(4)]); break;
+                case 1: dc.SetROP2(next(2) ? R2_XORPEN : R2_COPYPEN); break;
+                case 2: dc.SelectClipRgn(next(2) ? &clip : nullptr); break;
+                case 3: dc.Rectangle(next(120), next(90), next(120), next(90)); break;
+                case 4: reads->push_back(dc.GetPixel(lastStart.x, lastStart.y)); break;
+                case 5: {
+                    const POINT pts[3] = {{next(120), next(90)}, {next(120), next(90)}, {next(120), next(90)}};
+                    dc.Polyline(pts, 3);
+                    break;
+                }
+                default:
+                    lastStart = {next(120), next(90)};
+                    dc.MoveTo(lastStart.x, lastStart.y);
+                    dc.LineTo(next(120), next(90));
+                    break;
+                }
+            }
+        }
+        dc.SelectObject(oldPen);
+        dc.SelectClipRgn(nullptr);
+        QImage image = *gdi::BitmapImage(&bmp);
+        dc.SelectObject(old);
+        return image;
+    };
+    std::vector<COLORREF> plainReads, batchedReads;
+    const QImage plain = draw(false, &plainReads);
+    const QImage batched = draw(true, &batchedReads);
+    ASSERT_EQ(plain.size(), batched.size());
+    int differences = 0, drawn = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            differences += plain.pixel(x, y) != batched.pixel(x, y);
+            drawn += (plain.pixel(x, y) & 0xFFFFFF) != 0x0A141E;
+        }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(drawn, 1000);
+    EXPECT_EQ(plainReads, batchedReads);
+    EXPECT_FALSE(plainReads.empty());
 }

@@ -3,7 +3,8 @@
 // quarter of the view, one point-pick mouse move with its snap search, and the R-tree query
 // against a brute-force search over every element's box.
 //
-// Usage: QT_QPA_PLATFORM=offscreen pick_bench [repetitions] [elements]
+// Usage: QT_QPA_PLATFORM=offscreen pick_bench [--gl] [repetitions] [elements]
+// (--gl: the view in OpenGL on OSMesa, as Mivo paints its window, instead of GDI)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../../document/tests/ScratchHome.h"
@@ -61,6 +63,11 @@ public:
 
 int main(int argc, char** argv)
 {
+    const bool gl = argc > 1 && std::string(argv[1]) == "--gl";
+    if (gl) {
+        --argc;
+        ++argv;
+    }
     const int reps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int count = argc > 2 ? std::max(100, std::atoi(argv[2])) : 100000;
     ScratchHome home("pickbench");
@@ -74,7 +81,7 @@ int main(int argc, char** argv)
     settings.programFolder = home.path().c_str();
 
     UiTestReset();
-    SetDisplayMode(DISPLAY_GDI);
+    SetDisplayMode(gl ? DISPLAY_OPENGL : DISPLAY_GDI);
     Flash_SetPauseMs(0);
     auto tmpl = std::make_unique<CSingleDocTemplate>(132, RUNTIME_CLASS(CUsinagesDoc), &CMainFrame::Make, &MakeGraphic);
     if (!tmpl->OpenDocumentFile(nullptr)) {
@@ -105,8 +112,8 @@ int main(int argc, char** argv)
             pool->geometry->AddTail(new CArc_type(a, e, 1, c));
         }
     }
-    std::printf("drawing: %d elements (%d segments, %d arcs), view 800 x 600, %g px/mm, %d repetitions\n", count,
-                count / 2, count - count / 2, view->GetScale(), reps);
+    std::printf("drawing: %d elements (%d segments, %d arcs), view 800 x 600, %g px/mm, %s, %d repetitions\n", count,
+                count / 2, count - count / 2, view->GetScale(), gl ? "OpenGL (OSMesa)" : "GDI", reps);
     std::uniform_int_distribution<int> px(20, 780), py(20, 580);
 
     // 0. A full repaint of the view, which the flashes of a click and a box selection include.

@@ -1,0 +1,215 @@
+// The view's pictures with the speed-ups of its repaint against the plain drawing of every
+// element, pixel for pixel, in OpenGL (OSMesa) and GDI, on generated drawings seen whole,
+// zoomed into a corner, turned in space and edge-on.
+#include "../../document/tests/DocFixture.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <random>
+
+#include "frame/Graphic.h"
+#include "geometry/Arc_type.h"
+#include "geometry/GrElemTree.h"
+#include "geometry/Point_type.h"
+#include "geometry/Polyline_type.h"
+#include "geometry/Segment_type.h"
+#include "ui/DocView.h"
+
+using namespace docfix;
+
+namespace {
+
+// A segment that counts its drawings.
+class CountingSegment : public CSegment_type {
+public:
+    using CSegment_type::CSegment_type;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override
+    {
+        ++draws;
+        CSegment_type::DrawGDI(doc, dc, view, drawType);
+    }
+    void DrawGL(const CMatrix44* view, int drawType) override
+    {
+        ++draws;
+        CSegment_type::DrawGL(view, drawType);
+    }
+    int draws = 0;
+};
+
+struct ViewCase {
+    const char* name;
+    double scale;       // pixels per millimetre
+    double panX, panY;  // model point at the view's centre
+    double turnX, turnZ;  // view rotations (radians) about X then Z
+};
+
+class ViewImageTest : public DocTest, public ::testing::WithParamInterface<BYTE> {
+protected:
+    void SetUp() override
+    {
+        DocTest::SetUp();
+        SetDisplayMode(GetParam());
+        MivoSettings().bkgColor1 = static_cast<int>(RGB(0, 0, 64));
+        MivoSettings().bkgColor2 = static_cast<int>(RGB(0, 64, 128));
+        CUsinagesDoc& d = NewDoc();
+        frame.Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 700), nullptr, 0);
+        d.AddView(&view);
+        ASSERT_TRUE(view.CreateView(&frame, AFX_IDW_PANE_FIRST));
+        view.MoveWindow(0, 0, 400, 300);
+        view.OnInitialUpdate();
+        view.OnSize(400, 300);
+        SetActiveGraphic(&view);
+    }
+    void TearDown() override
+    {
+        CGraphic::SetWindowCulling(true);
+        SetActiveGraphic(nullptr);
+        view.DestroyWindow();
+        frame.DestroyWindow();
+        if (doc)
+            doc->RemoveView(&view);
+        DocTest::TearDown();
+        SetDisplayMode(DISPLAY_GDI);
+    }
+    void Look(const ViewCase& c)
+    {
+        CMatrix44& m = view.GetViewMatrix();
+        m.SetIdentity();
+        m.Rotate(0, c.turnX);
+        m.Rotate(2, c.turnZ);
+        CVector centre(c.panX, c.panY, 0);
+        centre.Transform(m);
+        m.SetTranslation(-centre.x, -centre.y, -centre.z);
+        view.SetScale(c.scale);
+    }
+    // The picture of the window's size as the view paints it.
+    QImage Picture(bool culling)
+    {
+        CGraphic::SetWindowCulling(culling);
+        const std::string folder = home->path();
+        EXPECT_TRUE(view.RenderToBitmap(nullptr, "blue", folder.c_str(), 400, 300));
+        CGraphic::SetWindowCulling(true);
+        return QImage(QString::fromStdString(folder + "/screen_copy_blue.png")).convertToFormat(QImage::Format_RGB32);
+    }
+    static int Differences(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return -1;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
+    // Pixels that are not the background's (a gradient from top to bottom: every row's
+    // first pixel is taken as the row's background).
+    static int Drawn(const QImage& a)
+    {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 1; x < a.width(); ++x)
+                n += a.pixel(x, y) != a.pixel(0, y) && a.pixel(x, y) != a.pixel(a.width() - 1, y);
+        return n;
+    }
+    // Segments, arcs (tiny, large, full circles, crossing the window's edges), polylines,
+    // points and elements of several colours, scattered over 1000 mm and beyond.
+    void FillHostileDrawing(unsigned seed, int count)
+    {
+        CGrElemTree* pool = doc->GetGeomPool()->geometry;
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> pos(-500, 500), len(0.01, 40), ang(0, 2 * M_PI), z(-30, 30);
+        const COLORREF colours[4] = {static_cast<COLORREF>(-1), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0)};
+        for (int i = 0; i < count; ++i) {
+            const CVector a(pos(rng), pos(rng), i % 7 == 0 ? z(rng) : 0);
+            const double l = i % 50 == 0 ? 300 : len(rng), t = ang(rng);
+            CGraphicElem* e = nullptr;
+            switch (i % 5) {
+            case 0:
+            case 1:
+                e = new CSegment_type(a, a + CVector(l * std::cos(t), l * std::sin(t), i % 11 == 0 ? 5 : 0));
+                break;
+            case 2: {
+                const CVector c = a + CVector(l * std::cos(t), l * std::sin(t), 0);
+                const CVector end = i % 3 == 0 ? a : c + CVector(l * std::cos(t + 2.5), l * std::sin(t + 2.5), 0);
+                e = new CArc_type(a, end, i % 4 ? 1 : -1, c);
+                break;
+            }
+            case 3: {
+                CVector pts[4] = {a, a + CVector(l, 0, 0), a + CVector(l, l / 2, 0), a + CVector(0, l, 0)};
+                e = new CPolyline_type(4, pts);
+                break;
+            }
+            default:
+                e = new CPoint_type(a.x, a.y, a.z);
+                break;
+            }
+            e->GetAttributes().SetColor(static_cast<int>(colours[i % 4]));
+            pool->AddTail(e);
+        }
+    }
+
+    CWnd frame;
+    CGraphic view;
+};
+
+}  // namespace
+
+TEST_P(ViewImageTest, PicturesWithAndWithoutCullingAreTheSame)
+{
+    FillHostileDrawing(132, 3000);
+    const ViewCase cases[] = {
+        {"whole", 0.25, 0, 0, 0, 0},
+        {"corner", 4, 480, -470, 0, 0},
+        {"zoomed in between elements", 40, 123.4, -56.7, 0, 0},
+        {"beyond the drawing", 2, 900, 900, 0, 0},
+        {"turned in space", 1.5, 100, 50, -1.0, 0.6},
+        {"turned nearly edge-on", 1.2, 0, 0, -1.5707, 0.3},
+        {"edge-on", 1.0, 0, 0, -M_PI / 2, 0},
+    };
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Look(c);
+        const QImage plain = Picture(false);
+        const QImage culled = Picture(true);
+        ASSERT_FALSE(plain.isNull());
+        EXPECT_EQ(Differences(plain, culled), 0);
+        if (std::string(c.name) != "beyond the drawing")
+            EXPECT_GT(Drawn(plain), 100);
+    }
+}
+
+TEST_P(ViewImageTest, ElementsOutsideTheWindowAreNotDrawn)
+{
+    CGrElemTree* pool = doc->GetGeomPool()->geometry;
+    std::vector<CountingSegment*> inside, outside;
+    for (int i = 0; i < 200; ++i) {
+        auto* e = new CountingSegment(CVector(i % 20, i / 20, 0), CVector(i % 20 + 0.5, i / 20, 0));
+        (i % 2 ? inside : outside).push_back(e);
+        if (i % 2 == 0)
+            e->Translate(400, 0, 0);
+        pool->AddTail(e);
+    }
+    pool->ReindexAll();
+    Look({"near the origin", 10, 10, 5, 0, 0});
+    const QImage im = Picture(true);
+    int drawnInside = 0, drawnOutside = 0;
+    for (auto* e : inside)
+        drawnInside += e->draws;
+    for (auto* e : outside)
+        drawnOutside += e->draws;
+    EXPECT_EQ(drawnInside, 100);
+    EXPECT_EQ(drawnOutside, 0);
+    EXPECT_GT(Drawn(im), 100);
+    // Without culling all are drawn.
+    Picture(false);
+    drawnOutside = 0;
+    for (auto* e : outside)
+        drawnOutside += e->draws;
+    EXPECT_EQ(drawnOutside, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ViewImageTest, ::testing::Values(DISPLAY_GDI, DISPLAY_OPENGL),
+                         [](const ::testing::TestParamInfo<BYTE>& p) {
+                             return std::string(p.param == DISPLAY_OPENGL ? "OpenGL" : "GDI");
+                         });
