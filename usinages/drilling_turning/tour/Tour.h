@@ -119,6 +119,9 @@ struct TourSettings {
     // Share of the time limit that the ascent on the sparse graph may take;
     // past it the best penalties so far are kept and the search begins.
     double sparse_ascent_share = 0.3;
+    // Share of the time limit past which, once the neighbour graph is built, the graph's
+    // nearest edges serve as the candidate lists without an ascent (0: never).
+    double sparse_graph_share = 0.25;
 };
 
 // Where the optimiser is; the stage at which the time limit cut is kept.
