@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -251,6 +252,12 @@ CString Renumber_Text(const CString& input, const RenumberSettings& s, int selSt
                 hasOld[i] = true;
             }
         }
+        // The first piece that carries each old number, found once for every reference.
+        std::unordered_map<int, int> firstWith;
+        firstWith.reserve(body.size());
+        for (size_t k = 0; k < body.size(); ++k)
+            if (hasOld[k])
+                firstWith.emplace(oldNumber[k], static_cast<int>(k));
         for (size_t i = 0; i < body.size(); ++i) {
             const size_t r = ReferenceAt(body[i]);
             if (r == std::string::npos || r >= body[i].size() || !(IsDigit(body[i][r]) || body[i][r] == ' '))
@@ -258,11 +265,9 @@ CString Renumber_Text(const CString& input, const RenumberSettings& s, int selSt
             int t = 0;
             if (!LeadingInt(body[i], r, &t))
                 continue;
-            for (size_t k = 0; k < body.size(); ++k)
-                if (hasOld[k] && oldNumber[k] == t) {
-                    target[i] = static_cast<int>(k);
-                    break;
-                }
+            const auto found = firstWith.find(t);
+            if (found != firstWith.end())
+                target[i] = found->second;
         }
     }
     // First pass: the replacement and the old numbers.

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -80,6 +82,8 @@ TEST(Renumber, TheSettingsEdgeCases)
          {"N100 G0", "N110 GOTO 100 M30"}, {"N10 G0", "N20 GOTO10 M30"}},
         {"a target no line carries", [](RenumberSettings& s) { s.jumpManagement = 1; },
          {"N10 GOTO 77"}, {"N1 GOTO 77"}},
+        {"a number two blocks carry: the first", [](RenumberSettings& s) { s.jumpManagement = 1; },
+         {"N10 G0", "N10 G1", "N20 GOTO 10"}, {"N1 G0", "N11 G1", "N21 GOTO1"}},
         {"jumps off", [](RenumberSettings&) {}, {"N10 G0", "N20 GOTO 10"}, {"N1 G0", "N11 GOTO 10"}},
         {"old numbers in lower case", [](RenumberSettings&) {}, {"n0080 G90", "n90 G1"}, {"N1 G90", "N11 G1"}},
     };
@@ -124,6 +128,80 @@ TEST(Renumber, TapeMarksAndProgramNumbersAreNeverNumbered)
             number += 10;
         }
     }
+}
+
+// A generated program of `blocks` blocks, numbered in steps of 5 in a shuffled order, every
+// fourth block a jump to a random block's number (some to no block).
+std::vector<std::string> JumpProgram(int blocks, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<int> numbers(static_cast<size_t>(blocks));
+    for (int i = 0; i < blocks; ++i)
+        numbers[static_cast<size_t>(i)] = 5 * (i + 1);
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+    std::vector<std::string> lines;
+    for (int i = 0; i < blocks; ++i) {
+        const int n = numbers[static_cast<size_t>(i)];
+        if (i % 4 == 3)
+            lines.push_back("N" + std::to_string(n) + " GOTO " + std::to_string(5 * (1 + static_cast<int>(rng() % (blocks + blocks / 8)))));
+        else
+            lines.push_back("N" + std::to_string(n) + " G1 X" + std::to_string(i % 97));
+    }
+    return lines;
+}
+
+// Every jump of a generated program goes to the new number of the block that carried its
+// target, judged line by line from the input's own numbers; and the work grows with the
+// program's length, not with its square (eight times the blocks take far less than 64 times
+// as long; the best of three runs each, so a busy machine does not decide it).
+TEST(Renumber, JumpsOfLongProgramsGoToTheirBlocksInLinearTime)
+{
+    const std::vector<std::string> in = JumpProgram(4000, 133);
+    const std::string out = Renumbered(in, [](RenumberSettings& s) { s.jumpManagement = 1; });
+    std::vector<std::string> lines;
+    std::istringstream split(out);
+    for (std::string l; std::getline(split, l);)
+        lines.push_back(l.empty() || l.back() != '\r' ? l : l.substr(0, l.size() - 1));
+    ASSERT_EQ(lines.size(), in.size());
+    std::map<int, int> newOf;  // old number -> new number
+    for (size_t i = 0; i < in.size(); ++i)
+        newOf[std::stoi(in[i].substr(1))] = 1 + 10 * static_cast<int>(i);
+    int jumps = 0, dangling = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const size_t g = in[i].find("GOTO ");
+        const std::string head = "N" + std::to_string(1 + 10 * i) + " ";
+        if (g == std::string::npos) {
+            EXPECT_EQ(lines[i], head + in[i].substr(in[i].find(' ') + 1));
+            continue;
+        }
+        const int target = std::stoi(in[i].substr(g + 5));
+        const auto it = newOf.find(target);
+        ++jumps;
+        if (it == newOf.end()) {
+            ++dangling;
+            EXPECT_EQ(lines[i], head + "GOTO " + std::to_string(target)) << "line " << i;
+        } else {
+            EXPECT_EQ(lines[i], head + "GOTO" + std::to_string(it->second)) << "line " << i;
+        }
+    }
+    EXPECT_GT(jumps - dangling, 800);
+    EXPECT_GT(dangling, 10);
+
+    auto best = [](int blocks) {
+        const CString text(Join(JumpProgram(blocks, 7)).c_str());
+        RenumberSettings s;
+        s.jumpManagement = 1;
+        double t = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            const auto a = std::chrono::steady_clock::now();
+            const CString o = Renumber_Text(text, s);
+            t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+            EXPECT_GT(o.GetLength(), text.GetLength() / 2);
+        }
+        return t;
+    };
+    const double small = best(20000), large = best(160000);
+    EXPECT_LT(large, 24 * small) << "20 000 blocks " << small << " s, 160 000 blocks " << large << " s";
 }
 
 TEST(Renumber, RangesFromTheCaretAndTheSelection)

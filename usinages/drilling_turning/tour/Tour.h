@@ -108,6 +108,10 @@ struct TourSettings {
     // Problems of more nodes run the ascent and the candidate generation on
     // the neighbour graph by quadrant instead of all pairs (-1: never).
     int dense_node_limit = 1500;
+    // Seconds per n^3 that the dense ascent takes at most (about n 1-trees over all
+    // pairs); below dense_node_limit the dense form is kept only while that estimate fits
+    // half the time limit, so a short limit still leaves the trials their time.
+    double dense_seconds_per_cube = 2e-9;
     // The sparse graph: the nearest nodes in each quadrant about a node, and
     // the nearest overall.
     int quadrant_candidates = 2;
@@ -115,6 +119,9 @@ struct TourSettings {
     // Share of the time limit that the ascent on the sparse graph may take;
     // past it the best penalties so far are kept and the search begins.
     double sparse_ascent_share = 0.3;
+    // Share of the time limit past which, once the neighbour graph is built, the graph's
+    // nearest edges serve as the candidate lists without an ascent (0: never).
+    double sparse_graph_share = 0.25;
 };
 
 // Where the optimiser is; the stage at which the time limit cut is kept.
@@ -257,6 +264,8 @@ void Tour_Set_Time(long start, double limit);
 bool Tour_Time_Passed();
 
 // Large problems (TourSparse.cpp).
+// Whether the problem runs on the sparse graph: more nodes than dense_node_limit, or a
+// dense ascent that would not fit half of the time limit set by Tour_Set_Time.
 bool Tour_Use_Sparse_Graph();
 // Fills nearest_order: from node 1, each time the nearest node not yet
 // visited (three-dimensional distance, the lower node number on a tie).

@@ -493,8 +493,23 @@ void Tour_Build_Candidates(long start, double limit)
         return;
     }
     s.sparse_graph = Tour_Use_Sparse_Graph();
-    if (s.sparse_graph)
+    if (s.sparse_graph) {
         Tour_Quadrant_Candidates(s.settings.quadrant_candidates, s.settings.nearest_candidates);
+        // When the graph alone took a good share of a short limit (tens of thousands of holes
+        // in a second), the ascent and the nearness would leave the trials no time: the
+        // nearest of the graph's edges become the lists at once, and the trials begin.
+        const double share = s.settings.sparse_graph_share;
+        if (share > 0 && (mivo_clock() - start) * 0.001 > share * limit) {
+            for (int i = 1; i <= s.node_count; ++i) {
+                std::vector<TourCandidate>& list = s.nodes[i].candidates;
+                if (list.size() > static_cast<size_t>(s.settings.candidates_per_node))
+                    list.resize(static_cast<size_t>(std::max(s.settings.candidates_per_node, 0)));
+            }
+            s.tour_bound = 0;
+            Tour_Keep_Shortest_Order();
+            return;
+        }
+    }
     const double w = Tour_Subgradient_Ascent(start, limit);
     if (Tour_Time_Passed()) {
         // Nothing half-built stays in use: the ring is the last tree's order,

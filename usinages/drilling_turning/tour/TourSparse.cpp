@@ -82,27 +82,33 @@ struct TourGrid {
     // Rings needed from (x, y) to cover every cell.
     int MaxRing(int x, int y) const { return std::max(std::max(x, w - 1 - x), std::max(y, h - 1 - y)); }
 
-    // Calls f(cell) for the cells at Chebyshev distance r from (x, y).
+    // Calls f(cell index) for the cells at Chebyshev distance r from (x, y).
     template <class F>
-    void Ring(int x, int y, int r, F&& f) const
+    void RingIndices(int x, int y, int r, F&& f) const
     {
         if (r == 0) {
-            f(cells[Index(x, y)]);
+            f(Index(x, y));
             return;
         }
         const int xa = x - r, xb = x + r, ya = y - r, yb = y + r;
         for (int i = std::max(xa, 0); i <= std::min(xb, w - 1); ++i) {
             if (ya >= 0)
-                f(cells[Index(i, ya)]);
+                f(Index(i, ya));
             if (yb < h)
-                f(cells[Index(i, yb)]);
+                f(Index(i, yb));
         }
         for (int j = std::max(ya + 1, 0); j <= std::min(yb - 1, h - 1); ++j) {
             if (xa >= 0)
-                f(cells[Index(xa, j)]);
+                f(Index(xa, j));
             if (xb < w)
-                f(cells[Index(xb, j)]);
+                f(Index(xb, j));
         }
+    }
+    // Calls f(cell) for the cells at Chebyshev distance r from (x, y).
+    template <class F>
+    void Ring(int x, int y, int r, F&& f) const
+    {
+        RingIndices(x, y, r, [&](size_t k) { f(cells[k]); });
     }
 };
 
@@ -148,7 +154,13 @@ TourCost MaxCost(TourCost a, TourCost b)
 bool Tour_Use_Sparse_Graph()
 {
     const TourState& s = Tour();
-    return s.settings.dense_node_limit >= 0 && s.node_count > s.settings.dense_node_limit;
+    const TourSettings& st = s.settings;
+    if (st.dense_node_limit < 0)
+        return false;
+    if (s.node_count > st.dense_node_limit)
+        return true;
+    const double n = s.node_count;
+    return st.dense_seconds_per_cube > 0 && st.dense_seconds_per_cube * n * n * n > 0.5 * s.limit;
 }
 
 void Tour_Nearest_Order()
@@ -230,9 +242,46 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
     TourState& s = Tour();
     const int n = s.node_count;
     TourGrid g(s);
+    // Nodes per block of cells (prefix sums): a quadrant whose cells beyond the rings seen
+    // hold no node is settled, so a hole at the edge of the field, or on a line of holes,
+    // does not search the whole grid for a quadrant that is empty.
+    const size_t stride = static_cast<size_t>(g.w) + 1;
+    std::vector<int> below(stride * (static_cast<size_t>(g.h) + 1), 0);
+    for (int cy = 0; cy < g.h; ++cy)
+        for (int cx = 0; cx < g.w; ++cx)
+            below[(cy + 1) * stride + cx + 1] = static_cast<int>(g.cells[g.Index(cx, cy)].size())
+                                                + below[cy * stride + cx + 1] + below[(cy + 1) * stride + cx]
+                                                - below[cy * stride + cx];
+    auto count = [&](int x0, int y0, int x1, int y1) {  // cells x0..x1, y0..y1, clamped
+        x0 = std::max(x0, 0);
+        y0 = std::max(y0, 0);
+        x1 = std::min(x1, g.w - 1);
+        y1 = std::min(y1, g.h - 1);
+        if (x0 > x1 || y0 > y1)
+            return 0;
+        return below[(y1 + 1) * stride + x1 + 1] - below[y0 * stride + x1 + 1] - below[(y1 + 1) * stride + x0]
+               + below[y0 * stride + x0];
+    };
+    // The positions packed cell by cell (the nodes themselves are large and lie in the
+    // problem's order: reading them around each node misses the cache at every step), and
+    // the nodes visited cell by cell too.
+    struct Packed {
+        double x, y, z;
+        int id;
+    };
+    std::vector<Packed> packed;
+    packed.reserve(static_cast<size_t>(n));
+    std::vector<size_t> cellBegin(g.cells.size() + 1, 0);
+    for (size_t k = 0; k < g.cells.size(); ++k) {
+        cellBegin[k] = packed.size();
+        for (int id : g.cells[k])
+            packed.push_back({s.nodes[id].x, s.nodes[id].y, s.nodes[id].z, id});
+    }
+    cellBegin[g.cells.size()] = packed.size();
     std::vector<std::vector<int>> lists(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) {
-        const TourNode& p = s.nodes[i];
+    for (const Packed& self : packed) {
+        const int i = self.id;
+        const Packed& p = self;
         NearList quad[4], all;
         for (NearList& q : quad)
             q.size = static_cast<size_t>(per_quadrant);
@@ -242,20 +291,30 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
         const int cover[4] = {std::max(g.w - 1 - x, g.h - 1 - y), std::max(x, g.h - 1 - y),
                               std::max(g.w - 1 - x, y), std::max(x, y)};
         const int maxRing = g.MaxRing(x, y);
+        // The cells that can hold a node of each quadrant (x from, x to, y from, y to).
+        const int region[4][4] = {{x, g.w - 1, y, g.h - 1}, {0, x, y, g.h - 1}, {x, g.w - 1, 0, y}, {0, x, 0, y}};
+        // Whether quadrant q holds no node outside the rings 0..r - 1.
+        auto emptyBeyond = [&](int q, int r) {
+            const int* b = region[q];
+            const int inside = count(std::max(b[0], x - r + 1), std::max(b[2], y - r + 1), std::min(b[1], x + r - 1),
+                                     std::min(b[3], y + r - 1));
+            return count(b[0], b[2], b[1], b[3]) == inside;
+        };
         for (int r = 0; r <= maxRing; ++r) {
             // Every node of ring r or beyond is at least (r - 1) cells away.
             const double reach = r >= 1 ? (r - 1) * g.cell : 0.0;
             bool done = r > 1 && (all.Settled(reach) || r > maxRing);
             for (int q = 0; q < 4 && done; ++q)
-                done = quad[q].Settled(reach) || r > cover[q];
+                done = quad[q].Settled(reach) || r > cover[q] || emptyBeyond(q, r);
             if (done)
                 break;
-            g.Ring(x, y, r, [&](const std::vector<int>& c) {
-                for (int id : c) {
-                    if (id == i)
+            g.RingIndices(x, y, r, [&](size_t k) {
+                for (size_t m = cellBegin[k]; m < cellBegin[k + 1]; ++m) {
+                    const Packed& o = packed[m];
+                    if (o.id == i)
                         continue;
-                    const TourNode& o = s.nodes[id];
-                    const Near cand{Dist2(p, o), id};
+                    const double dx = o.x - p.x, dy = o.y - p.y, dz = o.z - p.z;
+                    const Near cand{dx * dx + dy * dy + dz * dz, o.id};
                     const int q = (o.x < p.x ? 1 : 0) + (o.y < p.y ? 2 : 0);
                     quad[q].Offer(cand);
                     all.Offer(cand);
@@ -323,47 +382,106 @@ bool Tour_Sparse_Nearness_Candidates(int max_count, TourCost max_nearness)
     TourStageScope scope(TourStage::Candidates);
     const int n = s.node_count;
     std::vector<std::vector<TourCandidate>> result(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i)
-        s.nodes[i].link = nullptr;
     TourNode* const first = s.start_node;
     const size_t maxCount = static_cast<size_t>(std::max(max_count, 0));
-    for (int i = 1; i <= n && maxCount > 0; ++i) {
+    if (maxCount == 0) {
+        for (int i = 1; i <= n; ++i) {
+            s.nodes[i].candidates.clear();
+            s.nodes[i].has_candidates = true;
+            s.nodes[i].link = nullptr;
+        }
+        return true;
+    }
+    // The largest tree edge between two nodes by jumps of 2^k ancestors: up[k][v] is v's
+    // ancestor 2^k levels up (0 past the root) and top[k][v] the largest edge cost on the
+    // way there (a node's `cost` is the cost of its edge to its parent). The first node is a
+    // leaf of the 1-tree that no path between two others passes; its own rule stays below.
+    std::vector<int> depth(static_cast<size_t>(n) + 1, -1);
+    std::vector<int> path;
+    for (int i = 1; i <= n; ++i) {
+        int v = i;
+        path.clear();
+        while (depth[v] < 0 && path.size() <= static_cast<size_t>(n)) {
+            path.push_back(v);
+            const TourNode* p = s.nodes[v].parent;
+            if (!p || &s.nodes[v] == first) {
+                depth[v] = 0;  // a root, or the first node held apart
+                path.pop_back();
+                break;
+            }
+            v = p->id;
+        }
+        for (size_t k = path.size(); k-- > 0;)
+            depth[path[k]] = depth[s.nodes[path[k]].parent->id] + 1;
+    }
+    if (Tour_Time_Passed())
+        return false;
+    int levels = 1;
+    while ((1 << levels) <= n)
+        ++levels;
+    std::vector<std::vector<int>> up(static_cast<size_t>(levels), std::vector<int>(static_cast<size_t>(n) + 1, 0));
+    std::vector<std::vector<TourCost>> top(static_cast<size_t>(levels),
+                                           std::vector<TourCost>(static_cast<size_t>(n) + 1, kTourCostMinusInf));
+    for (int v = 1; v <= n; ++v) {
+        const TourNode& nd = s.nodes[v];
+        if (nd.parent && &nd != first && depth[v] > 0) {
+            up[0][v] = nd.parent->id;
+            top[0][v] = nd.cost;
+        }
+    }
+    for (int k = 1; k < levels; ++k)
+        for (int v = 1; v <= n; ++v) {
+            const int mid = up[k - 1][v];
+            if (mid) {
+                up[k][v] = up[k - 1][mid];
+                top[k][v] = MaxCost(top[k - 1][v], top[k - 1][mid]);
+            }
+        }
+    auto pathMax = [&](int a, int b) {
+        TourCost m = kTourCostMinusInf;
+        // Graph neighbours are mostly a few tree edges apart: a short climb first.
+        for (int steps = 0; steps < 8 && a != b; ++steps) {
+            int& deeper = depth[a] >= depth[b] ? a : b;
+            if (!up[0][deeper])
+                break;
+            m = MaxCost(m, top[0][deeper]);
+            deeper = up[0][deeper];
+        }
+        if (a == b)
+            return m;
+        if (depth[a] < depth[b])
+            std::swap(a, b);
+        for (int k = levels - 1, lift = depth[a] - depth[b]; k >= 0; --k)
+            if (lift >> k & 1) {
+                m = MaxCost(m, top[k][a]);
+                a = up[k][a];
+            }
+        if (a == b)
+            return m;
+        for (int k = levels - 1; k >= 0; --k)
+            if (up[k][a] != up[k][b]) {
+                m = MaxCost(m, MaxCost(top[k][a], top[k][b]));
+                a = up[k][a];
+                b = up[k][b];
+            }
+        return MaxCost(m, MaxCost(top[0][a], top[0][b]));
+    };
+    for (int i = 1; i <= n; ++i) {
         if (Tour_Time_Passed())
             return false;
         TourNode* from = &s.nodes[i];
-        if (from != first) {
-            // Every ancestor of `from` holds the largest tree edge on its path
-            // down to `from`, and `from` as its mark.
-            from->extra_cost = kTourCostMinusInf;
-            from->link = from;
-            for (TourNode* x = from; x->parent; x = x->parent) {
-                TourNode* p = x->parent;
-                p->extra_cost = MaxCost(x->extra_cost, x->cost);
-                p->link = from;
-            }
-        }
         std::vector<TourCandidate>& out = result[i];
         out.reserve(maxCount + 1);
         for (const TourCandidate& c : from->candidates) {
             TourNode* to = c.node;
             const TourCost cost = s.penalised_distance(from, to);
             TourCost nearness;
-            if (from == first) {
+            if (from == first)
                 nearness = to == from->parent ? 0 : cost - from->extra_cost;
-            } else if (to == first) {
+            else if (to == first)
                 nearness = from == to->parent ? 0 : cost - to->extra_cost;
-            } else {
-                // Up from `to` to the first marked node: the largest edge on
-                // the tree path between the two.
-                TourCost beta = kTourCostMinusInf;
-                TourNode* y = to;
-                while (y->link != from) {
-                    beta = MaxCost(beta, y->cost);
-                    y = y->parent;
-                }
-                beta = MaxCost(beta, y->extra_cost);
-                nearness = cost - beta;
-            }
+            else
+                nearness = cost - pathMax(i, to->id);
             if (nearness > max_nearness)
                 continue;
             Tour_Insert_Candidate(out, TourCandidate{to, cost, nearness}, maxCount);

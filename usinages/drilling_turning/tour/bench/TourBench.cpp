@@ -4,19 +4,22 @@
 // penalties, nothing of the optimiser's code), and against a plain
 // nearest-neighbour order.
 //
-//   tour_bench [--only TEXT] [--dense-limit N] [--trials N] [--no-bound] [limits...]
+//   tour_bench [--only TEXT] [--dense-limit N] [--trials N] [--no-bound] [--tsp FILE OPTIMUM] [limits...]
 // limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT;
 // --dense-limit sets the largest problem of the dense form (-1: always dense);
 // --ascent-share and --move-depth set the optimiser's settings of those names;
 // --trials sets the trials of a run (a fixed amount of work to time: with a
 // limit long enough, the trials' time is printed on stderr with a checksum of
-// the order read back); --no-bound skips the benchmark's own bound.
+// the order read back); --no-bound skips the benchmark's own bound; --tsp adds
+// the instance of a TSPLIB file (EUC_2D coordinates) with its known optimum.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -352,6 +355,30 @@ Run Order(const std::vector<Hole>& holes, double limit)
     return r;
 }
 
+// The NODE_COORD_SECTION of a TSPLIB file (EUC_2D); empty when it holds none.
+std::vector<Hole> TsplibHoles(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<Hole> holes;
+    bool section = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("NODE_COORD_SECTION", 0) == 0) {
+            section = true;
+            continue;
+        }
+        if (!section)
+            continue;
+        if (line.rfind("EOF", 0) == 0)
+            break;
+        std::istringstream words(line);
+        int id = 0;
+        double x = 0, y = 0;
+        if (words >> id >> x >> y)
+            holes.push_back({x, y});
+    }
+    return holes;
+}
+
 struct Case {
     std::string name;
     std::vector<Hole> holes;
@@ -367,6 +394,8 @@ int main(int argc, char** argv)
     std::vector<double> limits;
     std::string only;
     bool noBound = false;
+    std::string tspFile;
+    double tspOptimum = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--only" && i + 1 < argc)
             only = argv[++i];
@@ -378,7 +407,10 @@ int main(int argc, char** argv)
             g_moveDepth = std::atoi(argv[++i]);
         else if (std::string(argv[i]) == "--trials" && i + 1 < argc)
             g_trials = std::atoi(argv[++i]);
-        else if (std::string(argv[i]) == "--no-bound")
+        else if (std::string(argv[i]) == "--tsp" && i + 2 < argc) {
+            tspFile = argv[++i];
+            tspOptimum = std::atof(argv[++i]);
+        } else if (std::string(argv[i]) == "--no-bound")
             noBound = true;
         else
             limits.push_back(std::atof(argv[i]));
@@ -394,6 +426,15 @@ int main(int argc, char** argv)
         {"random 50 000 (7000 x 7000 mm)", RandomHoles(50000, 7000, 5), 0, false, true},
         {"random 100 000 (10000 x 10000 mm)", RandomHoles(100000, 10000, 3), 0, false},
     };
+    if (!tspFile.empty()) {
+        std::vector<Hole> holes = TsplibHoles(tspFile);
+        if (holes.size() < 3) {
+            std::fprintf(stderr, "%s: no coordinates\n", tspFile.c_str());
+            return 2;
+        }
+        const std::string name = tspFile.substr(tspFile.rfind('/') + 1);
+        cases.insert(cases.begin(), Case{"TSPLIB " + name, std::move(holes), tspOptimum, false});
+    }
     std::printf("| holes | limit s | length mm | bound mm | own bound mm | gap %% | time s | overshoot s | cut in | nearest neighbour mm |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---|---:|\n");
     for (const Case& c : cases) {
@@ -425,6 +466,8 @@ int main(int argc, char** argv)
                 std::snprintf(boundText, sizeof boundText, "%.0f (optimum %.0f)", bound, c.optimum);
             else if (withBound)
                 std::snprintf(boundText, sizeof boundText, "%.0f", bound);
+            else if (c.optimum > 0)
+                std::snprintf(boundText, sizeof boundText, "(optimum %.0f)", c.optimum);
             if (r.bound > 0)
                 std::snprintf(ownText, sizeof ownText, "%.1f", r.bound);
             if (reference > 0)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -191,6 +193,119 @@ TEST(TourSparse, NearnessOverTheGraphAndAFullRun)
             first = order;
         else
             EXPECT_EQ(order, first);  // the same seed, the same order
+        Tour_Free();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Holes 10 mm apart along a spiral whose turns lie 100 mm apart: the spanning tree follows the
+// spiral, one path as deep as the problem is large.
+std::vector<Hole> SpiralHoles(int n)
+{
+    std::vector<Hole> holes;
+    const double a = 100.0 / (2 * M_PI);
+    double theta = 3 * M_PI;
+    for (int i = 0; i < n; ++i) {
+        const double r = a * theta;
+        holes.push_back({r * std::cos(theta), r * std::sin(theta), 0});
+        theta += 10.0 / std::sqrt(r * r + a * a);
+    }
+    return holes;
+}
+
+// The 1-tree over the neighbour graph, then the nearness lists alone, timed (seconds).
+double NearnessOnSpiral(int n, bool check)
+{
+    const auto holes = SpiralHoles(n);
+    TestClock::Install(-1);
+    PrepareProblem(holes);
+    Tour().settings.dense_node_limit = 100;
+    Tour_Quadrant_Candidates(Tour().settings.quadrant_candidates, Tour().settings.nearest_candidates);
+    std::vector<std::vector<int>> graph(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        for (const TourCandidate& c : NSparse(i)->candidates)
+            graph[static_cast<size_t>(i)].push_back(c.node->id);
+    Tour_One_Tree(1, 0, 10);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Tour_Sparse_Nearness_Candidates(5, kTourCostInf));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (check) {
+        const TourState& s = Tour();
+        const TourNode* special = s.start_node;
+        std::map<int, std::vector<std::pair<int, TourCost>>> tree;
+        for (int v = 1; v <= n; ++v)
+            tree[v];
+        for (int v = 1; v <= n; ++v) {
+            const TourNode* nd = NSparse(v);
+            if (nd->parent && nd != special) {
+                tree[v].push_back({nd->parent->id, nd->cost});
+                tree[nd->parent->id].push_back({v, nd->cost});
+            }
+        }
+        // Both ends of the spiral and nodes between: the deepest paths of the tree.
+        for (int from : {1, 2, n / 3, n / 2, n - 1, n}) {
+            bool nearSpecial = NSparse(from) == special;
+            std::vector<TourCost> expected;  // the nearness of each graph edge, smallest first
+            for (int to : graph[static_cast<size_t>(from)]) {
+                nearSpecial = nearSpecial || NSparse(to) == special;
+                if (nearSpecial)
+                    break;
+                const TourCost cost = Tour_Penalised_Distance(NSparse(from), NSparse(to));
+                expected.push_back(cost - SparsePathMax(from, to, tree));
+            }
+            if (nearSpecial)
+                continue;
+            std::sort(expected.begin(), expected.end());
+            expected.resize(std::min<size_t>(expected.size(), 5));
+            std::vector<TourCost> got;
+            for (const TourCandidate& c : NSparse(from)->candidates)
+                got.push_back(c.nearness);
+            EXPECT_EQ(got, expected) << "node " << from;
+        }
+    }
+    Tour_Free();
+    TestClock::Remove();
+    return seconds;
+}
+
+// A spiral of holes hangs its spanning tree as one path as long as the problem: the nearness of
+// each graph edge is the largest tree edge between its ends, right at both ends of the spiral,
+// and the lists' work grows with the holes, not with their square (eight times the holes take
+// far less than 64 times as long; the best of three runs each).
+TEST(TourSparse, NearnessOnADeepTreeStaysNearLinear)
+{
+    NearnessOnSpiral(3000, true);
+    double small = 1e9, large = 1e9;
+    for (int r = 0; r < 3; ++r) {
+        small = std::min(small, NearnessOnSpiral(4000, false));
+        large = std::min(large, NearnessOnSpiral(32000, false));
+    }
+    EXPECT_LT(large, 24 * small) << "4 000 holes " << small << " s, 32 000 holes " << large << " s";
+}
+
+// Problems up to the dense form's size take it only when its ascent fits half the limit; larger
+// ones always take the sparse graph, and a negative size keeps every problem dense.
+TEST(TourSparse, ShortLimitsPutMidSizedProblemsOnTheSparseGraph)
+{
+    struct Case {
+        int holes;
+        double limit;
+        int denseLimit;
+        bool sparse;
+    } cases[] = {
+        {1000, 1, 1500, true},  {1000, 2, 1500, true},  {1000, 5, 1500, false}, {1002, 60, 1500, false},
+        {500, 1, 1500, false},  {300, 0.2, 1500, false}, {300, 0.05, 1500, true}, {2000, 600, 1500, true},
+        {1000, 1, -1, false},   {5000, 1, -1, false},
+    };
+    for (const Case& c : cases) {
+        PrepareProblem(RandomHoles(c.holes, 1000, 9));
+        Tour().settings.dense_node_limit = c.denseLimit;
+        Tour_Set_Time(0, c.limit);
+        EXPECT_EQ(Tour_Use_Sparse_Graph(), c.sparse) << c.holes << " holes, " << c.limit << " s, dense up to "
+                                                     << c.denseLimit;
         Tour_Free();
     }
 }
