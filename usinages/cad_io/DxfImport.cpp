@@ -4,6 +4,7 @@
 #include <sisl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -332,6 +333,56 @@ std::string MTextPlain(const std::string& raw)
             i += 2;
             break;
         }
+    }
+    return out;
+}
+
+std::string DxfSpecialChars(const std::string& text)
+{
+    if (text.find("%%") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        if (text[i] != '%' || i + 2 >= n || text[i + 1] != '%') {
+            out += text[i++];
+            continue;
+        }
+        const char code = text[i + 2];
+        switch (code) {
+        case 'c': case 'C':
+            out += '\xD8';
+            i += 3;
+            continue;
+        case 'd': case 'D':
+            out += '\xB0';
+            i += 3;
+            continue;
+        case 'p': case 'P':
+            out += '\xB1';
+            i += 3;
+            continue;
+        case '%':
+            out += '%';
+            i += 3;
+            continue;
+        case 'u': case 'U': case 'o': case 'O': case 'k': case 'K':
+            i += 3;
+            continue;
+        default:
+            break;
+        }
+        if (i + 4 < n && std::isdigit(static_cast<unsigned char>(code)) && std::isdigit(static_cast<unsigned char>(text[i + 3]))
+            && std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
+            const int v = std::atoi(text.substr(i + 2, 3).c_str());
+            if (v > 0 && v < 256) {
+                out += static_cast<char>(v);
+                i += 5;
+                continue;
+            }
+        }
+        out += text[i++];
     }
     return out;
 }
@@ -945,7 +996,7 @@ void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
     // The whole text (its pieces, then the last) without its formatting codes.
-    t->SetText(CString(MTextPlain(Text(m_FinishingChunks + d.text)).c_str()));
+    t->SetText(CString(MTextPlain(DxfSpecialChars(Text(m_FinishingChunks + d.text))).c_str()));
     m_FinishingChunks.clear();
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
@@ -972,7 +1023,7 @@ void dxf_adapter::addMTextChunk(const std::string& text)
 void dxf_adapter::addText(const DL_TextData& d)
 {
     CText_type* t = new CText_type();
-    t->SetText(CString(Text(d.text).c_str()));
+    t->SetText(CString(DxfSpecialChars(Text(d.text)).c_str()));
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians

@@ -64,6 +64,10 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
 // spaces, stacked fractions (\S1/2;) as "1/2", font, height, colour and other codes and the
 // grouping braces dropped, \\, \{ and \} as the characters.
 std::string MTextPlain(const std::string& raw);
+// The control codes of TEXT and MTEXT (Windows-1252 text): %%c, %%d and %%p as the diameter,
+// degree and plus-minus signs, %%% as "%", %%nnn as the character of that code, the toggles
+// %%u, %%o and %%k dropped; any other "%%" stays as it is.
+std::string DxfSpecialChars(const std::string& text);
 
 // The AutoCAD Color Index palette: 257 Windows RGB values (0 white, 256 black).
 COLORREF DxfPaletteColour(int index);

@@ -480,6 +480,41 @@ TEST(DxfImport, SplinesAndTexts)
     EXPECT_EQ(texts[2]->GetJustification(), 0);
 }
 
+// The control codes "%%c", "%%d", "%%p" of TEXT and MTEXT come in as the signs, in files
+// written in Windows-1252 and in UTF-8 alike; the MTEXT codes around them are dropped.
+TEST(DxfImport, SpecialCharacterCodes)
+{
+    const struct {
+        const char* raw;
+        const char* plain;
+    } cases[] = {
+        {"%%c12 H7", "\xD8" "12 H7"},
+        {"45%%d %%p0.1", "45\xB0 \xB1" "0.1"},
+        {"%%C%%D%%P", "\xD8\xB0\xB1"},
+        {"100%%% sure", "100% sure"},
+        {"%%uunder%%u %%oover%%o %%kstrike", "under over strike"},
+        {"%%177 and %%248", "\xB1 and \xF8"},
+        {"50% off, 5%%", "50% off, 5%%"},
+        {"%%x stays", "%%x stays"},
+        {"%%", "%%"},
+        {"no code", "no code"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DxfSpecialChars(c.raw), c.plain) << c.raw;
+
+    const std::string body = "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n1\n%%c20 %%p0.05\n"
+                             "0\nMTEXT\n8\n0\n10\n0\n20\n5\n30\n0\n40\n2\n1\n{\\H2.5x;%%c8}\\P90%%d\n";
+    for (const char* header : {"", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"}) {
+        SCOPED_TRACE(header);
+        DxfRead r(WriteFile("codes.dxf", header + Entities(body)));
+        ASSERT_EQ(r.rc, 1);
+        auto texts = r.Of<CText_type>();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(std::string(texts[0]->GetText()), "\xD8" "20 \xB1" "0.05");
+        EXPECT_EQ(std::string(texts[1]->GetText()), "\xD8" "8\r\n90\xB0");
+    }
+}
+
 // An MTEXT's rotation: group 50 in degrees first, else the direction vector in any quadrant;
 // the same whatever program wrote the file (dxflib reads group 50 by the version of dxflib
 // that a 999 comment names, and leaves that version unset without one).
