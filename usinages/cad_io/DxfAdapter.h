@@ -24,6 +24,7 @@ public:
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override;
     void setVariableString(const std::string& key, const std::string& value, int code) override;
     void addLayer(const DL_LayerData& data) override;
+    void addLinetype(const DL_LinetypeData& data) override;
     void addBlock(const DL_BlockData& data) override;
     void endBlock() override;
     void addPoint(const DL_PointData& data) override;
@@ -51,6 +52,10 @@ public:
     void AddEntity(CGraphicElem* e);
     // Index of the first layer of that name, marked used; -1 when none.
     int FindLayer(const std::string& name);
+    // The line style of an entity with that line type name on that layer: the index of the
+    // line type (marked used) when it has a dash pattern; -1 for a continuous line, BYBLOCK
+    // and unknown names.
+    int FindLineType(const std::string& name, int layer);
     // Object-coordinate to world matrix of the current extrusion direction.
     CMatrix44 GetExtrusionMatrix();
 
@@ -109,6 +114,10 @@ private:
     // The 250-character pieces (group 3) of an MTEXT ahead of its last piece (group 1).
     std::string m_CurrentChunks, m_FinishingChunks;
     int m_CurrentVertexFlags = 0, m_FinishingVertexFlags = 0;
+    // The dash lengths (group 49) of a line type as written.
+    std::vector<double> m_CurrentDashes, m_FinishingDashes;
+    // The line type name of each layer, by the layer's index.
+    std::vector<std::string> m_LayerLineTypes;
     int m_FaceRecords = 0;
 
     // Entity under construction.

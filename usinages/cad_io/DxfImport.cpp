@@ -4,6 +4,7 @@
 #include <sisl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include <stdio_ext.h>
+#include <strings.h>
 
 #include "cad_io/DxfAdapter.h"
 #include "cad_io/FileNames.h"
@@ -336,6 +338,56 @@ std::string MTextPlain(const std::string& raw)
     return out;
 }
 
+std::string DxfSpecialChars(const std::string& text)
+{
+    if (text.find("%%") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        if (text[i] != '%' || i + 2 >= n || text[i + 1] != '%') {
+            out += text[i++];
+            continue;
+        }
+        const char code = text[i + 2];
+        switch (code) {
+        case 'c': case 'C':
+            out += '\xD8';
+            i += 3;
+            continue;
+        case 'd': case 'D':
+            out += '\xB0';
+            i += 3;
+            continue;
+        case 'p': case 'P':
+            out += '\xB1';
+            i += 3;
+            continue;
+        case '%':
+            out += '%';
+            i += 3;
+            continue;
+        case 'u': case 'U': case 'o': case 'O': case 'k': case 'K':
+            i += 3;
+            continue;
+        default:
+            break;
+        }
+        if (i + 4 < n && std::isdigit(static_cast<unsigned char>(code)) && std::isdigit(static_cast<unsigned char>(text[i + 3]))
+            && std::isdigit(static_cast<unsigned char>(text[i + 4]))) {
+            const int v = std::atoi(text.substr(i + 2, 3).c_str());
+            if (v > 0 && v < 256) {
+                out += static_cast<char>(v);
+                i += 5;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
 CDxfImport::CDxfImport() = default;
 
 CDxfImport::~CDxfImport()
@@ -428,6 +480,8 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
         m_FinishingRotation = m_CurrentRotation;
         m_FinishingChunks.swap(m_CurrentChunks);
         m_CurrentChunks.clear();
+        m_FinishingDashes.swap(m_CurrentDashes);
+        m_CurrentDashes.clear();
         m_Current = groupValue;
         m_CurrentRotation = TextRotation();
         m_FinishingVertexFlags = m_CurrentVertexFlags;
@@ -488,6 +542,13 @@ void dxf_adapter::processCodeValuePair(unsigned int groupCode, const std::string
             }
         }
     }
+    if (m_Current == "LTYPE" && groupCode == 49) {
+        std::istringstream in(groupValue);
+        in.imbue(std::locale::classic());
+        double v = 0;
+        if (in >> v && std::isfinite(v))
+            m_CurrentDashes.push_back(v);
+    }
     if (m_Current == "VERTEX" && groupCode == 70)
         m_CurrentVertexFlags = std::atoi(groupValue.c_str());
 }
@@ -535,7 +596,8 @@ void dxf_adapter::ApplyAttributes(CGraphicElem* e, bool objectCoordinates)
     const DL_Attributes a = getAttributes();
     const int c = a.getColor();
     const int colour = (c == 0 || c == 256) ? -1 : static_cast<int>(ColourOf(c));
-    e->GetAttributes().Set(colour, FindLayer(a.getLayer()), -1, nullptr);
+    const int layer = FindLayer(a.getLayer());
+    e->GetAttributes().Set(colour, layer, FindLineType(a.getLinetype(), layer), nullptr);
     if (objectCoordinates)
         e->Transform(GetExtrusionMatrix());
 }
@@ -575,6 +637,72 @@ void dxf_adapter::addLayer(const DL_LayerData& data)
     m_Import->m_LayerNames.Add(CString(r->name));
     m_Import->m_LayerUsed.Add(0);
     m_Import->m_LayerRecords.push_back(r);
+    m_LayerLineTypes.push_back(getAttributes().getLinetype());
+}
+
+std::vector<unsigned> DxfDashPattern(const std::vector<double>& dashes)
+{
+    // Runs of dashes (and dots) and of gaps, each the sum of its elements.
+    std::vector<std::pair<bool, double>> runs;
+    for (double d : dashes) {
+        const bool on = d >= 0;
+        if (!runs.empty() && runs.back().first == on)
+            runs.back().second += std::fabs(d);
+        else
+            runs.emplace_back(on, std::fabs(d));
+    }
+    if (runs.size() < 2)
+        return {};  // all dash: continuous; all gap: nothing to draw with
+    // Starting with a dash: a leading gap moves to the end, or joins a trailing one.
+    if (!runs.front().first) {
+        if (!runs.back().first) {
+            runs.back().second += runs.front().second;
+        } else {
+            runs.push_back(runs.front());
+        }
+        runs.erase(runs.begin());
+    }
+    if (runs.back().first && runs.size() > 1) {
+        runs.front().second += runs.back().second;
+        runs.pop_back();
+    }
+    std::vector<unsigned> pattern;
+    for (const auto& r : runs)
+        pattern.push_back(static_cast<unsigned>(std::max(1.0, std::min(255.0, std::round(r.second)))));
+    return pattern;
+}
+
+void dxf_adapter::addLinetype(const DL_LinetypeData& data)
+{
+    auto* r = new CDxfLineTypeRecord;
+    r->definition = CString(Text(data.description).c_str());
+    r->pattern = DxfDashPattern(m_FinishingDashes);
+    m_FinishingDashes.clear();
+    m_Import->m_LineTypeNames.Add(CString(Text(data.name).c_str()));
+    m_Import->m_LineTypeUsed.Add(0);
+    m_Import->m_LineTypeRecords.push_back(r);
+}
+
+int dxf_adapter::FindLineType(const std::string& rawName, int layer)
+{
+    std::string name = rawName;
+    if (name.empty() || (strcasecmp(name.c_str(), "BYLAYER") == 0)) {
+        if (layer < 0 || static_cast<size_t>(layer) >= m_LayerLineTypes.size())
+            return -1;
+        name = m_LayerLineTypes[static_cast<size_t>(layer)];
+    }
+    if (name.empty() || (strcasecmp(name.c_str(), "BYBLOCK") == 0) || (strcasecmp(name.c_str(), "BYLAYER") == 0)
+        || (strcasecmp(name.c_str(), "CONTINUOUS") == 0))
+        return -1;
+    const CString wanted(Text(name).c_str());
+    for (INT_PTR i = 0; i < m_Import->m_LineTypeNames.GetSize(); ++i)
+        if (m_Import->m_LineTypeNames[i].CompareNoCase(wanted) == 0) {
+            if (m_Import->m_LineTypeRecords[static_cast<size_t>(i)]->pattern.empty())
+                return -1;
+            m_Import->m_LineTypeUsed[i] = 1;
+            return static_cast<int>(i);
+        }
+    return -1;
 }
 
 void dxf_adapter::addBlock(const DL_BlockData& data)
@@ -954,7 +1082,7 @@ void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
     // The whole text (its pieces, then the last) without its formatting codes.
-    t->SetText(CString(MTextPlain(Text(m_FinishingChunks + d.text)).c_str()));
+    t->SetText(CString(MTextPlain(DxfSpecialChars(Text(m_FinishingChunks + d.text))).c_str()));
     m_FinishingChunks.clear();
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
@@ -981,7 +1109,7 @@ void dxf_adapter::addMTextChunk(const std::string& text)
 void dxf_adapter::addText(const DL_TextData& d)
 {
     CText_type* t = new CText_type();
-    t->SetText(CString(Text(d.text).c_str()));
+    t->SetText(CString(DxfSpecialChars(Text(d.text)).c_str()));
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians

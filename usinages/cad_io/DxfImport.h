@@ -40,7 +40,7 @@ public:
     CGrElemTree m_Elements;
     CStringArray m_LayerNames;
     CByteArray m_LayerUsed;
-    CStringArray m_LineTypeNames;  // stays empty: the reader does not read line types yet
+    CStringArray m_LineTypeNames;
     CByteArray m_LineTypeUsed;
     std::vector<CDxfLayerRecord*> m_LayerRecords;
     std::vector<CDxfLineTypeRecord*> m_LineTypeRecords;
@@ -64,6 +64,15 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
 // spaces, stacked fractions (\S1/2;) as "1/2", font, height, colour and other codes and the
 // grouping braces dropped, \\, \{ and \} as the characters.
 std::string MTextPlain(const std::string& raw);
+// The control codes of TEXT and MTEXT (Windows-1252 text): %%c, %%d and %%p as the diameter,
+// degree and plus-minus signs, %%% as "%", %%nnn as the character of that code, the toggles
+// %%u, %%o and %%k dropped; any other "%%" stays as it is.
+std::string DxfSpecialChars(const std::string& text);
+
+// The line-style pattern of a line type's dash lengths (group 49: dashes positive, gaps
+// negative, dots 0), in the drawing's units rounded (1 to 255): dashes and gaps alternating
+// from a dash, runs of one kind joined; empty for a continuous line.
+std::vector<unsigned> DxfDashPattern(const std::vector<double>& dashes);
 
 // The AutoCAD Color Index palette: 257 Windows RGB values (0 white, 256 black).
 COLORREF DxfPaletteColour(int index);

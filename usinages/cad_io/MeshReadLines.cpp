@@ -1,5 +1,6 @@
 // Mesh readers of the formats whose records are single lines: STL text, OBJ, OFF, SMF, TRI
 // text, VLA, Movie.BYU and the faces of DXF files.
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +52,47 @@ CVector Point3(const char* s, int* got = nullptr)
     return CVector(v[0], v[1], v[2]);
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// What sscanf(s, "%*s ... %lf %lf ...") reads, with skip words ahead of count reals: the number
+// of reals read. A plain decimal number is read without the C library's formatted input; any
+// other form (a sign '+', hexadecimal, a number that runs into letters) as strtod reads it.
+int ReadReals(const char* s, int skip, double* v, int count)
+{
+    for (int w = 0; w < skip; ++w) {
+        s = SkipLead(s);
+        if (!*s)
+            return 0;
+        while (*s && !IsBlank(*s))
+            ++s;
+    }
+    for (int i = 0; i < count; ++i) {
+        s = SkipLead(s);
+        if (!*s)
+            return i;
+        const char* end = s;
+        while (*end && !IsBlank(*end))
+            ++end;
+        double x = 0;
+        const std::from_chars_result r = std::from_chars(s, end, x);
+        if (r.ec == std::errc() && r.ptr == end) {
+            v[i] = x;
+            s = end;
+            continue;
+        }
+        char* after = nullptr;
+        x = std::strtod(s, &after);
+        if (after == s)
+            return i;
+        v[i] = x;
+        s = after;
+    }
+    return count;
+}
+
 bool StartsWithInt(const char* s)
 {
     s = SkipLead(s);
@@ -77,7 +119,7 @@ int CMeshReader::ReadStlText(FILE* f)
         if (Is(word, "facet")) {
             const int faceLine = m_TextLineCount;
             double n[3] = {0.0, 0.0, 0.0};
-            std::sscanf(s, "%*s %*s %lf %lf %lf", &n[0], &n[1], &n[2]);
+            ReadReals(s, 2, n, 3);
             CVector normal(n[0], n[1], n[2]);
             normal.Normalize();
             if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
@@ -89,7 +131,7 @@ int CMeshReader::ReadStlText(FILE* f)
             bool ended = false;
             while (ReadLine(f)) {
                 double v[3];
-                if (std::sscanf(m_Input.c_str(), "%*s %lf %lf %lf", &v[0], &v[1], &v[2]) != 3) {
+                if (ReadReals(m_Input.c_str(), 1, v, 3) != 3) {
                     ended = true;
                     break;
                 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/filesys.h"
@@ -60,6 +62,7 @@ CMeshReader::~CMeshReader()
     for (POSITION pos = m_Groups.GetHeadPosition(); pos;)
         delete static_cast<CFacetGroup*>(m_Groups.GetNext(pos));
     m_Groups.RemoveAll();
+    std::free(m_LineBuffer);
 }
 
 void CMeshReader::InitData()
@@ -390,17 +393,18 @@ void CMeshReader::AddMaterial(float r, float g, float b, float a)
 bool CMeshReader::ReadLine(FILE* f)
 {
     m_Input.clear();
-    int c = getc_unlocked(f);
-    if (c == EOF)
+    const ssize_t got = getline(&m_LineBuffer, &m_LineRoom, f);
+    if (got <= 0)
         return false;
-    while (c != EOF && c != '\n') {
-        m_Input.push_back(static_cast<char>(c));
-        c = getc_unlocked(f);
-    }
-    if (!m_Input.empty() && m_Input.back() == '\r')
-        m_Input.pop_back();
+    size_t n = static_cast<size_t>(got);
+    if (m_LineBuffer[n - 1] == '\n')
+        --n;
+    if (n > 0 && m_LineBuffer[n - 1] == '\r')
+        --n;
+    m_Input.assign(m_LineBuffer, n);
     // A zero byte would end the line for the C routines: it reads as a blank.
-    std::replace(m_Input.begin(), m_Input.end(), '\0', ' ');
+    if (std::memchr(m_Input.data(), '\0', n))
+        std::replace(m_Input.begin(), m_Input.end(), '\0', ' ');
     ++m_TextLineCount;
     return true;
 }

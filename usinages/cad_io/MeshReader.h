@@ -91,6 +91,8 @@ public:
     int m_BadDataCount = 0;
     int m_ColorCount = 0;
     std::string m_Input;       // the line last read, whole
+    char* m_LineBuffer = nullptr;  // getline's buffer behind m_Input
+    size_t m_LineRoom = 0;
     CString m_LevelNames[MESH_LEVEL_MAX];
     std::vector<int> m_LineVertex;    // polylines: vertex indices, -1 ending each
     std::vector<int> m_LineMaterial;

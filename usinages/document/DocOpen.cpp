@@ -13,10 +13,10 @@ namespace {
 
 const char kOpenFilter[] =
     "Fichier tornvale (*.USI)|*.usi|Dxf (*.dxf)|*.dxf|Step (*.stp,*.step)|*.stp;*.step|IGES (*.igs,*.iges)|"
-    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrml;"
-    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrml;*.3ds;*.trib;"
-    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png,*.wmf)|"
-    "*.jpg;*.bmp;*.gif;*.tiff;*.png;*.wmf|Tous les fichiers (*.*)|*.*||";
+    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrl;"
+    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrl;*.3ds;*.trib;"
+    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png)|"
+    "*.jpg;*.bmp;*.gif;*.tiff;*.png|Tous les fichiers (*.*)|*.*||";
 
 const UINT IDS_ZW3D_TIMED_OUT = 333;
 

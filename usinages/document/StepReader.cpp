@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "cad_io/StepData.h"
@@ -232,6 +236,264 @@ void TrimToEdge(CSpline_type* s, const CVector& S, const CVector& E, bool exchan
     s->UpdatePolyline();
 }
 
+// The entities that a record names ("#n" outside its quoted texts).
+std::vector<long long> RefsIn(const CString& record)
+{
+    std::vector<long long> refs;
+    const char* s = record.GetString();
+    const char* eq = std::strchr(s, '=');
+    bool quoted = false;
+    for (const char* c = eq ? eq + 1 : s; *c; ++c) {
+        if (*c == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && *c == '#') {
+            const long long n = std::atoll(c + 1);
+            if (n > 0)
+                refs.push_back(n);
+        }
+    }
+    return refs;
+}
+
+// The local-to-parent matrix of an AXIS2_PLACEMENT_3D (rows: X, Y, Z axes, then the origin);
+// false for any other record.
+bool PlacementMatrix(const CStepTable& table, long long n, CMatrix44* m)
+{
+    if (TypeOf(table, n) != "AXIS2_PLACEMENT_3D")
+        return false;
+    const std::vector<CString> p = ParamsOf(table, n);
+    if (p.size() < 2)
+        return false;
+    const CVector O = PointOf(table, RefOf(p[1]));
+    CVector Z(0, 0, 1), X(1, 0, 0);
+    if (p.size() >= 3 && RefOf(p[2]))
+        Z = PointOf(table, RefOf(p[2]));
+    if (p.size() >= 4 && RefOf(p[3]))
+        X = PointOf(table, RefOf(p[3]));
+    if (!(Z.Length() > 0))
+        return false;
+    Z.Normalize();
+    X = X - Z * X.Dot(Z);
+    if (!(X.Length() > 1e-12)) {
+        X = std::fabs(Z.x) < 0.9 ? CVector(1, 0, 0) : CVector(0, 1, 0);
+        X = X - Z * X.Dot(Z);
+    }
+    X.Normalize();
+    const CVector Y = Z.Cross(X);
+    m->SetIdentity();
+    m->SetRows(X, Y, Z);
+    m->SetTranslation(O.x, O.y, O.z);
+    return true;
+}
+
+// The matrix that carries what lies at placement "from" to placement "to".
+bool PlacementToPlacement(const CStepTable& table, long long from, long long to, CMatrix44* m)
+{
+    CMatrix44 a, b;
+    if (!PlacementMatrix(table, from, &a) || !PlacementMatrix(table, to, &b))
+        return false;
+    a.Invert();
+    *m = a * b;
+    return true;
+}
+
+// The parameters of the part named type of a complex record ("( A(...) B(...) )"); none
+// without that part.
+std::vector<CString> PartialParams(const CString& record, const char* type)
+{
+    std::vector<CString> partials;
+    StepReadHeaderRef(record, partials);
+    for (const CString& part : partials)
+        if (StepGetEntityType(part) == type)
+            return ParamsOf(part);
+    return {};
+}
+
+// Where the geometry of each representation lies in the file's top frame: the instances
+// that assemblies (representation relationships with a transformation) and mapped items
+// make of it. Geometry that no representation holds lies once, as it is written.
+class CStepInstances {
+public:
+    explicit CStepInstances(const CStepTable& table);
+    // The matrices of the entity's instances; empty when it has one instance as written.
+    const std::vector<CMatrix44>& Of(long long n) const;
+
+private:
+    int Find(long long rep);
+    void Join(long long a, long long b);
+    const std::vector<CMatrix44>& World(int cls, std::set<int>& path);
+
+    const CStepTable& m_Table;
+    std::map<long long, long long> m_Parent;              // union of representations in one frame
+    std::map<int, std::vector<std::pair<int, CMatrix44>>> m_Up;  // class: (parent class, matrix)
+    std::map<int, std::vector<CMatrix44>> m_World;
+    std::unordered_map<long long, std::vector<CMatrix44>> m_Instances;
+    std::vector<CMatrix44> m_None;
+};
+
+// Above this many instances of one representation the rest are left out.
+const size_t kMaxInstances = 100000;
+
+bool IsRepresentation(const CString& type, const std::vector<CString>& p)
+{
+    if (type.GetLength() < 14 || type.Right(14) != "REPRESENTATION" || type == "SHAPE_DEFINITION_REPRESENTATION"
+        || type == "CONTEXT_DEPENDENT_SHAPE_REPRESENTATION")
+        return false;
+    return p.size() >= 3 && p[1].GetLength() > 0 && p[1][0] == '(';
+}
+
+CStepInstances::CStepInstances(const CStepTable& table) : m_Table(table)
+{
+    std::vector<long long> reps;
+    struct Link {
+        long long child, parent;
+        CMatrix44 m;
+    };
+    std::vector<Link> links;
+    for (const auto& entry : table.Records()) {
+        const CString& record = entry.second;
+        const CString type = StepGetEntityType(record);
+        if (type.IsEmpty()) {
+            if (record.Find("REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION") < 0)
+                continue;
+            const std::vector<CString> rr = PartialParams(record, "REPRESENTATION_RELATIONSHIP");
+            const std::vector<CString> rt = PartialParams(record, "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION");
+            if (rr.size() < 4 || rt.empty())
+                continue;
+            const long long t = RefOf(rt[0]);
+            const std::vector<CString> idt = ParamsOf(table, t);
+            CMatrix44 m;
+            if (TypeOf(table, t) == "ITEM_DEFINED_TRANSFORMATION" && idt.size() >= 4
+                && PlacementToPlacement(table, RefOf(idt[2]), RefOf(idt[3]), &m))
+                links.push_back({RefOf(rr[2]), RefOf(rr[3]), m});
+            continue;
+        }
+        const std::vector<CString> p = ParamsOf(record);
+        if (type == "SHAPE_REPRESENTATION_RELATIONSHIP" || type == "REPRESENTATION_RELATIONSHIP") {
+            if (p.size() >= 4)
+                Join(RefOf(p[2]), RefOf(p[3]));
+        } else if (IsRepresentation(type, p)) {
+            reps.push_back(entry.first);
+            Find(entry.first);
+        }
+    }
+    // Mapped items: the mapped representation placed in the one that lists the item.
+    for (long long rep : reps) {
+        std::vector<long long> items;
+        StepReadRefList(ParamsOf(table, rep)[1], items);
+        for (long long item : items) {
+            if (TypeOf(table, item) != "MAPPED_ITEM")
+                continue;
+            const std::vector<CString> mi = ParamsOf(table, item);
+            if (mi.size() < 3)
+                continue;
+            const std::vector<CString> map = ParamsOf(table, RefOf(mi[1]));
+            CMatrix44 m;
+            if (map.size() >= 2 && PlacementToPlacement(table, RefOf(map[0]), RefOf(mi[2]), &m))
+                links.push_back({RefOf(map[1]), rep, m});
+        }
+    }
+    if (links.empty())
+        return;
+    for (const Link& l : links)
+        if (l.child && l.parent && Find(l.child) != Find(l.parent))
+            m_Up[Find(l.child)].emplace_back(Find(l.parent), l.m);
+    if (m_Up.empty())
+        return;
+    // Each representation's geometry: what its items reach, mapped items and other
+    // representations aside.
+    for (long long rep : reps) {
+        const int cls = Find(rep);
+        std::set<int> path;
+        const std::vector<CMatrix44>& world = World(cls, path);
+        if (world.empty())
+            continue;
+        std::vector<long long> stack;
+        StepReadRefList(ParamsOf(table, rep)[1], stack);
+        std::set<long long> seen;
+        while (!stack.empty()) {
+            const long long n = stack.back();
+            stack.pop_back();
+            if (!seen.insert(n).second)
+                continue;
+            const CString* r = Record(table, n);
+            if (!r)
+                continue;
+            const CString type = StepGetEntityType(*r);
+            if (type == "MAPPED_ITEM" || (type.GetLength() >= 14 && type.Right(14) == "REPRESENTATION"))
+                continue;
+            std::vector<CMatrix44>& mine = m_Instances[n];
+            mine.insert(mine.end(), world.begin(), world.end());
+            for (long long ref : RefsIn(*r))
+                stack.push_back(ref);
+        }
+    }
+}
+
+int CStepInstances::Find(long long rep)
+{
+    auto it = m_Parent.find(rep);
+    if (it == m_Parent.end()) {
+        m_Parent[rep] = rep;
+        return static_cast<int>(rep > INT32_MAX ? 0 : rep);
+    }
+    long long root = rep;
+    while (m_Parent[root] != root)
+        root = m_Parent[root];
+    while (m_Parent[rep] != root) {
+        const long long next = m_Parent[rep];
+        m_Parent[rep] = root;
+        rep = next;
+    }
+    return static_cast<int>(root > INT32_MAX ? 0 : root);
+}
+
+void CStepInstances::Join(long long a, long long b)
+{
+    if (!a || !b)
+        return;
+    const long long ra = Find(a), rb = Find(b);
+    if (ra != rb)
+        m_Parent[std::max(ra, rb)] = std::min(ra, rb);
+}
+
+const std::vector<CMatrix44>& CStepInstances::World(int cls, std::set<int>& path)
+{
+    auto done = m_World.find(cls);
+    if (done != m_World.end())
+        return done->second;
+    std::vector<CMatrix44> world;
+    auto up = m_Up.find(cls);
+    if (up == m_Up.end()) {
+        world.emplace_back();
+    } else if (path.insert(cls).second) {
+        for (const auto& link : up->second) {
+            if (path.count(link.first))
+                continue;  // a cycle of placements places nothing
+            const std::vector<CMatrix44> above = World(link.first, path);
+            for (const CMatrix44& w : above) {
+                if (world.size() >= kMaxInstances)
+                    break;
+                world.push_back(link.second * w);
+            }
+        }
+        path.erase(cls);
+    }
+    return m_World[cls] = world;
+}
+
+const std::vector<CMatrix44>& CStepInstances::Of(long long n) const
+{
+    const auto it = m_Instances.find(n);
+    if (it == m_Instances.end())
+        return m_None;
+    // One instance as written needs no copy.
+    static const CMatrix44 identity;
+    if (it->second.size() == 1 && std::memcmp(it->second[0].m, identity.m, sizeof identity.m) == 0)
+        return m_None;
+    return it->second;
+}
+
 class CStepWireReader {
 public:
     CStepWireReader(const CStepTable& table) : m_Table(table) {}
@@ -246,6 +508,7 @@ private:
                      CGrElemTree* out);
     CSpline_type* Ellipse(long long curve, const CVector& S, const CVector& E, bool sense, double geometricTol);
     void Uncertainty(const CString& record);
+    void SphereSeam(const CString& record, CGrElemTree* out);
 
     const CStepTable& m_Table;
     StepTolerances m_Tol;
@@ -271,29 +534,79 @@ void CStepWireReader::Uncertainty(const CString& record)
 
 void CStepWireReader::Pass(CGrElemTree* pool)
 {
+    const CStepInstances instances(m_Table);
     for (const auto& entry : m_Table.Records()) {
         if (entry.first < 1)
             continue;
         const CString& record = entry.second;
         const CString type = StepGetEntityType(record);
+        CGrElemTree made;
         if (type == "EDGE_CURVE") {
-            CGrElemTree edge;
-            EdgeCurve(record, &edge);
-            while (!edge.IsEmpty())
-                pool->AddTail(edge.RemoveHead());
+            EdgeCurve(record, &made);
         } else if (type == "GEOMETRIC_CURVE_SET" || type == "GEOMETRIC_SET") {
             for (long long r : MemberRefs(record))
-                SetMember(r, pool);
+                SetMember(r, &made);
         } else if (type == "POINT") {
             for (long long r : MemberRefs(record))
                 if (TypeOf(m_Table, r) == "CARTESIAN_POINT") {
                     const CVector v = PointOf(m_Table, r);
-                    Add(pool, new CPoint_type(v.x, v.y, v.z));
+                    Add(&made, new CPoint_type(v.x, v.y, v.z));
                 }
+        } else if (type == "ADVANCED_FACE" || type == "FACE_SURFACE") {
+            SphereSeam(record, &made);
         } else if (type == "UNCERTAINTY_MEASURE_WITH_UNIT") {
             Uncertainty(record);
         }
+        if (made.IsEmpty())
+            continue;
+        // Each instance of the entity in the assemblies, in its place.
+        const std::vector<CMatrix44>& places = instances.Of(entry.first);
+        if (places.empty()) {
+            while (!made.IsEmpty())
+                pool->AddTail(made.RemoveHead());
+            continue;
+        }
+        for (const CMatrix44& m : places)
+            for (POSITION pos = made.GetHeadPosition(); pos;) {
+                CGraphicElem* e = made.GetNext(pos);
+                CGraphicElem* copy = e->Clone();
+                copy->Transform(m);
+                copy->SetId(e->GetId());
+                pool->AddTail(copy);
+            }
+        made.DeleteAll();
     }
+}
+
+// A face on a sphere bounded by vertex loops only (a whole sphere, as OpenCASCADE writes it)
+// has no edge in the file: its closing meridian, from pole to pole through the reference
+// direction, stands for it as the seam edge does on other closed surfaces.
+void CStepWireReader::SphereSeam(const CString& record, CGrElemTree* out)
+{
+    const std::vector<CString> p = ParamsOf(record);
+    if (p.size() < 3)
+        return;
+    const long long surface = RefOf(p[2]);
+    if (TypeOf(m_Table, surface) != "SPHERICAL_SURFACE")
+        return;
+    std::vector<long long> bounds;
+    StepReadRefList(p[1], bounds);
+    for (long long b : bounds) {
+        const std::vector<CString> bound = ParamsOf(m_Table, b);
+        if (bound.size() >= 2 && TypeOf(m_Table, RefOf(bound[1])) != "VERTEX_LOOP")
+            return;
+    }
+    const std::vector<CString> sphere = ParamsOf(m_Table, surface);
+    CMatrix44 frame;
+    if (sphere.size() < 3 || !PlacementMatrix(m_Table, RefOf(sphere[1]), &frame))
+        return;
+    const double r = Atof(sphere[2]);
+    if (!(r > 0) || !std::isfinite(r))
+        return;
+    CVector south(0, 0, -r), middle(r, 0, 0), north(0, 0, r);
+    for (CVector* v : {&south, &middle, &north})
+        v->Transform(frame);
+    Add(out, new CArc_type(south, middle, north, &m_Tol.tol, &m_Tol.tol2));
 }
 
 void CStepWireReader::SetMember(long long n, CGrElemTree* out)

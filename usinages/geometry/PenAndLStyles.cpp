@@ -1,5 +1,7 @@
 #include "geometry/PenAndLStyles.h"
 
+#include <algorithm>
+
 #include "geometry/DxfWrite.h"
 
 #include <cstring>
@@ -181,19 +183,54 @@ unsigned CPenAndLStyles::GetGlStipple(int n) const
     const unsigned* pattern = GetPattern(n, &len);
     if (!pattern)
         return 0xFFFF;
+    std::vector<unsigned> counts;
     std::string period;
     for (int k = 0; k < len; ++k) {
         const unsigned count = pattern[k] * 2 > 17 ? 17 : pattern[k] * 2;
+        counts.push_back(count);
         period.append(count, (k % 2 == 0) ? '1' : '0');
     }
-    if (period.empty() || period.size() > 32)
-        return 0;
-    std::string text;
-    while (text.size() + period.size() <= 32)
-        text += period;
+    // A period of nothing draws the line solid.
+    if (period.find('1') == std::string::npos)
+        return 0xFFFF;
+    if (period.size() <= 32) {
+        std::string text;
+        while (text.size() + period.size() <= 32)
+            text += period;
+        unsigned bits = 0;
+        for (char c : text)
+            bits = (bits << 1) | (c == '1' ? 1u : 0u);
+        if (bits & 0xFFFF)
+            return bits & 0xFFFF;
+    }
+    // A period that does not fit, or whose last 16 bits are all gap: its runs scaled down to
+    // 16 bits (each at least one), so that the line is never drawn as nothing.
+    const double total = static_cast<double>(period.size());
+    std::vector<int> runs;
+    int sum = 0;
+    for (unsigned c : counts) {
+        const int r = c == 0 ? 0 : std::max(1, static_cast<int>(std::lround(c * 16.0 / total)));
+        runs.push_back(r);
+        sum += r;
+    }
+    while (sum != 16) {
+        const size_t big = static_cast<size_t>(std::max_element(runs.begin(), runs.end()) - runs.begin());
+        if (sum > 16) {
+            if (runs[big] <= 1)
+                break;
+            --runs[big];
+            --sum;
+        } else {
+            ++runs[big];
+            ++sum;
+        }
+    }
     unsigned bits = 0;
-    for (char c : text)
-        bits = (bits << 1) | (c == '1' ? 1u : 0u);
+    int used = 0;
+    for (size_t k = 0; k < runs.size() && used < 16; ++k)
+        for (int i = 0; i < runs[k] && used < 16; ++i, ++used)
+            bits = (bits << 1) | (k % 2 == 0 ? 1u : 0u);
+    bits <<= (16 - used);
     return bits & 0xFFFF;
 }
 

@@ -1,12 +1,18 @@
 // The mesh benchmark: reads a binary STL of a million triangles and a text STL of a hundred
 // thousand, slices them at mid-height and writes and reads their facet group records.
 //   mesh_bench [scratch folder]
+//   mesh_bench side [scratch folder] [rounds, 3]
+//                         a text and a binary STL of a million triangles, each read by
+//                         CMeshReader::Read and by assimp's raw import ("assimp info -r"),
+//                         side by side in each round (wall-clock seconds, each in a process
+//                         of its own)
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -182,10 +188,64 @@ void InChild(const std::string& path, const std::string& record)
     waitpid(pid, &status, 0);
 }
 
+double Wall()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Our reader on the file in a child process: wall-clock seconds, or -1 when it failed.
+double OursWall(const std::string& path)
+{
+    std::fflush(stdout);
+    const double t0 = Wall();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        CMeshReader reader;
+        const int result = reader.Read(path.c_str());
+        _exit(result == 0 && !reader.m_Groups.IsEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double t = Wall() - t0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+double AssimpWall(const std::string& path)
+{
+    const double t0 = Wall();
+    const int rc = std::system(("assimp info '" + path + "' -r -s >/dev/null 2>&1").c_str());
+    const double t = Wall() - t0;
+    return rc == 0 ? t : -1;
+}
+
+int Side(const std::string& dir, int rounds)
+{
+    const std::string text = dir + "/mesh_side_1M_text.stl", bin = dir + "/mesh_side_1M_bin.stl";
+    WriteSurface(text, 1000, 500, false);
+    WriteSurface(bin, 1000, 500, true);
+    std::printf("| round | file | ours s | assimp -r s | ours / assimp |\n|---:|---|---:|---:|---:|\n");
+    for (int r = 1; r <= rounds; ++r)
+        for (const std::string& f : {text, bin}) {
+            const double ours = OursWall(f), theirs = AssimpWall(f);
+            std::printf("| %d | %s | %.2f | %.2f | %.2f |\n", r, f == text ? "1M triangles, text" : "1M triangles, binary",
+                        ours, theirs, theirs > 0 ? ours / theirs : 0.0);
+            std::fflush(stdout);
+        }
+    std::remove(text.c_str());
+    std::remove(bin.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "side") == 0)
+        return Side(argc > 2 ? argv[2] : "/tmp", argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const std::string bin = dir + "/mesh_bench_1M.stl", text = dir + "/mesh_bench_100k.stl";
     WriteSurface(bin, 1000, 500, true);

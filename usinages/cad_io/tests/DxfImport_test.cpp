@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <functional>
 #include <locale>
 #include <memory>
@@ -357,6 +361,176 @@ TEST(DxfImport, MTextPlainWhole)
     EXPECT_EQ(std::string(texts[5]->GetText()), "red\r\nline " + std::string(600, 'x') + " end");
 }
 
+// The dash lengths of a line type become the line-style pattern: dashes and gaps alternate
+// from a dash, in the drawing's units rounded, a dot one unit.
+TEST(DxfImport, LineTypePatterns)
+{
+    const struct {
+        std::vector<double> dashes;
+        std::vector<unsigned> pattern;
+    } cases[] = {
+        {{12.7, -6.35}, {13, 6}},
+        {{0, -6.35}, {1, 6}},
+        {{31.75, -6.35, 6.35, -6.35}, {32, 6, 6, 6}},
+        {{-5, 10, -5}, {10, 10}},            // a leading gap joins the trailing one
+        {{-4, 10}, {10, 4}},                 // a leading gap moves to the end
+        {{10, 5, -3}, {15, 3}},              // two dashes in a row are one
+        {{10, -3, 2}, {12, 3}},              // a trailing dash joins the first
+        {{0.2, -0.1}, {1, 1}},               // never shorter than one unit
+        {{1000, -1}, {255, 1}},              // nor longer than 255
+        {{}, {}},
+        {{5}, {}},                           // dashes only: continuous
+        {{-5}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DxfDashPattern(c.dashes), c.pattern) << ::testing::PrintToString(c.dashes);
+}
+
+// Line types of the LTYPE table: an entity's own line type, or its layer's for BYLAYER (and
+// without group 6), names in any case; CONTINUOUS, BYBLOCK and unknown names draw solid.
+// Only the line types used are marked so.
+TEST(DxfImport, LineTypesOfEntitiesAndLayers)
+{
+    const std::string tables =
+        "0\nSECTION\n2\nTABLES\n"
+        "0\nTABLE\n2\nLTYPE\n70\n4\n"
+        "0\nLTYPE\n2\nCONTINUOUS\n70\n0\n3\nSolid line\n72\n65\n73\n0\n40\n0.0\n"
+        "0\nLTYPE\n2\nDASHED\n70\n0\n3\n__ __ __\n72\n65\n73\n2\n40\n19.05\n49\n12.7\n74\n0\n49\n-6.35\n74\n0\n"
+        "0\nLTYPE\n2\nDOT\n70\n0\n3\n. . . .\n72\n65\n73\n2\n40\n6.35\n49\n0.0\n74\n0\n49\n-6.35\n74\n0\n"
+        "0\nLTYPE\n2\nCENTER\n70\n0\n3\n____ _ ____\n72\n65\n73\n4\n40\n50.8\n49\n31.75\n49\n-6.35\n49\n6.35\n49\n-6.35\n"
+        "0\nENDTAB\n"
+        "0\nTABLE\n2\nLAYER\n70\n2\n"
+        "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nHIDDEN\n70\n0\n62\n1\n6\nDASHED\n"
+        "0\nENDTAB\n0\nENDSEC\n";
+    auto line = [](const char* layer, const char* type) {
+        std::string e = std::string("0\nLINE\n8\n") + layer + "\n";
+        if (type)
+            e += std::string("6\n") + type + "\n";
+        return e + "10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n";
+    };
+    const std::string body = line("HIDDEN", nullptr) + line("0", "DOT") + line("HIDDEN", "CONTINUOUS") +
+                             line("HIDDEN", "BYBLOCK") + line("0", "NOSUCH") + line("0", "dashed") +
+                             line("HIDDEN", "BYLAYER") + line("0", nullptr) +
+                             "0\nCIRCLE\n8\nHIDDEN\n10\n0\n20\n0\n30\n0\n40\n5\n";
+    DxfRead r(WriteFile("ltypes.dxf", tables + Entities(body)));
+    ASSERT_EQ(r.rc, 1);
+    const auto& names = r.imp.m_LineTypeNames;
+    ASSERT_EQ(names.GetSize(), 4);
+    ASSERT_EQ(r.imp.m_LineTypeRecords.size(), 4u);
+    ASSERT_EQ(r.imp.m_LineTypeUsed.GetSize(), 4);
+    auto index = [&](const char* name) {
+        for (INT_PTR i = 0; i < names.GetSize(); ++i)
+            if (names[i] == name)
+                return static_cast<int>(i);
+        return -2;
+    };
+    const int dashed = index("DASHED"), dot = index("DOT"), center = index("CENTER"), solid = index("CONTINUOUS");
+    ASSERT_GE(dashed, 0);
+    ASSERT_GE(dot, 0);
+    ASSERT_GE(center, 0);
+    ASSERT_GE(solid, 0);
+    EXPECT_EQ(r.imp.m_LineTypeRecords[dashed]->pattern, (std::vector<unsigned>{13, 6}));
+    EXPECT_EQ(std::string(r.imp.m_LineTypeRecords[dashed]->definition), "__ __ __");
+    EXPECT_EQ(r.imp.m_LineTypeRecords[dot]->pattern, (std::vector<unsigned>{1, 6}));
+    EXPECT_EQ(r.imp.m_LineTypeRecords[center]->pattern, (std::vector<unsigned>{32, 6, 6, 6}));
+    EXPECT_TRUE(r.imp.m_LineTypeRecords[solid]->pattern.empty());
+    EXPECT_EQ(r.imp.m_LineTypeUsed[dashed], 1);
+    EXPECT_EQ(r.imp.m_LineTypeUsed[dot], 1);
+    EXPECT_EQ(r.imp.m_LineTypeUsed[center], 0);
+    EXPECT_EQ(r.imp.m_LineTypeUsed[solid], 0);
+    // The circle comes in as two halves.
+    const std::vector<int> expected = {dashed, dot, -1, -1, -1, dashed, dashed, -1, dashed, dashed};
+    ASSERT_EQ(r.elems.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(r.elems[i]->GetAttributes().GetLineStyle(), expected[i]) << "entity " << i;
+}
+
+// The line type of every LINE of the drawings of librecad-data that name line types (drawings
+// whose blocks add lines of their own are left out), as a reader of the group codes alone
+// resolves it (its own group 6, else its layer's; a line type
+// without both dashes and gaps, BYBLOCK or unknown draws solid), by counts per line type.
+TEST(DxfImport, LibrecadLineTypesAgreeWithTheGroupCodes)
+{
+    const std::string root = "/usr/share/librecad";
+    if (!std::filesystem::is_directory(root))
+        GTEST_SKIP() << "librecad-data missing";
+    const std::string out = ScratchDir() + "/ltypes.txt";
+    const std::string script = ScratchDir() + "/ltypes.py";
+    std::ofstream(script) << R"PY(
+import glob, sys
+for f in sorted(glob.glob(sys.argv[1] + '/**/*.dxf', recursive=True)):
+    t = open(f, encoding='latin-1').read().splitlines()
+    pairs = [(t[i].strip(), t[i + 1].strip()) for i in range(0, len(t) - 1, 2)]
+    sec = None; prev = None; table = None; rec = None; recs = []; ents = []
+    for c, v in pairs:
+        if c == '0':
+            if rec is not None: recs.append(rec)
+            rec = {'type': v, 'codes': []} if sec in ('TABLES', 'ENTITIES') else None
+        elif rec is not None:
+            rec['codes'].append((c, v))
+        if c == '2' and prev == ('0', 'SECTION'): sec = v
+        if c == '0' and v == 'ENDSEC': sec = None
+        prev = (c, v)
+    layers = {}; patterned = set(); lines = []; inserts = False
+    for r in recs:
+        get = lambda code, d=None: next((v for c, v in r['codes'] if c == code), d)
+        if r['type'] == 'LAYER': layers[get('2', '')] = get('6', 'CONTINUOUS').upper()
+        elif r['type'] == 'LTYPE':
+            d = [float(v) for c, v in r['codes'] if c == '49']
+            if any(x < 0 for x in d) and any(x >= 0 for x in d): patterned.add(get('2', '').upper())
+        elif r['type'] == 'LINE': lines.append((get('8', '0'), get('6')))
+    named = any(lt and lt.upper() not in ('BYLAYER', 'CONTINUOUS') for _, lt in lines) or \
+        any(layers.get(layer, 'CONTINUOUS') != 'CONTINUOUS' for layer, _ in lines)
+    if not named: continue
+    counts = {}
+    for layer, lt in lines:
+        name = (lt or 'BYLAYER').upper()
+        if name == 'BYLAYER': name = layers.get(layer, '')
+        if name not in patterned: name = ''
+        counts[name] = counts.get(name, 0) + 1
+    print(f + '\t' + str(len(lines)) + '\t' + ' '.join('%s=%d' % kv for kv in sorted(counts.items())))
+)PY";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' " + root + " >'" + out + "'").c_str()), 0);
+    std::ifstream in(out);
+    int compared = 0, patterned = 0;
+    for (std::string row; std::getline(in, row);) {
+        std::stringstream fields(row);
+        std::string path, count, expected;
+        std::getline(fields, path, '\t');
+        std::getline(fields, count, '\t');
+        std::getline(fields, expected);
+        DxfRead r(path);
+        ASSERT_EQ(r.rc, 1) << path;
+        std::map<std::string, int> counts;
+        int segments = 0;
+        for (CSegment_type* s : r.Of<CSegment_type>()) {
+            const int style = s->GetAttributes().GetLineStyle();
+            std::string name;
+            if (style >= 0) {
+                ASSERT_LT(style, r.imp.m_LineTypeNames.GetSize());
+                name = r.imp.m_LineTypeNames[style].GetString();
+                for (char& ch : name)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                EXPECT_EQ(r.imp.m_LineTypeUsed[style], 1);
+            }
+            ++counts[name];
+            ++segments;
+        }
+        // Lines of no length or beyond range come in as nothing: those drawings are left out.
+        if (segments != std::atoi(count.c_str()))
+            continue;
+        std::string got;
+        for (const auto& kv : counts)
+            got += (got.empty() ? "" : " ") + kv.first + "=" + std::to_string(kv.second);
+        EXPECT_EQ(got, expected) << path;
+        ++compared;
+        patterned += counts.size() > 1 || !counts.count("");
+    }
+    std::printf("drawings compared: %d, with dashed lines: %d\n", compared, patterned);
+    EXPECT_GE(compared, 20);
+}
+
 TEST(DxfImport, LayersAndColours)
 {
     DxfRead r(Fixture("layers.dxf"));
@@ -478,6 +652,41 @@ TEST(DxfImport, SplinesAndTexts)
     EXPECT_NEAR(texts[1]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_NEAR(texts[2]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_EQ(texts[2]->GetJustification(), 0);
+}
+
+// The control codes "%%c", "%%d", "%%p" of TEXT and MTEXT come in as the signs, in files
+// written in Windows-1252 and in UTF-8 alike; the MTEXT codes around them are dropped.
+TEST(DxfImport, SpecialCharacterCodes)
+{
+    const struct {
+        const char* raw;
+        const char* plain;
+    } cases[] = {
+        {"%%c12 H7", "\xD8" "12 H7"},
+        {"45%%d %%p0.1", "45\xB0 \xB1" "0.1"},
+        {"%%C%%D%%P", "\xD8\xB0\xB1"},
+        {"100%%% sure", "100% sure"},
+        {"%%uunder%%u %%oover%%o %%kstrike", "under over strike"},
+        {"%%177 and %%248", "\xB1 and \xF8"},
+        {"50% off, 5%%", "50% off, 5%%"},
+        {"%%x stays", "%%x stays"},
+        {"%%", "%%"},
+        {"no code", "no code"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DxfSpecialChars(c.raw), c.plain) << c.raw;
+
+    const std::string body = "0\nTEXT\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2\n1\n%%c20 %%p0.05\n"
+                             "0\nMTEXT\n8\n0\n10\n0\n20\n5\n30\n0\n40\n2\n1\n{\\H2.5x;%%c8}\\P90%%d\n";
+    for (const char* header : {"", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n"}) {
+        SCOPED_TRACE(header);
+        DxfRead r(WriteFile("codes.dxf", header + Entities(body)));
+        ASSERT_EQ(r.rc, 1);
+        auto texts = r.Of<CText_type>();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(std::string(texts[0]->GetText()), "\xD8" "20 \xB1" "0.05");
+        EXPECT_EQ(std::string(texts[1]->GetText()), "\xD8" "8\r\n90\xB0");
+    }
 }
 
 // An MTEXT's rotation: group 50 in degrees first, else the direction vector in any quadrant;

@@ -2,7 +2,9 @@
 // small fixtures made here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -231,6 +233,44 @@ TEST(MeshReader, StlText)
     // The file's normal replaces the computed one, normalised.
     EXPECT_EQ(col.Group(0).GetFacet(0).m_Normal.z, 1.0);
     EXPECT_EQ(col.reader.GetReport().m_Dropped, 1);
+}
+
+// The coordinates of STL text lines in every form the C library reads: each vertex is the
+// point that sscanf's "%lf" gives for its three words, CRLF line ends and tabs included.
+TEST(MeshReader, StlTextNumbers)
+{
+    const char* const words[] = {"1",        "-2.5",   "+3.25",    ".5",     "-.125",     "1e2",   "1.5E-3",
+                                 "0x1p3",    "-0X.8p1", "007.50",  "12345678.875", "1e-310", "5e+1", "2."};
+    const size_t n = sizeof words / sizeof *words;
+    std::string text = "solid n\r\n";
+    std::vector<std::array<double, 3>> expected;
+    for (size_t i = 0; i + 2 < n; ++i) {
+        std::array<double, 3> p{};
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(std::sscanf(words[i + k], "%lf", &p[static_cast<size_t>(k)]), 1);
+        expected.push_back(p);
+    }
+    // Facets of three consecutive points: (0 1 2), (3 4 5)...
+    for (size_t f = 0; f + 3 <= expected.size(); f += 3) {
+        text += "facet normal 0 0 1\r\n outer loop\r\n";
+        for (size_t v = f; v < f + 3; ++v)
+            text += std::string("\tvertex ") + words[v] + "\t" + words[v + 1] + "  " + words[v + 2] + "\r\n";
+        text += " endloop\r\nendfacet\r\n";
+    }
+    text += "endsolid n\r\n";
+    MeshRead r;
+    ReadText(r, "numbers.stl", text);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.Groups(), 1);
+    CFacetGroup& g = r.Group(0);
+    const size_t facets = expected.size() / 3;
+    ASSERT_EQ(static_cast<size_t>(g.GetVertexCount()), 3 * facets);
+    for (size_t v = 0; v < 3 * facets; ++v) {
+        const CVector& p = g.GetVertex(static_cast<int>(v)).m_Position;
+        EXPECT_EQ(p.x, expected[v][0]) << "vertex " << v;
+        EXPECT_EQ(p.y, expected[v][1]) << "vertex " << v;
+        EXPECT_EQ(p.z, expected[v][2]) << "vertex " << v;
+    }
 }
 
 TEST(MeshReader, ObjFaces)

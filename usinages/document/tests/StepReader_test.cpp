@@ -512,3 +512,105 @@ TEST(StepReader, DamagedFilesNeverCrash)
             ASSERT_NE(e, nullptr);
     }
 }
+
+namespace {
+
+// Draw of OpenCASCADE in batch mode over a script; its output, or "" when it did not run.
+std::string RunOccDraw(ScratchHome& home, const std::string& script)
+{
+    // Draw loads its plug-ins by their unversioned names, which only the development packages
+    // provide: links of the test's own stand for them.
+    const std::string lib = home.path() + "/lib";
+    if (!std::filesystem::exists(lib)) {
+        std::filesystem::create_directories(lib);
+        for (const auto& f : std::filesystem::directory_iterator("/usr/lib/x86_64-linux-gnu")) {
+            const std::string name = f.path().filename().string();
+            if (name.rfind("libTK", 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".so.7") == 0)
+                std::filesystem::create_symlink(f.path(), lib + "/" + name.substr(0, name.size() - 2));
+        }
+    }
+    const std::string tcl = home.path() + "/run.tcl", out = home.path() + "/run.out";
+    std::ofstream(tcl) << "pload MODELING DATAEXCHANGE\n" << script << "\nexit\n";
+    if (std::system(("LD_LIBRARY_PATH='" + lib + "' occt-draw -b -f '" + tcl + "' >'" + out + "' 2>&1").c_str()) != 0)
+        return "";
+    return FileText(out);
+}
+
+double TotalLength(const StepRead& r)
+{
+    double total = 0;
+    for (CGraphicElem* e : r.elems)
+        if (auto* g = dynamic_cast<CGeometrie*>(e))
+            total += g->GetLength();
+    return total;
+}
+
+}  // namespace
+
+// Shapes written by OpenCASCADE, as single shapes and as assemblies (one part placed several
+// times, nested assemblies, whole spheres): the curves read have the length that OpenCASCADE
+// finds in the same file, each edge once per instance.
+TEST(StepReader, AssembliesAndSpheresAsOpenCascadeReadsThem)
+{
+    if (std::system("command -v occt-draw >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "occt-draw missing";
+    ScratchHome home("stepasm");
+    const struct {
+        const char* name;
+        int assembly;
+        const char* build;  // makes the shape x
+        int instances;      // NEXT_ASSEMBLY_USAGE_OCCURRENCE records expected
+    } cases[] = {
+        {"sphere", 0, "psphere x 10", 0},
+        {"moved_sphere", 0, "psphere x 7\nttranslate x 3 4 5\ntrotate x 0 0 0 1 1 0 40", 0},
+        {"box", 0, "box x 10 20 30", 0},
+        {"boxes", 1,
+         "box b 10 20 30\ncopy b b2\nttranslate b2 40 0 0\ntrotate b2 0 0 0 0 0 1 30\ncopy b b3\n"
+         "trotate b3 0 0 0 1 0 0 75\nttranslate b3 0 -50 7\ncompound b b2 b3 x",
+         3},
+        {"sectors", 1,
+         "pcylinder c 5 20 120\ncopy c c2\nttranslate c2 0 0 40\ntrotate c2 0 0 0 0 1 0 90\ncompound c c2 x", 2},
+        {"spheres", 1, "psphere s 4\ncopy s s2\nttranslate s2 20 0 0\ntrotate s2 0 0 0 1 0 0 60\ncompound s s2 x", 2},
+        {"nested", 1,
+         "polyline pl 0 0 0 20 0 0 10 15 0 0 0 0\nmkplane f pl\nprism p f 0 0 25\ncopy p p2\n"
+         "trotate p2 0 0 0 1 0 0 90\nttranslate p2 5 5 5\npsphere s 6\nttranslate s -30 0 0\n"
+         "compound p p2 s inner\ncopy inner inner2\nttranslate inner2 0 100 0\ntrotate inner2 0 0 0 0 0 1 45\n"
+         "compound inner inner2 x",
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = home.path() + "/" + c.name + ".stp";
+        const std::string out = RunOccDraw(home, std::string(c.build) + "\nparam write.step.assembly " +
+                                                      std::to_string(c.assembly) + "\nstepwrite a x " + file +
+                                                      "\nstepread " + file + " r *\nputs [lprops r_1 -skip]");
+        const size_t mass = out.find("Mass :");
+        ASSERT_NE(mass, std::string::npos) << out;
+        const double reference = std::atof(out.c_str() + mass + 6);
+        ASSERT_GT(reference, 0);
+        const std::string text = FileText(file);
+        size_t usages = 0;
+        for (size_t at = text.find("NEXT_ASSEMBLY_USAGE_OCCURRENCE"); at != std::string::npos;
+             at = text.find("NEXT_ASSEMBLY_USAGE_OCCURRENCE", at + 1))
+            ++usages;
+        if (c.instances >= 0)
+            EXPECT_EQ(usages, static_cast<size_t>(c.instances));
+        else
+            EXPECT_GT(usages, 3u);
+        StepRead r(DataOf(text));
+        EXPECT_NEAR(TotalLength(r), reference, reference * 1e-3);
+    }
+    // The package's own sample files.
+    const std::string samples = "/usr/share/opencascade/data/step";
+    if (std::filesystem::is_directory(samples))
+        for (const auto& f : std::filesystem::directory_iterator(samples)) {
+            const std::string file = f.path().string();
+            SCOPED_TRACE(file);
+            const std::string out = RunOccDraw(home, "stepread " + file + " r *\nputs [lprops r_1 -skip]");
+            const size_t mass = out.find("Mass :");
+            ASSERT_NE(mass, std::string::npos) << out;
+            const double reference = std::atof(out.c_str() + mass + 6);
+            StepRead r(DataOf(FileText(file)));
+            EXPECT_NEAR(TotalLength(r), reference, reference * 1e-3);
+        }
+}

@@ -10,6 +10,14 @@
 
 #include "base/namedpipe.h"
 #include "base/profile.h"
+#include "cad_io/DxfImport.h"
+#include "cad_io/Gcode.h"
+#include "cad_io/Iges.h"
+#include "cad_io/MeshReader.h"
+#include "cad_io/Model3dm.h"
+#include "cad_io/SkpImport.h"
+#include "cad_io/StepData.h"
+#include "shapes/ImageFiles.h"
 #include "document/Zw3dLink.h"
 #include "ui/CommonDialogs.h"
 #include "ui/UiTest.h"
@@ -21,10 +29,10 @@ namespace {
 
 const char kPlainFilter[] =
     "Fichier tornvale (*.USI)|*.usi|Dxf (*.dxf)|*.dxf|Step (*.stp,*.step)|*.stp;*.step|IGES (*.igs,*.iges)|"
-    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrml;"
-    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrml;*.3ds;*.trib;"
-    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png,*.wmf)|"
-    "*.jpg;*.bmp;*.gif;*.tiff;*.png;*.wmf|Tous les fichiers (*.*)|*.*||";
+    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrl;"
+    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrl;*.3ds;*.trib;"
+    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png)|"
+    "*.jpg;*.bmp;*.gif;*.tiff;*.png|Tous les fichiers (*.*)|*.*||";
 
 void SetMachineValue(const char* key, const char* name, const char* value)
 {
@@ -114,6 +122,40 @@ TEST_F(Zw3dTest, TheInstallationAndTheFilter)
         EXPECT_TRUE(IsZw3dExtension(yes)) << yes;
     for (const char* no : {"", "s", "x", "m", "at", "usi", "dxf", "pr", "prt2", "aast"})
         EXPECT_FALSE(IsZw3dExtension(no)) << no;
+}
+
+// Every pattern of the plain filter names files that a reader of the document takes (the
+// machining document aside): none is offered that the open then refuses.
+TEST(OpenFilter, OffersOnlyWhatOpens)
+{
+    const std::string filter = CUsinagesDoc::OpenFilter().GetString();
+    EXPECT_EQ(filter, kPlainFilter);
+    std::vector<std::string> fields;
+    for (size_t a = 0, b; a < filter.size(); a = b + 1) {
+        b = filter.find('|', a);
+        if (b == std::string::npos)
+            b = filter.size();
+        fields.push_back(filter.substr(a, b - a));
+    }
+    int patterns = 0;
+    // Fields alternate label, patterns.
+    for (size_t i = 1; i < fields.size(); i += 2) {
+        std::stringstream in(fields[i]);
+        for (std::string pattern; std::getline(in, pattern, ';');) {
+            if (pattern == "*.*" || pattern == "*.usi")
+                continue;
+            ASSERT_EQ(pattern.rfind("*.", 0), 0u) << pattern;
+            const std::string name = "part" + pattern.substr(1);
+            const char* n = name.c_str();
+            EXPECT_TRUE(IsIsoFile(n) || IsImageFile(n) || Is3dmFile(n) || IsSkpFile(n) || IsStepFile(n)
+                        || IsIgesFile(n) || IsDxfFile(n) || IsMeshFile(n))
+                << pattern << " is offered but no reader takes it";
+            ++patterns;
+        }
+    }
+    EXPECT_GT(patterns, 20);
+    EXPECT_EQ(filter.find("wrml"), std::string::npos);
+    EXPECT_NE(filter.find("*.wrl"), std::string::npos);
 }
 
 TEST_F(Zw3dTest, TheOpenDialogOffersTheConverterOnlyWhenUsable)

@@ -44,15 +44,25 @@ TEST(PenAndLStyles, GlStippleFromThePattern)
     } cases[] = {
         {{4, 2, 0}, 2, 0x0FF0},  // 8 on, 4 off, twice in 24 characters
         {{9, 1, 0}, 2, 0xFFFC},  // a dash of 9 counts as 17 characters: 17 + 2, once
-        {{9, 9, 0}, 2, 0},       // 34 characters: longer than 32
-        {{8, 8, 0}, 2, 0},       // 16 ones then 16 zeros: the low 16 bits are the gap
+        {{9, 9, 0}, 2, 0xFF00},  // 34 characters: longer than 32, scaled to 16
+        {{8, 8, 0}, 2, 0xFF00},  // 16 ones then 16 zeros: the low 16 bits would be the gap
         {{2, 2, 0}, 2, 0xF0F0},  // 4 on, 4 off, eight times
-        {{0, 0, 0}, 2, 0},       // an empty period
+        {{0, 0, 0}, 2, 0xFFFF},  // an empty period: solid
+        {{16, 3, 3}, 3, 0xF03F}, // 17 + 6 + 6 = 29 characters: the low 16 bits of them
     };
     for (const Case& c : cases) {
         const int n = t.AddStyle("s", "d", c.pattern, c.length, -1);
         EXPECT_EQ(t.GetGlStipple(n), c.stipple) << c.pattern[0] << "," << c.pattern[1];
     }
+    // A dashed line is never drawn as nothing: long dash-dot periods (a DXF CENTER line) keep
+    // dashes and gaps in their 16 bits.
+    for (unsigned a = 1; a <= 40; ++a)
+        for (unsigned b = 1; b <= 40; b += 3) {
+            const unsigned four[4] = {a, b, (a + 1) / 2, b};
+            const unsigned bits = t.GetGlStipple(t.AddStyle("p", "d", four, 4, -1));
+            EXPECT_NE(bits & 0xFFFF, 0u) << a << "," << b;
+            EXPECT_NE(bits & 0xFFFF, 0xFFFFu) << a << "," << b;
+        }
 }
 
 TEST(PenAndLStyles, PenColourFromTheAttributes)

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The steps of import_road_test.sh, on its X server. A step that fails ends the test with its
+# name and a screenshot.
+set -euo pipefail
+STEP=""
+N=0
+fail() {
+  import -window root "$OUT/failed.png" 2>/dev/null || true
+  echo "IMPORT ROAD FAILED at step \"$STEP\": $*" >&2
+  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
+  exit 1
+}
+step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
+shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
+wait_for() {
+  local id="" i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+gone() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  return 1
+}
+file_menu() {
+  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
+  xdotool key alt+f; sleep 0.8
+}
+start() {
+  "$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
+  PID=$!
+  WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+    xdotool key --window "$WIN" shift 2>/dev/null || true
+    sleep 0.2
+  done
+  xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN" || true
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$WIN")"
+  WX=$X; WY=$Y
+}
+# open_named NAME: Ctrl+O, the name typed, Return, until the title names the file (the field's
+# completion list may eat a key: three tries).
+open_named() {
+  local name=$1 try k c
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+    xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2
+    xdotool key --window "$WIN" ctrl+o
+    DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
+    sleep 2
+    xdotool windowactivate --sync "$DLG" 2>/dev/null || true
+    xdotool type "${name:0:1}"; sleep 1.5
+    for ((k = 1; k < ${#name}; k++)); do
+      c=${name:k:1}
+      case "$c" in .) c=period ;; _) c=underscore ;; esac
+      xdotool key "$c"; sleep 0.25
+    done
+    sleep 0.3; xdotool key Return
+    gone "^Ouvrir$" 10 || fail "the open dialog stays"
+    for i in $(seq 1 100); do
+      xdotool getwindowname "$WIN" | grep -q "${name%.*}" && return 0
+      sleep 0.2
+    done
+    xdotool key Return; sleep 1
+  done
+  fail "the title does not name $name: $(xdotool getwindowname "$WIN")"
+}
+# save_as NAME: Fichier > Enregistrer sous, the name, Return; the file in the data folder.
+save_as() {
+  file_menu; xdotool key s
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "no save dialog"
+  sleep 1
+  xdotool key ctrl+a; xdotool type "$1"; sleep 0.3; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+  for i in $(seq 1 50); do [ -s "$INSTALL/data/$1" ] && return 0; sleep 0.2; done
+  fail "no $1 in $INSTALL/data"
+}
+stop() {
+  kill "$PID" 2>/dev/null || true
+  wait "$PID" 2>/dev/null || true
+}
+# entities FILE TYPE: the number of entities of that type in a DXF file.
+entities() { tr -d '\r' <"$1" | awk -v t="$2" 'prev ~ /^ *0$/ && $0 == t { n++ } { prev = $0 } END { print n + 0 }'; }
+
+xset r off || echo "xset failed" >&2
+
+step "Fichier > Ouvrir an assembly of one box placed three times"
+start
+open_named boxes.stp
+sleep 1
+shot assembly
+save_as boxes_out.dxf
+lines=$(entities "$INSTALL/data/boxes_out.dxf" LINE)
+[ "$lines" = 36 ] || fail "the assembly gave $lines lines, not the 36 edges of its three boxes"
+stop
+
+step "Fichier > Ouvrir a DXF whose texts carry %%p, %%c, %%d and MTEXT codes"
+start
+open_named codes.dxf
+sleep 1
+shot texts
+save_as codes_out.usi
+grep -a -q $'Tol\xe9rance \xb10.1' "$INSTALL/data/codes_out.usi" || fail "the MTEXT is not plain: $(grep -a Tol "$INSTALL/data/codes_out.usi")"
+grep -a -q $'Diam \xd812' "$INSTALL/data/codes_out.usi" || fail "the diameter sign is missing"
+grep -a -q $'Angle 45\xb0' "$INSTALL/data/codes_out.usi" || fail "the degree sign is missing"
+if grep -a -q '%%' "$INSTALL/data/codes_out.usi"; then fail "a control code stayed raw"; fi
+stop
+echo "IMPORT ROAD OK"
