@@ -1,3 +1,59 @@
+# Every source compiles on its own, not only inside its batch: MIVO_CHECK_ALONE gives each
+# target whose sources are batched a check `<target>_alone` that compiles each of those sources
+# alone for its syntax only (cmake/syntax_only.sh: no code, an empty object, so that a source is
+# checked again only when it or a header it includes changed). The target `mivo_sources_alone`
+# builds them all; the test `sources_alone` builds it at the lowest priority beside the other
+# tests, and fails on a source that needs an include its batch neighbours brought.
+option(MIVO_CHECK_ALONE "Compile each batched source alone for its syntax (-fsyntax-only), as the test sources_alone" OFF)
+add_custom_target(mivo_sources_alone)
+if(MIVO_CHECK_ALONE)
+  add_test(NAME sources_alone
+           COMMAND nice -n 19 ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target mivo_sources_alone)
+  # Started first: it takes long, and mostly the processor time the window tests leave.
+  set_tests_properties(sources_alone PROPERTIES COST 100000 TIMEOUT 3600)
+endif()
+function(mivo_check_alone target)
+  if(NOT MIVO_CHECK_ALONE)
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(_alone)
+  foreach(_s IN LISTS _srcs)
+    if(NOT _s MATCHES "\\.(cpp|cc|cxx)$" OR _s MATCHES "^\\$<")
+      continue()
+    endif()
+    if(NOT IS_ABSOLUTE "${_s}")
+      set(_s "${_dir}/${_s}")
+    endif()
+    get_source_file_property(_skip "${_s}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(_generated "${_s}" TARGET_DIRECTORY ${target} GENERATED)
+    if(NOT _skip AND NOT _generated)
+      list(APPEND _alone "${_s}")
+    endif()
+  endforeach()
+  if(NOT _alone)
+    return()
+  endif()
+  add_library(${target}_alone OBJECT EXCLUDE_FROM_ALL ${_alone})
+  # The target's own flags with those its libraries give it, as the target sees them (its
+  # libraries' targets may be known in its folder only). Warnings are the real build's.
+  target_include_directories(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${target}_alone PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -w)
+  add_dependencies(${target}_alone ${target})
+  get_target_property(_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  get_target_property(_own ${target} PRECOMPILE_HEADERS)
+  if(_pch)
+    target_precompile_headers(${target}_alone REUSE_FROM ${_pch})
+  elseif(_own)
+    target_precompile_headers(${target}_alone REUSE_FROM ${target})
+  endif()
+  set_target_properties(${target}_alone PROPERTIES
+    CXX_COMPILER_LAUNCHER ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/syntax_only.sh UNITY_BUILD OFF)
+  add_dependencies(mivo_sources_alone ${target}_alone)
+endfunction()
+
 # One GoogleTest executable per tests/ folder, registered as one CTest test.
 #   mivo_test_folder(NAME <name> LIBS <libs...> [ENV <VAR=value...>] [WRAPPER <cmd...>]
 #                    [COMPUTE <files...>])
@@ -30,11 +86,6 @@ function(mivo_test_folder)
     target_sources(${_exe} PRIVATE $<TARGET_OBJECTS:${_exe}_compute>)
     list(APPEND _targets ${_exe}_compute)
   endif()
-  if(T_LIBS MATCHES "Qt6::")
-    set(_pic _pic)
-  else()
-    set(_pic)
-  endif()
   foreach(_t IN LISTS _targets)
     target_link_libraries(${_t} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest Threads::Threads)
     target_compile_definitions(${_t} PRIVATE
@@ -49,19 +100,25 @@ function(mivo_test_folder)
     endif()
     if(_t STREQUAL _exe)
       set(_opt "${MIVO_TEST_OPT}")
-      set(_pch mivo_test_pch${_pic})
+      set(_pch mivo_test_pch)
     else()
       set(_opt "${MIVO_TEST_COMPUTE_OPT}")
-      set(_pch mivo_test_pch_compute${_pic})
+      set(_pch mivo_test_pch_compute)
     endif()
     if(_opt)
       # At -O1 GCC 12 takes the short-string buffer of an inlined std::string for an array
       # overrun (false reports on every string concatenation); the sanitizer build checks it.
       target_compile_options(${_t} PRIVATE ${_opt} -Wno-array-bounds)
     endif()
+    # Every test source compiles with -fPIC, as Qt's targets ask of whoever links them (most
+    # tests link them through Mivo's code), so that all of them can take the one header
+    # precompiled so: a header precompiled with other code-model flags is not used.
+    target_compile_options(${_t} PRIVATE -fPIC)
     if(MIVO_PCH)
-      # Qt's targets compile with -fPIC: they take the header precompiled so.
       target_precompile_headers(${_t} REUSE_FROM ${_pch})
+    endif()
+    if(MIVO_UNITY_TESTS)
+      mivo_check_alone(${_t})
     endif()
   endforeach()
   add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${_exe}>)
@@ -69,17 +126,15 @@ function(mivo_test_folder)
 endfunction()
 
 # The precompiled headers that the test executables reuse: GoogleTest and the standard headers
-# most tests include, with the test sources' flags (with and without -fPIC, and with the
-# flags of the COMPUTE sources). Their own programs are stubs.
+# most tests include, with the test sources' flags (and with those of the COMPUTE sources).
+# Their own programs are stubs.
 if(MIVO_PCH)
-  foreach(_pch mivo_test_pch mivo_test_pch_pic mivo_test_pch_compute mivo_test_pch_compute_pic)
+  foreach(_pch mivo_test_pch mivo_test_pch_compute)
     add_executable(${_pch} ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
     set_target_properties(${_pch} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
     target_link_libraries(${_pch} PRIVATE GTest::gtest Threads::Threads)
     target_precompile_headers(${_pch} PRIVATE <gtest/gtest.h> <random> ${MIVO_STD_PCH})
-    if(_pch MATCHES "_pic$")
-      target_compile_options(${_pch} PRIVATE -fPIC)
-    endif()
+    target_compile_options(${_pch} PRIVATE -fPIC)
     if(_pch MATCHES "_compute")
       set(_opt "${MIVO_TEST_COMPUTE_OPT}")
     else()
