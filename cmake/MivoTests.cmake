@@ -56,12 +56,15 @@ endfunction()
 
 # One GoogleTest executable per tests/ folder, registered as one CTest test.
 #   mivo_test_folder(NAME <name> LIBS <libs...> [ENV <VAR=value...>] [WRAPPER <cmd...>]
-#                    [COMPUTE <files...>])
+#                    [COMPUTE <files...>] [SHARDS <n>])
 # Sources: every tests/*.cpp beside the calling CMakeLists.txt. COMPUTE names the test sources
 # whose own loops do the heavy arithmetic (brute-force references, dense sampling): they are
 # compiled with MIVO_TEST_COMPUTE_OPT instead of MIVO_TEST_OPT, in batches of their own.
+# SHARDS registers the program as that many tests <name>_1 ... <name>_<n>, each running a share
+# of its test suites (cmake/gtest_shard.sh), so that a long program of mostly waiting tests runs
+# side by side with itself.
 function(mivo_test_folder)
-  cmake_parse_arguments(T "" "NAME" "LIBS;ENV;WRAPPER;COMPUTE" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SHARDS" "LIBS;ENV;WRAPPER;COMPUTE" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT _srcs)
     return()
@@ -121,8 +124,19 @@ function(mivo_test_folder)
       mivo_check_alone(${_t})
     endif()
   endforeach()
-  add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${_exe}>)
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}")
+  if(T_SHARDS GREATER 1)
+    math(EXPR _last "${T_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      math(EXPR _n "${_i} + 1")
+      add_test(NAME ${T_NAME}_${_n}
+               COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_shard.sh $<TARGET_FILE:${_exe}> ${_i} ${T_SHARDS}
+                       ${T_WRAPPER})
+      set_tests_properties(${T_NAME}_${_n} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}")
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${_exe}>)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}")
+  endif()
 endfunction()
 
 # The precompiled headers that the test executables reuse: GoogleTest and the standard headers

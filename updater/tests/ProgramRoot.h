@@ -105,7 +105,8 @@ public:
                        Env() + " DISPLAY=\"$DISPLAY\" " + Quote(program) + " " + arguments + " >/dev/null 2>&1 &\nPID=$!\n" + drive +
                        "\n");
         ::unlink((dir / "tmp/rc").c_str());
-        if (RunShell("timeout 120 bash " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script)) != 0)
+        // The guard of a hung drive only: its waits last as long as the program works (settle.sh).
+        if (RunShell("timeout 900 bash " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script)) != 0)
             return -1;
         const std::string rc = ReadBytes(dir / "tmp/rc");
         return rc.empty() ? -1 : std::atoi(rc.c_str());

@@ -427,6 +427,8 @@ sleep 1.5
 shot simulation_begun
 STATUS="$((WX + 727))x18+$((WX + 727))+$((WY + 680))"
 step "play (Return): the tool moves, the status bar follows"
+# The play is watched while it runs: plain pauses, no wait for the program to settle.
+MIVO_SETTLE=0
 xdotool mousemove $((WX + 600)) $((WY + 400))
 xdotool key --window "$WIN" Return
 sleep 0.3
@@ -493,6 +495,7 @@ keep "$SCRATCH/fast2.png" simulation_slider
 
 xdotool key --window "$WIN" Escape
 sleep 0.5
+MIVO_SETTLE=1
 
 if [ "${MIVO_ROAD_PP_STEPS:-}" = "1" ]; then
   step "Fichier > Execution Post-processeur with the document's machine"
