@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,9 +49,23 @@ public:
     }
     std::string Env() const
     {
+        std::string sanitizers;
+        for (const std::string& e : SanitizerEnvironment())
+            sanitizers += " " + Quote(e);
         return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
                " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
-               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 ";
+               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8" +
+               sanitizers + " ";
+    }
+    // The sanitizers' options of the test run (scripts/test-sanitize), which a program started
+    // with an environment of its own keeps: their suppressions name the system's libraries.
+    static std::vector<std::string> SanitizerEnvironment()
+    {
+        std::vector<std::string> out;
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* v = std::getenv(name))
+                out.push_back(std::string(name) + "=" + v);
+        return out;
     }
     // Runs the program to its end (at most 60 s); its exit status.
     int Run(const std::string& arguments) const
@@ -63,6 +78,8 @@ public:
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config"),
                                         "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_DATA_HOME=" + (dir / "data"),
                                         "XDG_STATE_HOME=" + (dir / "state"), "TMPDIR=" + (dir / "tmp"), "LANG=C.UTF-8"};
+        const std::vector<std::string> sanitizers = SanitizerEnvironment();
+        env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         env.insert(env.end(), extra.begin(), extra.end());
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());

@@ -467,7 +467,9 @@ drag_slider() {
   xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
 }
 step "Pause: the tool stands still"
-xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+# Pressed while the play runs (a pause before it that waited for the program would wait for the
+# play's end); once paused the program settles.
+xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; MIVO_SETTLE=0 sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
 differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
