@@ -26,6 +26,18 @@ bool NoCaseLess(const std::string& a, const std::string& b)
                                         [&](char x, char y) { return fold(x) < fold(y); });
 }
 
+// The rows of the window's font list, top to bottom.
+std::vector<std::string> ListedFonts(CTextFontDlg& w)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < w.m_fonts.GetCount(); ++i) {
+        CString t;
+        w.m_fonts.GetText(i, t);
+        rows.emplace_back(t.GetString());
+    }
+    return rows;
+}
+
 std::string DefaultFont()
 {
     char path[1024];
@@ -55,11 +67,7 @@ TEST(TextFontWindow, ListsTheFontsByNameAndKeepsFieldsWithoutAChosenFont)
     std::vector<std::string> shown;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& w = static_cast<CTextFontDlg&>(d);
-        for (int i = 0; i < w.m_fonts.GetCount(); ++i) {
-            CString t;
-            w.m_fonts.GetText(i, t);
-            shown.emplace_back(t.GetString());
-        }
+        shown = ListedFonts(w);
         EXPECT_EQ(w.m_fonts.GetCurSel(), -1) << "the entity's font is not in the folders";
         CString spacing;
         w.m_spacing.GetWindowText(spacing);
@@ -110,11 +118,7 @@ TEST(TextFontWindow, ListsNamesOfEitherCaseInTheListBoxOrder)
     std::vector<std::string> shown;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& w = static_cast<CTextFontDlg&>(d);
-        for (int i = 0; i < w.m_fonts.GetCount(); ++i) {
-            CString t;
-            w.m_fonts.GetText(i, t);
-            shown.emplace_back(t.GetString());
-        }
+        shown = ListedFonts(w);
         w.OnCancel();
     });
     dialog.DoModal();
