@@ -467,9 +467,13 @@ drag_slider() {
   xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
 }
 step "Pause: the tool stands still"
-# Pressed while the play runs (a pause before it that waited for the program would wait for the
-# play's end); once paused the program settles.
-xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; MIVO_SETTLE=0 sleep 0.15; xdotool click 1; sleep 0.6
+# The play from its start again (29112, the bar's first button; a loaded machine may have
+# played the contour to its end meanwhile), then "Lecture Avant" and at once "Pause", while the
+# tool is still on its way down (no wait for the program before the press: it works until the
+# play ends); once paused the program settles.
+xdotool mousemove $((WX + 23)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1
+xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; MIVO_SETTLE=0 sleep 0.3; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
 differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
