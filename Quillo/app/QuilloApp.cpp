@@ -427,27 +427,3 @@ void CQuilloApp::WriteStateFile()
         m_lastState = state;
 }
 
-bool RegisterQuilloDocumentType(const CString& dataHome, const CString& programPath)
-{
-    if (dataHome.IsEmpty())
-        return false;
-    const std::string home = dataHome.GetString();
-    const std::string apps = home + "/applications", mime = home + "/mime/packages";
-    CreateDirectoryTree(apps.c_str());
-    CreateDirectoryTree(mime.c_str());
-    std::string entry =
-        "[Desktop Entry]\nType=Application\nName=Quillo\nComment=Quillo Document\nExec=\"" +
-        std::string(programPath.GetString()) +
-        "\" %f\nMimeType=application/x-quillo-document;\nTerminal=false\nCategories=Graphics;Engineering;\n"
-        "Actions=Print;\n\n[Desktop Action Print]\nName=Print\nExec=\"" +
-        std::string(programPath.GetString()) + "\" /p %f\n";
-    std::string type =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-quillo-document\">\n"
-        "    <comment>Quillo.Document</comment>\n"
-        "    <glob pattern=\"*.qilo\" case-sensitive=\"false\"/>\n"
-        "  </mime-type>\n</mime-info>\n";
-    return WriteFileReplacing((apps + "/quillo.desktop").c_str(), entry) &&
-           WriteFileReplacing((mime + "/quillo-document.xml").c_str(), type);
-}

@@ -67,6 +67,4 @@ private:
 };
 
 CQuilloApp* QuilloApp();
-// Registers the desktop entry and the MIME type "Quillo.Document" of .qilo files in the data
-// folder (with the open and print commands).
-bool RegisterQuilloDocumentType(const CString& dataHome, const CString& programPath);
+#include "Quillo/app/QuilloShellTypes.h"

@@ -108,7 +108,9 @@ origin() {
   MY=$(xwininfo -id "$MAIN" | awk "/Absolute upper-left Y/ { print \$4 }")
 }
 
-# 1. The splash without input: closed by the idle work once 2.5 s have passed.
+# 1. The splash without input: closed by the idle work once 2.5 s have passed. Timed while
+# the program starts: plain pauses, no wait for it to settle.
+MIVO_SETTLE=0
 start "$SCRATCH/part.iso"
 SPLASH=$(wait_visible "^Telvo 1.0$")
 UP=$(now)
@@ -119,6 +121,7 @@ done
 T=$(elapsed "$UP")
 echo "without input the splash closed after $T s"
 awk -v t="$T" "BEGIN { exit !(t >= 2.3 && t <= 4.5) }" || { echo "not about 2.5 s"; exit 1; }
+MIVO_SETTLE=1
 MAIN=$(wait_visible "^Telvo - ")
 
 # 2. A second start with a file hands it to the running one and ends.
@@ -325,7 +328,8 @@ echo "received $ADDED bytes into the editor"
 kill $CTL 2>/dev/null || true
 stop
 
-# 9. A key closes the splash at once; so does a click on it.
+# 9. A key closes the splash at once; so does a click on it (timed as in 1).
+MIVO_SETTLE=0
 start "$SCRATCH/part.iso"
 SPLASH=$(wait_visible "^Telvo 1.0$")
 MAIN=$(wait_visible "^Telvo - ")

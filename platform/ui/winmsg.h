@@ -108,7 +108,8 @@ inline constexpr UINT WM_KICKIDLE = 0x036A;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
-// Mouse key flags (wParam of the mouse messages), size types, show commands.
+// Mouse key flags (wParam of the mouse messages) and size types (the show commands are in
+// base/wintypes.h).
 inline constexpr UINT MK_LBUTTON = 0x01;
 inline constexpr UINT MK_RBUTTON = 0x02;
 inline constexpr UINT MK_SHIFT = 0x04;
@@ -117,16 +118,6 @@ inline constexpr UINT MK_MBUTTON = 0x10;
 inline constexpr UINT SIZE_RESTORED = 0;
 inline constexpr UINT SIZE_MINIMIZED = 1;
 inline constexpr UINT SIZE_MAXIMIZED = 2;
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_NORMAL = 1;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_MAXIMIZE = 3;
-inline constexpr int SW_SHOWNOACTIVATE = 4;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_MINIMIZE = 6;
-inline constexpr int SW_SHOWNA = 8;
-inline constexpr int SW_RESTORE = 9;
 constexpr int WHEEL_DELTA = 120;
 
 // Virtual keys.

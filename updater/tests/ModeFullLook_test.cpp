@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestUtil.h"
+#include "DownloadTask.h"
+#include "LoopbackSite.h"
 #include "UpdateFile.h"
 #include "UpdateProcess.h"
 #include "UpdaterSettings.h"

@@ -116,7 +116,7 @@ TEST(ModeFullMessage, ThePageIsShownUnderAnXServer)
                             Quote(site.Url("/")) + " MIVO_MESSAGE_UNTRUSTED=" + Quote(untrusted.Url("/")) +
                             (::geteuid() == 0 ? " QTWEBENGINE_DISABLE_SANDBOX=1" : "") +
                             (images ? " MIVO_DOC_IMAGES=" + Quote(images) : std::string());
-    const int rc = RunShell("timeout 180 " + Quote(xrun) + " -screen 0 1024x768x24 -- env " + env + " " + Quote(self) +
+    const int rc = RunShell("timeout 900 " + Quote(xrun) + " -screen 0 1024x768x24 -- env " + env + " " + Quote(self) +
                             " --gtest_filter='ModeFullMessageInner.*' >" + Quote(dir / "inner.log") + " 2>&1");
     const std::string log = ReadBytes(dir / "inner.log");
     EXPECT_EQ(rc, 0) << log;

@@ -193,6 +193,12 @@ TEST_F(ModeSilentTest, TheTooltipShowsTheStepAndTwoBars)
     EXPECT_EQ(tray->tip, "Downloading files...\n 45%\n[||||||||            ]\nTotal progress: 100%\n[||||||||||||||||||||]");
     Send(WM_UPDATER_FILEPROGRESS, 0);
     EXPECT_EQ(U8(m.ItemBar()), "[                    ]");
+    // The next task starts its bars with its numbers: a tip shown before its first progress
+    // says 0 % beside empty bars, not beside the last task's full ones.
+    Send(WM_UPDATER_FILEPROGRESS, 100, 0, u"tool");
+    Send(WM_UPDATER_TASKSTARTED, TASK_INSTALL);
+    Send(WM_UPDATER_REFRESHTIP);
+    EXPECT_EQ(tray->tip, "Installing...\n 0%\n[                    ]\nTotal progress: 0%\n[                    ]");
 }
 
 TEST_F(ModeSilentTest, TwoEntriesKeepTheRunAndTheMenuListsThemBeforeExit)

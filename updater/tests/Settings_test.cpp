@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace updater_test;
@@ -169,16 +171,6 @@ TEST(PrivateProfile, ReadAndWriteRules)
     EXPECT_EQ(ReadBytes(wide), "\xFF\xFE" + TextToUtf16LeBytes(u"[A]\r\nb=\u4e2d\r\nc=d\r\n"));
 }
 
-// The write of a file that cannot be read, run by a user who may write but not read it (this
-// program again, as nobody, when the tests run as root).
-TEST(PrivateProfile, LockedFileInner)
-{
-    const char* locked = std::getenv("MIVO_UPDATER_LOCKED_INI");
-    if (locked == nullptr)
-        GTEST_SKIP() << "run by PrivateProfile.FileThatCannotBeReadIsNeverOverwritten";
-    EXPECT_FALSE(WritePrivateProfileStringW(u"PROXY", u"TYPE", u"lost", locked));
-}
-
 TEST(PrivateProfile, FileThatCannotBeReadIsNeverOverwritten)
 {
     ScratchDir dir;
@@ -193,17 +185,21 @@ TEST(PrivateProfile, FileThatCannotBeReadIsNeverOverwritten)
         EXPECT_FALSE(WritePrivateProfileStringW(u"PROXY", u"TYPE", u"lost", locked.c_str()));
         chmod(locked.c_str(), 0600);
     } else {
-        if (RunShell("command -v setpriv >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "setpriv is not installed";
-        chmod(locked.c_str(), 0622);  // others write, never read
-        char self[4096];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        self[n] = 0;
-        const std::string out = Capture("setpriv --reuid=65534 --regid=65534 --clear-groups env MIVO_UPDATER_LOCKED_INI='"
-                                        + locked + "' '" + self + "' --gtest_filter=PrivateProfile.LockedFileInner 2>&1");
-        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
-        EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+        // Root reads every file: the write is made by a child that has become nobody, who may
+        // write the file but not read it (the test program itself need not be reachable by
+        // nobody, wherever the build lies).
+        chmod(locked.c_str(), 0622);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(3);
+            ::_exit(WritePrivateProfileStringW(u"PROXY", u"TYPE", u"lost", locked.c_str()) ? 1 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write succeeded; 3: the child could not become nobody";
     }
     EXPECT_EQ(ReadBytes(locked), "[PROXY]\nTYPE=keep\n");
     struct stat st{};

@@ -10,6 +10,8 @@
 #include "ui/WinApp.h"
 
 #include "UpdateFileTestUtil.h"
+#include "DownloadTask.h"
+#include "ProgramRoot.h"
 #include "UpdateProcess.h"
 #include "ui/AboutDlg.h"
 #include "ui/AuthenticationDlg.h"

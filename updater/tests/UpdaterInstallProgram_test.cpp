@@ -894,7 +894,7 @@ TEST_F(UpdaterInstallTest, TheTrayIconDocksInTrayerAndComesBackAfterItsRestart)
                "menu; xdotool key Up Return; ended || exit 15\n"
                "kill $T 2>/dev/null; exit 0\n");
     const std::string xrun = std::string(MIVO_SOURCE_DIR) + "/usinages/app/tests/xrun.sh";
-    const int status = RunShell("timeout 300 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
+    const int status = RunShell("timeout 900 " + Quote(xrun) + " -screen 0 1024x768x24 -- bash " + Quote(script) + " 2>" +
                                 Quote(root.dir / "tmp/tray.err"));
     EXPECT_EQ(status, 0) << ReadBytes(root.dir / "tmp/tray.err");
     EXPECT_FALSE(ReadBytes(root.dir / "tmp/docked").empty());

@@ -209,6 +209,7 @@ void CModeSilent::Create()
     m_step = u"Updater";
     m_itemLabel.clear();
     m_itemPercent = m_totalPercent = 0;
+    m_itemBar = m_totalBar = SilentProgressBar(0);
     const CUpdaterSettings& s = CUpdaterSettings::Instance();
     auto window = std::make_unique<CSilentWindow>();
     window->CreateEx(0, "STATIC", "silent mode dialog", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0);
@@ -345,7 +346,10 @@ void CModeSilent::OnTaskStarted(int task)
     case TASK_INSTALL: {
         const bool download = task == TASK_DOWNLOAD;
         m_step = UiString(download ? IDS_SILENT_DOWNLOAD : IDS_SILENT_INSTALL);
+        // The bars start again with their numbers: a tip shown before the task's first progress
+        // showed the last task's full bars beside "0%".
         m_itemPercent = m_totalPercent = 0;
+        m_itemBar = m_totalBar = SilentProgressBar(0);
         if (download)
             Animate(IDI_SILENT_DOWNLOAD_FIRST, IDI_SILENT_DOWNLOAD_LAST);
         else

@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "base/dynlib.h"
 #include "base/filesys.h"
@@ -57,6 +61,36 @@ CString UserDataFolder()
     RemoveTrailingSeparator(base);
     CreateDirectoryTree(base);
     return base;
+}
+
+CString InstalledDataFolder(const char* productIn, const CString& programFolder)
+{
+    namespace fs = std::filesystem;
+    const char* product = productIn ? productIn : "";
+    const fs::path program(programFolder.GetString());
+    std::error_code e;
+    const fs::path installed = program.parent_path().parent_path() / "share" / product;
+    if (!*product || program.filename() != "mivo" || program.parent_path().filename() != "lib" ||
+        !fs::is_directory(installed, e))
+        return CString();
+    const CString home = UserDataFolder();
+    if (home.IsEmpty())
+        return CString();
+    const fs::path user = fs::path(home.GetString()) / product;
+    const auto options = fs::copy_options::recursive | fs::copy_options::skip_existing;
+    if (!fs::exists(user, e)) {
+        // Copied whole beside it, then renamed into place: a program starting meanwhile never
+        // takes a half copy for its data folder.
+        const fs::path part = user.string() + ".part-" + std::to_string(::getpid());
+        fs::remove_all(part, e);
+        fs::copy(installed, part, options, e);
+        if (!e)
+            fs::rename(part, user, e);
+        fs::remove_all(part, e);
+    } else if (fs::is_directory(user, e)) {
+        fs::copy(installed, user, options, e);
+    }
+    return fs::is_directory(user, e) ? CString(user.string().c_str()) : CString();
 }
 
 bool AppFileExists(const char* path)
@@ -189,8 +223,11 @@ CString FallbackDataFolder(const char* productIn)
     if (!AppFolderExists(folder)) {
         folder.Empty();
         const CString allUsers = EnvText("ALLUSERSPROFILE");
+        const CString installed = InstalledDataFolder(product, GetProgramFolder());
         if (!allUsers.IsEmpty()) {
             folder.Format("%s\\%s", allUsers.GetString(), product);
+        } else if (!installed.IsEmpty()) {
+            folder = installed;
         } else {
             // The shared data folders of this platform.
             CString dirs = EnvText("XDG_DATA_DIRS");

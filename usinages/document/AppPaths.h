@@ -24,6 +24,13 @@ void RemoveTrailingSeparator(CString& path);
 // profile); made when missing. Without a trailing separator.
 CString UserDataFolder();
 
+// The data folder of a program installed under a prefix (its folder "<prefix>/lib/mivo"): the
+// installation's data folder "<prefix>/share/<product>" ships read-only, so the user works in
+// a copy of it, $XDG_DATA_HOME/<product>, made at the first start and given the files that a
+// newer installation brings (the user's own files and changes stay). Empty when the program
+// folder is no installation's, its data folder is missing or the copy cannot be made.
+CString InstalledDataFolder(const char* product, const CString& programFolder);
+
 bool AppFileExists(const char* path);
 bool AppFolderExists(const char* path);
 
@@ -48,7 +55,8 @@ CString ReadDataFolderRegistry();
 // The data folder of a product when neither a configuration beside the
 // program nor the registry tells it: "<drive>\<product>_DATAS" at the root of
 // the program's drive when that folder exists; else the product's folder in
-// the all-users profile (ALLUSERSPROFILE; without that variable, the first
+// the all-users profile (ALLUSERSPROFILE; without that variable, the user's copy
+// of an installation's data folder (InstalledDataFolder), else the first
 // folder of XDG_DATA_DIRS that holds a folder named after the product); else
 // in the user profile (USERPROFILE); else the program's folder. One trailing
 // separator removed.

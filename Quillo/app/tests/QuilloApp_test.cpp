@@ -154,7 +154,7 @@ TEST_F(AppTest, WithoutArgumentANewSketchInTheDataFolderAndTheLongSplash)
     EXPECT_EQ(std::string(Doc()->sketchFolder.GetString()), data + "/data");
     EXPECT_EQ(app->m_strArgument, "");
     // The document type of sketches registered in the data home.
-    EXPECT_NE(ReadAll(root + "/share/applications/quillo.desktop").find("MimeType=application/x-quillo-document;"),
+    EXPECT_NE(ReadAll(root + "/share/applications/quillo.desktop").find("MimeType=application/x-quillo-sketch;"),
               std::string::npos);
     EXPECT_NE(ReadAll(root + "/share/mime/packages/quillo-document.xml").find("Quillo.Document"), std::string::npos);
 }

@@ -29,7 +29,7 @@ xdotool key shift
 wait_state splash 0
 echo "a key closed the splash after $(elapsed "$UP") s"
 # The type of sketches for the desktop.
-grep -q "MimeType=application/x-quillo-document;" "$XDG_DATA_HOME/applications/quillo.desktop"
+grep -q "MimeType=application/x-quillo-sketch;" "$XDG_DATA_HOME/applications/quillo.desktop"
 grep -q "<comment>Quillo.Document</comment>" "$XDG_DATA_HOME/mime/packages/quillo-document.xml"
 # "&?" > "&A propos de Quillo...": the same dialog, modal, with OK.
 menu question 2

@@ -8,9 +8,35 @@
 #include "Quillo/ttf.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
+
+// Names compared as a sorted list box compares them: letters of either case alike (ASCII and
+// Latin-1).
+bool NoCaseLess(const std::string& a, const std::string& b)
+{
+    auto fold = [](unsigned char c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            return static_cast<unsigned char>(c + 0x20);
+        return c;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return fold(x) < fold(y); });
+}
+
+// The rows of the window's font list, top to bottom.
+std::vector<std::string> ListedFonts(CTextFontDlg& w)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < w.m_fonts.GetCount(); ++i) {
+        CString t;
+        w.m_fonts.GetText(i, t);
+        rows.emplace_back(t.GetString());
+    }
+    return rows;
+}
 
 std::string DefaultFont()
 {
@@ -41,11 +67,7 @@ TEST(TextFontWindow, ListsTheFontsByNameAndKeepsFieldsWithoutAChosenFont)
     std::vector<std::string> shown;
     UiTestPushDialogStep([&](CDialog& d) {
         auto& w = static_cast<CTextFontDlg&>(d);
-        for (int i = 0; i < w.m_fonts.GetCount(); ++i) {
-            CString t;
-            w.m_fonts.GetText(i, t);
-            shown.emplace_back(t.GetString());
-        }
+        shown = ListedFonts(w);
         EXPECT_EQ(w.m_fonts.GetCurSel(), -1) << "the entity's font is not in the folders";
         CString spacing;
         w.m_spacing.GetWindowText(spacing);
@@ -60,8 +82,51 @@ TEST(TextFontWindow, ListsTheFontsByNameAndKeepsFieldsWithoutAChosenFont)
     EXPECT_STREQ(font, "/nulle/part/arial.ttf");
     EXPECT_EQ(spacing, 12.7);
     ASSERT_FALSE(shown.empty());
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    // In the order of a sorted list box, which ignores case (the machine's fonts decide the
+    // names: TeX fonts have lower-case ones).
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), NoCaseLess));
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Liberation Sans"), shown.end());
+}
+
+// A font folder of names in both cases (made from Liberation Sans by fontTools): the list
+// keeps them in the list box's order, where "aaa" comes before "Bbb", not in byte order.
+TEST(TextFontWindow, ListsNamesOfEitherCaseInTheListBoxOrder)
+{
+    if (std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-fonttools is installed by scripts/install-deps";
+    const std::string base = DefaultFont();
+    ASSERT_FALSE(base.empty());
+    char tmpl[] = "/tmp/quillo-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    const std::vector<std::string> names = {"Zz Sans", "aaa", "ccc mono", "Bbb", "etoile", "B2"};
+    std::string script = "from fontTools.ttLib import TTFont\n"
+                         "import sys\n"
+                         "for i, name in enumerate(sys.argv[3:]):\n"
+                         "    f = TTFont(sys.argv[1])\n"
+                         "    for r in f['name'].names:\n"
+                         "        if r.nameID in (1, 4, 16):\n"
+                         "            r.string = name\n"
+                         "    f.save('%s/f%d.ttf' % (sys.argv[2], i))\n";
+    std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + base + "' '" + folder + "'";
+    for (const std::string& n : names)
+        command += " '" + n + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    UiTestReset();
+    CTextFontDlg dialog;
+    dialog.fontFolder = folder;
+    std::vector<std::string> shown;
+    UiTestPushDialogStep([&](CDialog& d) {
+        auto& w = static_cast<CTextFontDlg&>(d);
+        shown = ListedFonts(w);
+        w.OnCancel();
+    });
+    dialog.DoModal();
+    std::filesystem::remove_all(folder);
+    const std::vector<std::string> want = {"aaa", "B2", "Bbb", "ccc mono", "etoile", "Zz Sans"};
+    EXPECT_EQ(shown, want);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), NoCaseLess));
+    EXPECT_FALSE(std::is_sorted(shown.begin(), shown.end()));  // byte order differs here
 }
 
 TEST(TextFontWindow, OkWritesBackTheChosenFontTextAndWholeSpacing)

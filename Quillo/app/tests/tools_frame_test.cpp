@@ -10,6 +10,7 @@
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/tools.h"
+#include "Quillo/curve.h"
 #include "Quillo/undoredo.h"
 
 #include "controls/FlatToolBar.h"

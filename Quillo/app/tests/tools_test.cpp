@@ -4,6 +4,7 @@
 #include "QuilloTestKit.h"
 
 #include "Quillo/app/EntityInfoDialog.h"
+#include "Quillo/app/draw_constraint.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/draw_sketch.h"
 #include "Quillo/app/tools.h"

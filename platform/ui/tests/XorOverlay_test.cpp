@@ -1,6 +1,7 @@
 // XOR feedback on windows: shapes toggled in the window's overlay, painted after the scene.
 #include "ui/DC.h"
 #include "ui/DC_p.h"
+#include "ui/DocView.h"
 #include "ui/Wnd_p.h"
 #include "ui/PaintDC.h"
 #include "ui/UiTest.h"

@@ -37,12 +37,18 @@ ASANLIB=$(ldd "$MIVO" | awk '/libasan\.so/ {print $3; exit}')
 # open_into WINDOW FILE: Ctrl+O, the file's path typed into the file dialog, "Oui" to message 73.
 cat >"$SCRATCH/steps.sh" <<'STEPS'
 open_into() {
-  xdotool windowfocus --sync "$1" || true
+  local dialog="" try i
   # Typed through the X test extension, not sent to the window: the release of a sent "o"
-  # would stay pending and take the first "o" typed into the dialog.
-  xdotool key ctrl+o
-  local dialog try i
-  dialog=$(wait_window "^Ouvrir$")
+  # would stay pending and take the first "o" typed into the dialog. A loaded machine may lose
+  # the key before the window has its focus: pressed again until the dialog shows (a key that
+  # was only late goes to the main window behind the modal dialog, which ignores it).
+  for try in $(seq 1 12); do
+    xdotool windowfocus --sync "$1" || true
+    xdotool key ctrl+o
+    dialog=$( (wait_window "^Ouvrir$" 50) 2>/dev/null || true)
+    [ -n "$dialog" ] && break
+  done
+  [ -n "$dialog" ] || { echo "no window \"^Ouvrir$\" after twelve Ctrl+O" >&2; exit 1; }
   # A loaded machine may lose keys typed before the dialog has its focus: the path is typed
   # again until the dialog goes.
   for try in 1 2 3 4 5; do
@@ -96,6 +102,9 @@ wait_death() {
 }
 STEPS
 
+# The program's clock runs a hundred times as fast: its timers keep it busy, so the pauses are
+# plain ones (MIVO_SETTLE=0) and the waits look for what they wait for.
+export MIVO_SETTLE=0
 run_in_x bash -c '
 set -euo pipefail
 source "'"$HERE"'/mivo_test_lib.sh"

@@ -12,7 +12,9 @@ source "$HERE/mivo_test_lib.sh"
 make_installation opengl
 cp "$REPO/testdata/documents/pp_shop.usi" "$HOMEDIR/pp_shop.usi"
 
-run_in_x bash -c '
+# The times are read while the program starts: plain sleeps (MIVO_SETTLE=0), never a wait
+# for the program to settle.
+MIVO_SETTLE=0 run_in_x bash -c '
 set -euo pipefail
 source "'"$HERE"'/mivo_test_lib.sh"
 now() { date +%s.%N; }

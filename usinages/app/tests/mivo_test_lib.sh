@@ -39,13 +39,18 @@ run_in_x() {
   "$(dirname "${BASH_SOURCE[0]}")/xrun.sh" -screen 0 1280x800x24 -- "$@"
 }
 
-# wait_window TITLE: the id of the first window whose name holds TITLE (60 s at most: a loaded
-# machine starts the program slowly).
+# wait_window TITLE [ROUNDS]: the id of the first window whose name holds TITLE, looked for
+# ROUNDS times (300) 0.2 s apart, each pause as long as the programs under test work (settle.sh);
+# it fails at once when the program $PID (if set) has ended.
 wait_window() {
-  local id=""
-  for i in $(seq 1 300); do
+  local id="" i
+  for i in $(seq 1 "${2:-300}"); do
     id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
     [ -n "$id" ] && break
+    if [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null; then
+      echo "no window \"$1\": the program has ended" >&2
+      exit 1
+    fi
     sleep 0.2
   done
   [ -n "$id" ] || { echo "no window \"$1\"" >&2; exit 1; }

@@ -2,7 +2,9 @@
 # xrun.sh [Xvfb arguments...] -- COMMAND [ARGS...]
 # COMMAND on an X server of its own: Xvfb picks the first free display itself (-displayfd), so
 # runs started at the same moment never share or lose a display as `xvfb-run -a` can. The
-# server ends with the command; the command's exit status is returned.
+# server ends with the command; the command's exit status is returned. Every bash on the
+# server loads settle.sh: its `sleep` waits, beyond its time, until the programs under test
+# (the processes below this one) have settled.
 set -uo pipefail
 args=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
@@ -20,4 +22,6 @@ done
 [ -s "$dir/display" ] || { echo "xrun.sh: Xvfb gave no display number" >&2; exit 2; }
 export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
 unset XAUTHORITY
+export MIVO_TEST_ROOT=$$ BASH_ENV
+BASH_ENV="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/settle.sh"
 "$@"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,3 +191,50 @@ TEST(AppPaths, SharedAndUserProfiles)
 }
 
 } // namespace
+
+// An installed program ("<prefix>/lib/mivo") works in the user's copy of the installation's
+// data folder: made at the first start, given the files a newer installation brings, the
+// user's own changes kept; the installation itself is never written.
+TEST(AppPaths, InstalledProgramWorksInTheUsersCopyOfItsData)
+{
+    namespace fs = std::filesystem;
+    ScratchHome home("apppaths");
+    home.Set("XDG_DATA_HOME", home / "data-home");
+    auto write = [](const std::string& path, const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string prefix = home / "prefix";
+    fs::create_directories(prefix + "/lib/mivo");
+    write(prefix + "/share/FbInst/conf/FbInst.cfg", "shipped\n");
+    write(prefix + "/share/FbInst/pp_config/a.dpp", "a\n");
+    fs::create_directories(prefix + "/share/FbInst/data");
+
+    // Not an installation's program folder, or no data shipped beside it: nothing.
+    EXPECT_EQ(InstalledDataFolder("FbInst", (prefix + "/bin").c_str()), "");
+    EXPECT_EQ(InstalledDataFolder("FbOther", (prefix + "/lib/mivo").c_str()), "");
+    EXPECT_FALSE(fs::exists(home / "data-home/FbInst"));
+
+    const std::string user = home / "data-home/FbInst";
+    EXPECT_EQ(InstalledDataFolder("FbInst", (prefix + "/lib/mivo").c_str()), user.c_str());
+    EXPECT_EQ(read(user + "/conf/FbInst.cfg"), "shipped\n");
+    EXPECT_EQ(read(user + "/pp_config/a.dpp"), "a\n");
+    EXPECT_TRUE(fs::is_directory(user + "/data"));
+    for (const auto& e : fs::directory_iterator(home / "data-home"))
+        EXPECT_EQ(e.path().string(), user) << "a partial copy left behind";
+
+    // The user's changes stay; a newer installation's new file comes.
+    write(user + "/conf/FbInst.cfg", "mine\n");
+    write(user + "/data/part.usi", "part\n");
+    write(prefix + "/share/FbInst/pp_config/b.dpp", "b\n");
+    EXPECT_EQ(InstalledDataFolder("FbInst", (prefix + "/lib/mivo").c_str()), user.c_str());
+    EXPECT_EQ(read(user + "/conf/FbInst.cfg"), "mine\n");
+    EXPECT_EQ(read(user + "/data/part.usi"), "part\n");
+    EXPECT_EQ(read(user + "/pp_config/b.dpp"), "b\n");
+    EXPECT_EQ(read(prefix + "/share/FbInst/conf/FbInst.cfg"), "shipped\n");
+    EXPECT_FALSE(fs::exists(prefix + "/share/FbInst/data/part.usi"));
+}

@@ -9,6 +9,7 @@
 
 #include "drawing/OffsetElemsPage.h"
 #include "frame/Graphic.h"
+#include "frame/GeomStarterHosts.h"
 #include "geometry/ElPick.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Segment_type.h"

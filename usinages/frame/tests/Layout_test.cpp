@@ -18,6 +18,7 @@
 #include "frame/FrameBars.h"
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
+#include "frame/UsinagesView.h"
 #include "geometry/AnnotationSettings.h"
 #include "tools/DefUsi.h"
 #include "tools/ToolList.h"

@@ -21,6 +21,7 @@
 #include "frame/Graphic.h"
 #include "frame/MainFrame.h"
 #include "frame/StatusBar_NC.h"
+#include "frame/UsinagesView.h"
 #include "geometry/ActiveView.h"
 #include "geometry/DisplayState.h"
 #include "geometry/IntersectArray.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MillingFixture.h"
+#include "contours/ChainContain.h"
 
 using namespace milling_fixture;
 using namespace path_test;

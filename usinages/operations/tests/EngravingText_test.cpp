@@ -22,6 +22,7 @@
 #include "operations/Gravures.h"
 #include "operations/ProfilsUser.h"
 #include "operations/Strategies.h"
+#include "operations/tests/DamagedText.h"
 #include "operations/tests/TestDocument.h"
 #include "operations/tests/VCarveCheck.h"
 #include "pp_host/PpInterface.h"
@@ -313,9 +314,11 @@ std::string TextStore(F write)
     return bytes;
 }
 
-// The document reader's part for "<text_shape>" and "TEXT SHAPE BEGIN" blocks.
-void TextReadBlocks(const std::string& text)
+// The document reader's part for "<text_shape>" and "TEXT SHAPE BEGIN" blocks; the count of
+// blocks whose operation was left out (the document reports each).
+int TextReadBlocks(const std::string& text)
 {
+    int left = 0;
     CMemFile file;
     file.Write(text.data(), static_cast<UINT>(text.size()));
     file.SeekToBegin();
@@ -325,9 +328,12 @@ void TextReadBlocks(const std::string& text)
         if (line.Find("<text_shape>") == 0 || line.Find("TEXT SHAPE BEGIN") == 0) {
             auto* op = new CGravures(new CGravure_dialog(nullptr, nullptr), 0);
             op->Serialize(ar);
-            if (!op->ReadKept())
+            if (!op->ReadKept()) {
                 delete op;
+                ++left;
+            }
         }
+    return left;
 }
 
 CGravure_dialog* StrokeRecord(const char* text)
@@ -551,18 +557,37 @@ TEST(Gravures, DamagedBlocksAndFontsAreReadSafely)
         }
         return s;
     };
+    int reported = 0;
     for (int trial = 0; trial < 200; ++trial) {
         CTestDocument doc;
         doc.Add(new CGeom_pool);
-        TextReadBlocks(damage(text, trial));
-        Record_TakeFailed();
-        // The font, damaged, laid out.
+        const std::string damaged = damage(text, trial);
+        const int left = TextReadBlocks(damaged);
+        const bool failed = Record_TakeFailed();
+        // The pool and one operation at most for each block the text opens.
+        EXPECT_LE(doc.usinages.GetCount(), 1 + OpeningLines(damaged, {"<text_shape>", "TEXT SHAPE BEGIN"}));
+        // A block cut short is reported incomplete or its operation left out (the document
+        // reports either).
+        if (trial % 2 == 0 && CutInsideBlock(text, damaged.size(), "<text_shape>", "</text_shape>")) {
+            EXPECT_TRUE(failed || left > 0) << "cut at " << damaged.size();
+            ++reported;
+        }
+        // The font, damaged, laid out: whatever it makes has finite coordinates.
         FontFile broken("test_broken.fnc", damage(fontText, trial));
         std::unique_ptr<CGravure_dialog> r(StrokeRecord("IVA AV"));
         r->m_FontName = "test_broken.fnc";
         Trees t;
         Engraving_Build_StrokeText(r.get(), &t.geometry, &t.second, &t.walls);
+        for (CGrElemTree* tree : {&t.geometry, &t.second, &t.walls})
+            for (POSITION pos = tree->GetHeadPosition(); pos;) {
+                CVector lo, hi;
+                tree->GetNext(pos)->GetBoundingBox(&lo, &hi);
+                EXPECT_TRUE(std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) &&
+                            std::isfinite(hi.x) && std::isfinite(hi.y) && std::isfinite(hi.z))
+                    << "trial " << trial;
+            }
     }
+    EXPECT_GT(reported, 0);
     FreeIntersections();
 }
 

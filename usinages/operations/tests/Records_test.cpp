@@ -20,6 +20,7 @@
 #include "operations/GeomPool.h"
 #include "operations/ProfilsUser.h"
 #include "operations/Strategies.h"
+#include "operations/tests/DamagedText.h"
 #include "operations/tests/OperationTestKind.h"
 #include "operations/tests/TestDocument.h"
 #include "shapes/ProfilsPSheet.h"
@@ -65,14 +66,16 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// A document reader: each record's opening line makes its kind, which reads the rest.
-void ReadDocument(CArchive& ar, CTestDocument& doc, std::vector<COneUsinage*>* leftOut = nullptr)
+// A document reader: each record's opening line makes its kind, which reads the rest. Returns
+// false when a geometry block ends before its closing line (the document reports it).
+bool ReadDocument(CArchive& ar, CTestDocument& doc, std::vector<COneUsinage*>* leftOut = nullptr)
 {
+    bool whole = true;
     CString line;
     while (ar.ReadString(line)) {
         if (line == "<builded_geom>") {
             auto* pool = new CGeom_pool;
-            pool->Serialize(ar);
+            whole = pool->ReadRecord(ar) && whole;
             doc.usinages.AddHead(pool);
         } else if (line == "<profil_user>") {
             auto* op = new CProfils_builded(0);
@@ -85,6 +88,7 @@ void ReadDocument(CArchive& ar, CTestDocument& doc, std::vector<COneUsinage*>* l
             }
         }
     }
+    return whole;
 }
 
 struct RecordIntersectionScope {
@@ -435,6 +439,7 @@ TEST(Records, DamagedDocumentsAreReadSafely)
     const std::string text = saved.Document();
     UiTestReset();  // the drafts of a damaged angle report through the message hook
     std::mt19937 random(39);
+    int reported = 0;
     for (int trial = 0; trial < 300; ++trial) {
         std::string damaged = text;
         if (trial % 2 == 0) {
@@ -447,7 +452,23 @@ TEST(Records, DamagedDocumentsAreReadSafely)
         CTestDocument doc;
         CReferentiel origin;
         doc.defaultRef = &origin;
-        Load(damaged, [&](CArchive& ar) { ReadDocument(ar, doc); });
-        Record_TakeFailed();
+        std::vector<COneUsinage*> leftOut;
+        bool whole = true;
+        Load(damaged, [&](CArchive& ar) { whole = ReadDocument(ar, doc, &leftOut); });
+        const bool failed = Record_TakeFailed() || !whole;
+        // One operation at most for each block the text opens.
+        EXPECT_LE(doc.usinages.GetCount() + static_cast<int>(leftOut.size()),
+                  OpeningLines(damaged, {"<builded_geom>", "<profil_user>"}));
+        const bool left = !leftOut.empty();
+        for (COneUsinage* op : leftOut)
+            delete op;
+        // A block cut short is reported incomplete or its operation left out (the document
+        // reports either).
+        if (trial % 2 == 0 && (CutInsideBlock(text, damaged.size(), "<builded_geom>", "</builded_geom>") ||
+                               CutInsideBlock(text, damaged.size(), "<profil_user>", "</profil_user>"))) {
+            EXPECT_TRUE(failed || left) << "cut at " << damaged.size();
+            ++reported;
+        }
     }
+    EXPECT_GT(reported, 0);
 }

@@ -427,14 +427,29 @@ sleep 1.5
 shot simulation_begun
 STATUS="$((WX + 727))x18+$((WX + 727))+$((WY + 680))"
 step "play (Return): the tool moves, the status bar follows"
+# watch_play FIRST NEXT [CROP]: while the play runs (plain pauses: the program never settles
+# then), NEXT is taken again until it differs from FIRST (and so does its CROP), for 20 s at most.
+watch_play() {
+  local i
+  MIVO_SETTLE=0
+  for i in $(seq 1 80); do
+    sleep 0.25
+    import -window root "$2"
+    differs "$1" "$2" || continue
+    [ -z "${3:-}" ] && break
+    convert "$1" -crop "$3" +repage "$SCRATCH/crop1.png"
+    convert "$2" -crop "$3" +repage "$SCRATCH/crop2.png"
+    differs "$SCRATCH/crop1.png" "$SCRATCH/crop2.png" && break
+  done
+  MIVO_SETTLE=1
+}
 xdotool mousemove $((WX + 600)) $((WY + 400))
 xdotool key --window "$WIN" Return
-sleep 0.3
+MIVO_SETTLE=0 sleep 0.3
 import -window root "$SCRATCH/play1.png"
-sleep 0.5
-import -window root "$SCRATCH/play2.png"
+watch_play "$SCRATCH/play1.png" "$SCRATCH/play2.png" "$STATUS"
 keep "$SCRATCH/play2.png" simulation_midway
-differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "two screenshots 0.5 s apart are the same"
+differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "the view stays the same while the play runs"
 # The status bar's coordinates pane follows the tool.
 convert "$SCRATCH/play1.png" -crop "$STATUS" +repage "$SCRATCH/status1.png"
 convert "$SCRATCH/play2.png" -crop "$STATUS" +repage "$SCRATCH/status2.png"
@@ -452,7 +467,13 @@ drag_slider() {
   xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
 }
 step "Pause: the tool stands still"
-xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
+# The play from its start again (29112, the bar's first button; a loaded machine may have
+# played the contour to its end meanwhile), then "Lecture Avant" and at once "Pause", while the
+# tool is still on its way down (no wait for the program before the press: it works until the
+# play ends); once paused the program settles.
+xdotool mousemove $((WX + 23)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.5
+xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1
+xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; MIVO_SETTLE=0 sleep 0.3; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
 import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
 differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
@@ -485,9 +506,10 @@ xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3
 import -window root "$SCRATCH/slow1.png"; sleep 0.6; import -window root "$SCRATCH/slow2.png"
 differs "$SCRATCH/slow1.png" "$SCRATCH/slow2.png" && fail "the tool moves with the slider at speed 0"
 keep "$SCRATCH/slow2.png" simulation_slider_stopped
-# The knob from the left end to the middle: the play goes on.
-drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
-import -window root "$SCRATCH/fast1.png"; sleep 0.5; import -window root "$SCRATCH/fast2.png"
+# The knob from the left end to the middle: the play goes on (watched while it runs).
+MIVO_SETTLE=0 drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
+import -window root "$SCRATCH/fast1.png"
+watch_play "$SCRATCH/fast1.png" "$SCRATCH/fast2.png"
 differs "$SCRATCH/fast1.png" "$SCRATCH/fast2.png" || fail "the slider moved up did not start the tool again"
 keep "$SCRATCH/fast2.png" simulation_slider
 

@@ -10,6 +10,7 @@
 #include "base/CFile.h"
 #include "drilling_turning/holes/HoleShape.h"
 #include "drilling_turning/holes/tests/HoleFixture.h"
+#include "operations/tests/DamagedText.h"
 #include "drilling_turning/holes_dialog/Transformation.h"
 #include "geometry/Arc_type.h"
 #include "geometry/ElemRecords.h"
@@ -619,25 +620,39 @@ TEST(HoleDocumentBlock, DependentBeyondTheDefinitionsLinksToTheHighest)
     EXPECT_EQ(op->HoleShapes, ops[2]->HoleShapes);
 }
 
-TEST(HoleDocumentBlock, DamagedInputNeverCrashes)
+TEST(HoleDocumentBlock, DamagedInputIsReadSafelyAndACutBlockReported)
 {
     // A document of hole blocks, cut and flipped at random.
     std::string text = kVersion4;
     text += "DRILL SHAPE BEGIN\nDRILL PARAMETERS BEGIN\nREF X = 10\nPOSITION XYZ = 0 0 0\nDRILL PARAMETERS END\n"
             "CYCLE BEGIN\nCYCLE TYPE = 1\nPHASE BEGIN V1.0\nDEPTH = 5\nPHASE END\nCYCLE END\nDRILL SHAPE END\n";
     std::mt19937 random(7);
+    int reported = 0;
     for (int round = 0; round < 3000; ++round) {
         std::string t = text;
-        if (round % 2)
-            t.resize(random() % t.size());
+        size_t cut = std::string::npos;
+        if (round % 2) {
+            cut = random() % t.size();
+            t.resize(cut);
+        }
         const int flips = static_cast<int>(random() % 4);
         for (int f = 0; f < flips && !t.empty(); ++f)
             t[random() % t.size()] = static_cast<char>(random() % 256);
+        SCOPED_TRACE(t);
         CHoleTestDocument doc;
         Tool_DocumentList().DeleteTools();
         ReadBlocks(t);
-        Record_TakeFailed();
+        const bool failed = Record_TakeFailed();
+        EXPECT_LE(doc.usinages.GetCount(), OpeningLines(t, {"<drill_shape>", "DRILL SHAPE BEGIN"}));
+        // A block cut short, the rest untouched, reports the document damaged.
+        if (flips == 0 && cut != std::string::npos &&
+            (CutInsideBlock(text, cut, "<drill_shape>", "</drill_shape>") ||
+             CutInsideBlock(text, cut, "DRILL SHAPE BEGIN", "DRILL SHAPE END"))) {
+            EXPECT_TRUE(failed) << "cut at " << cut;
+            ++reported;
+        }
     }
+    EXPECT_GT(reported, 0);
 }
 
 TEST(HoleDocumentBlock, CutBlockReportsTheDocumentDamaged)

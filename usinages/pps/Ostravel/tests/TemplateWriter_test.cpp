@@ -107,15 +107,38 @@ TEST_F(TemplateWriterTest, LineMarksNumberingAndLua)
     EXPECT_EQ(chunks[0], "\r\nx = 1\r\n  y = 2\r\n");
 }
 
+// Malformed templates end and write what the rules give: a "[" without a later "]" drops its
+// line up to and including it; a block longer than the 254 characters of the host's buffer is
+// refused, not written; a Lua span never closed runs nothing.
 TEST_F(TemplateWriterTest, MalformedTemplatesEnd)
 {
-    for (const std::string& t : {std::string("G1 [var_x"), std::string("]]]"), std::string("[[[[["),
-                                 std::string(10000, '['), std::string(10000, 'x') + "[$depth]",
-                                 std::string("['Q'$stepinc"), std::string("<lua>never closed")}) {
-        Ostravel_WriteTemplate(t.c_str(), ctx);
-        Written();
+    const struct {
+        std::string text;
+        std::string written;
+        bool refused;
+    } cases[] = {
+        {"G1 [var_x", "var_x\r\n", false},
+        {"]]]", "]]\r\n", false},
+        {"[[[[[", "", false},
+        {"['Q'$stepinc", "'Q'0\r\n", false},
+        {std::string(254, 'x'), std::string(254, 'x') + "\r\n", false},
+        {std::string(255, 'x'), "", true},
+        {std::string(10000, '['), "", true},  // 5000 literal brackets
+        {std::string(10000, 'x') + "[$depth]", "", true},
+        {"<lua>never closed", "", false},
+    };
+    int chunks = 0;
+    ctx.RunChunk = [&](const CString&) { ++chunks; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        writer = std::make_unique<COstravelBlockWriter>(config, vars);
+        writer->Nc = file;
+        ctx.Writer = writer.get();
+        Ostravel_WriteTemplate(c.text.c_str(), ctx);
+        EXPECT_EQ(Written(), c.written);
+        EXPECT_EQ(writer->Refused(), c.refused);
     }
-    SUCCEED();
+    EXPECT_EQ(chunks, 0);
 }
 
 TEST_F(TemplateWriterTest, NameSubstitution)
