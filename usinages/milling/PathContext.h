@@ -112,6 +112,9 @@ public:
     // False for the strategies that leave material at a level by design (island contouring's
     // far corners): transitions then descend only to the approach distance above the stock.
     bool levelsClearWhole = true;
+    // The user was told once in this computation that a fixed plunge or retract point lies
+    // where the tool must not go.
+    bool plungeRefusalShown = false;
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).

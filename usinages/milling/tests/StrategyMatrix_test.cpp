@@ -1,0 +1,478 @@
+// The strategies' matrix judged by GEOS: hostile pockets crossed with tools, strategies, entry
+// kinds, transition altitudes, plunge positions (the fixed default at the origin among them),
+// the earlier cycle's plunge point and translations of the part. Every case: no gouge beyond
+// 0.001 mm, no rapid through standing material, nothing left that the strategy must cut, no
+// gap between two feed moves. MIVO_MATRIX_ROUNDS=n runs n rounds of the matrix (one in CI),
+// MIVO_MATRIX_STRATEGIES="3 8" only those, MIVO_MATRIX_CASE=round:index one case's path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/msgbox.h"
+#include "GeosJudge.h"
+#include "MatrixCases.h"
+#include "MillingFixture.h"
+#include "PocketCases.h"
+
+using namespace milling_fixture;
+using namespace matrix_cases;
+using geos_judge::Geom;
+
+namespace strategy_matrix {
+
+const int STRATEGIES[] = {0, 1, 2, 3, 6, 8, 9};
+
+struct MatrixCase {
+    int round = 0, index = 0;
+    int strategy = 0;
+    int shapeKind = 0;
+    double D = 10.0;
+    int levels = 1;
+    double step = 0.5;
+    double approach = 2.0;
+    double allowance = 0.0;
+    int sens = 0;
+    Entry entry;
+    Altitude altitude;
+    int plungePosition = 0;   // 0 fixed, 1 automatic, 2 beside the pass
+    CVector plungePoint{0, 0, 0};
+    std::string plungeWhere = "origin";
+    double plungeDistance = 0.0;
+    int earlierPosition = 1;  // rest roughing: the earlier cycle's plunge
+    CVector earlierPoint{0, 0, 0};
+    int translation = 0;
+    PocketCase pocket;
+
+    std::string Text() const
+    {
+        char b[512];
+        std::snprintf(b, sizeof b,
+                      "case %d:%d strategy %d tool %.0f levels %d step %.0f%% allowance %.1f sens %d entry %d (%s %s %s) "
+                      "altitude %d (%g) plunge %d at %s (%.3f %.3f) dist %.2f earlier %d (%.3f %.3f) moved %d: ",
+                      round, index, strategy, D, levels, step * 100, allowance, sens, entry.type, entry.value.c_str(),
+                      entry.ramp.c_str(), entry.length.c_str(), altitude.type, altitude.value, plungePosition,
+                      plungeWhere.c_str(), plungePoint.x, plungePoint.y, plungeDistance, earlierPosition,
+                      earlierPoint.x, earlierPoint.y, translation);
+        return b + pocket.name;
+    }
+};
+
+double EarlierDiameter(double D) { return std::max(20.0, 2.0 * D) + (D >= 20.0 ? 10.0 : 0.0); }
+
+// The shape running clockwise, as the picking orients a pocket's contours.
+Shape Clockwise(const Shape& s)
+{
+    return pocket_cases::SignedArea(pocket_cases::Polygon(s)) < 0 ? s : pocket_cases::Reversed(s);
+}
+
+// A point of the region where the tool fits, and a point on an island (or beyond the wall).
+CVector PointWhereToolFits(const PocketCase& p, double keep)
+{
+    const geos_judge::Pocket2D flat = pocket_cases::Flat(p);
+    Geom fit = geos_judge::Buffer(geos_judge::Region(flat.outline, flat.islands), -keep - 0.01);
+    if (fit.Empty())
+        return CVector(0, 0, 0);
+    Geom at(GEOSPointOnSurface_r(geos_judge::Ctx(), fit.get()));
+    double x = 0, y = 0;
+    GEOSGeomGetX_r(geos_judge::Ctx(), at.get(), &x);
+    GEOSGeomGetY_r(geos_judge::Ctx(), at.get(), &y);
+    return CVector(x, y, 0);
+}
+
+CVector PointInMaterial(const PocketCase& p)
+{
+    const geos_judge::Pocket2D flat = pocket_cases::Flat(p);
+    if (!flat.islands.empty()) {
+        Geom island = geos_judge::Ring(flat.islands.front());
+        Geom at(GEOSPointOnSurface_r(geos_judge::Ctx(), island.get()));
+        double x = 0, y = 0;
+        GEOSGeomGetX_r(geos_judge::Ctx(), at.get(), &x);
+        GEOSGeomGetY_r(geos_judge::Ctx(), at.get(), &y);
+        return CVector(x, y, 0);
+    }
+    // Just beyond the first vertex, outside the outline.
+    CVector lo(1e300, 1e300, 0);
+    for (const CVector& q : flat.outline) {
+        lo.x = std::min(lo.x, q.x);
+        lo.y = std::min(lo.y, q.y);
+    }
+    return CVector(lo.x - 3.0, lo.y - 3.0, 0);
+}
+
+// Case index of a round: strategy, entry kind and altitude kind run through all their values,
+// the rest is drawn.
+MatrixCase MakeCase(int round, int index, const std::vector<int>& strategies)
+{
+    MatrixCase k;
+    k.round = round;
+    k.index = index;
+    const int nS = static_cast<int>(strategies.size());
+    k.strategy = strategies[static_cast<size_t>(index % nS)];
+    const int entryType = (index / nS) % 6;
+    const int altitudeType = (index / (nS * 6)) % 4;
+    std::mt19937 rng(static_cast<unsigned>(round * 100003 + index * 7919 + 11));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    static const double tools[] = {3, 6, 10, 16, 20};
+    k.D = tools[static_cast<size_t>(u(rng) * 5) % 5];
+    k.shapeKind = static_cast<int>(u(rng) * SHAPE_KINDS) % SHAPE_KINDS;
+    // Plunge milling of a worktop is some hundred thousand plunges: too long for the judge.
+    if (k.shapeKind == 12 && k.strategy == 2)
+        k.shapeKind = 0;
+    // The large parts with the larger tools only, in one level (the judge's time).
+    if (k.shapeKind == 12 && k.D < 16)
+        k.D = 16;
+    k.levels = k.shapeKind == 12 || u(rng) < 0.5 ? 1 : 3;
+    k.step = 0.25 + 0.6 * u(rng);
+    if (k.shapeKind == 12)
+        k.step = std::max(k.step, 0.6);
+    static const double approaches[] = {0.5, 1.0, 2.0};
+    k.approach = approaches[static_cast<size_t>(u(rng) * 3) % 3];
+    k.allowance = u(rng) < 0.25 ? 0.3 : 0.0;
+    k.sens = static_cast<int>(u(rng) * 3) % 3;
+    k.entry = EntryOf(entryType, k.D, rng);
+    k.altitude = AltitudeOf(altitudeType, rng);
+    k.translation = static_cast<int>(u(rng) * 4) % 4;
+    const PocketCase drawn = Pocket(k.shapeKind, k.D, rng);
+    k.pocket = Moved(drawn, Translations()[static_cast<size_t>(k.translation)]);
+    const double pick = u(rng);
+    k.plungePosition = pick < 0.45 ? 0 : pick < 0.85 ? 1 : 2;
+    if (k.plungePosition == 0) {
+        const double where = u(rng);
+        if (where < 0.5) {
+            k.plungePoint = CVector(0, 0, 0);
+            k.plungeWhere = "origin";
+        } else if (where < 0.75) {
+            k.plungePoint = PointWhereToolFits(k.pocket, k.D / 2 + k.allowance);
+            k.plungeWhere = "room";
+        } else {
+            k.plungePoint = PointInMaterial(k.pocket);
+            k.plungeWhere = "material";
+        }
+    } else {
+        static const double dists[] = {0.0, 1.0, 3.0};
+        k.plungeDistance = dists[static_cast<size_t>(u(rng) * 3) % 3];
+        k.plungeWhere = "distance";
+    }
+    const double e = u(rng);
+    k.earlierPosition = e < 0.6 ? 0 : 1;
+    if (e < 0.3)
+        k.earlierPoint = CVector(0, 0, 0);
+    else if (e < 0.45)
+        k.earlierPoint = PointInMaterial(k.pocket);
+    else if (e < 0.6)
+        k.earlierPoint = PointWhereToolFits(k.pocket, EarlierDiameter(k.D) / 2);
+    return k;
+}
+
+std::vector<std::string> shownMessages;
+
+// The operation of a case: the pocket, its islands as island operations standing to the
+// stock's top 0, the cycle of the strategy with the case's entry, plunge and transitions.
+struct MatrixRun : Milling {
+    CGrElemTree* slot = nullptr;
+    std::unique_ptr<CDefUsi> previous;
+    std::unique_ptr<CPathContext> context;
+    BYTE result = 0;
+
+    explicit MatrixRun(const MatrixCase& k)
+    {
+        random_shapes::BuildChain(Clockwise(k.pocket.outline), *op->geometry);
+        int group = 2;
+        for (const Shape& s : k.pocket.islands) {
+            CTestOperation* island = new CTestOperation(group, KIND_POCKET);
+            random_shapes::BuildChain(Clockwise(s), *island->geometry);
+            island->refs[3] = 0.0;
+            doc.Add(island);
+            cycle->island_groups.push_back(group++);
+        }
+        CToolListPage page(CToolListPage::IDD_DOCUMENT);
+        CTool* tool = page.GetTool(definition->tool_index);
+        tool->diameter.SetValue(k.D);
+        tool->cut_conditions.z_angle.SetValue(3.0);
+        cycle->strategy = k.strategy;
+        cycle->depth_offset = 0.5;
+        cycle->prof_pass_type = 1;
+        cycle->z_prof_pass.SetValue(2.0);
+        cycle->overlap = std::to_string(-k.step * k.D).c_str();
+        cycle->side_offset.SetValue(k.allowance);
+        cycle->island_offset.SetValue(k.allowance);
+        cycle->sens = k.sens;
+        cycle->plunge_position = k.plungePosition;
+        cycle->plunge_x = k.plungePosition == 0 ? k.plungePoint.x : k.plungeDistance;
+        cycle->plunge_y = k.plungePosition == 0 ? k.plungePoint.y : 0.0;
+        cycle->plunge_z = 2;
+        cycle->plunge_type = k.entry.type;
+        cycle->plunge_value = k.entry.value.c_str();
+        cycle->ramp_angle = k.entry.ramp.c_str();
+        cycle->plunge_length = k.entry.length.c_str();
+        cycle->inc_plunge = k.D * 0.5;
+        for (CTransitionSettings* t : {&definition->strategies->short_transitions, &definition->strategies->long_transitions}) {
+            t->approach.SetValue(k.approach);
+            t->altitude_type = k.altitude.type;
+            if (k.altitude.type == 2)
+                t->altitude_value.SetValue(k.altitude.value);
+            if (k.altitude.type == 3)
+                t->up.SetValue(k.altitude.value);
+        }
+        if (k.strategy == 8) {
+            previous = std::make_unique<CDefUsi>();
+            CCycles_fraisage* pc = new CCycles_fraisage(nullptr, CCycles_fraisage::CONTEXT_POCKET, op, 0, 0);
+            pc->strategy = 0;
+            pc->plunge_position = k.earlierPosition;
+            pc->plunge_x = k.earlierPoint.x;
+            pc->plunge_y = k.earlierPoint.y;
+            previous->SetCycle(pc);
+            previous->tool->diameter.SetValue(EarlierDiameter(k.D));
+            op->definitions.AddTail(previous.get());
+            op->definitions.AddTail(definition);
+        }
+    }
+    ~MatrixRun()
+    {
+        op->definitions.RemoveAll();
+        DeleteElems(slot);
+        delete slot;
+    }
+    BYTE Compute(int levels)
+    {
+        context = Context(0.0, levels == 1 ? 2.5 : 6.5);
+        context->profileSet.AddClosedRuns(*context);
+        result = Compute_Strategy_Path(op->path, *context, &op->linkMoves, &slot);
+        return result;
+    }
+};
+
+// The largest gap between the end of a contour element and the start of the next.
+double LargestGap(const CGraphicElemList& path, int* count)
+{
+    double worst = 0.0;
+    bool have = false;
+    CVector end(0, 0, 0);
+    *count = 0;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (!e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const double d = have ? Elem_StartPoint(*g).Dist(end) : 0.0;
+        if (d > 1e-4) {
+            ++*count;
+            worst = std::max(worst, d);
+        }
+        end = Elem_EndPoint(*g);
+        have = true;
+    }
+    return worst;
+}
+
+bool ClearsArea(int strategy)
+{
+    return strategy == 0 || strategy == 1 || strategy == 3 || strategy == 8;
+}
+
+struct Outcome {
+    geos_judge::Verdict verdict;
+    int gaps = 0;
+    double worstGap = 0.0;
+    double islandBandLeft = 0.0;  // island contouring: the largest share of a band left
+    bool excursion = false, uncut = false, rapid = false, gap = false, band = false;
+    bool Failed() const { return excursion || uncut || rapid || gap || band; }
+    std::string Text() const
+    {
+        char b[160];
+        std::snprintf(b, sizeof b, " | gaps %d (%.3f) band left %.3f", gaps, worstGap, islandBandLeft);
+        return verdict.Text() + b;
+    }
+};
+
+// The share of the band round an island (out to the tool's diameter and the allowance) that
+// the floor moves leave, where the tool fits round the island.
+double BandLeft(const MatrixCase& k, const CGraphicElemList& path, const Shape& island)
+{
+    const double r = k.D / 2, floor = k.levels == 1 ? -2.0 : -6.0;
+    std::vector<std::vector<CVector>> low;
+    for (const geos_judge::Move& m : geos_judge::PathMoves(path, FEEDS[0]))
+        if (!m.rapid)
+            geos_judge::RunsBelow(m, floor, low);
+    const Geom cut = geos_judge::Swept(low, r + 0.002);
+    const geos_judge::Pocket2D flat = pocket_cases::Flat(k.pocket);
+    const Geom region = geos_judge::Region(flat.outline, flat.islands);
+    // Where the tool centre may stand, and what a disc from there reaches.
+    const Geom reach = geos_judge::Buffer(geos_judge::Buffer(region, -(r + k.allowance)), r);
+    const Geom wall = geos_judge::Ring(pocket_cases::Polygon(island));
+    const Geom band = geos_judge::Intersection(
+        geos_judge::Difference(geos_judge::Buffer(wall, 2 * r + k.allowance - 0.05), geos_judge::Buffer(wall, k.allowance + 0.05)),
+        reach);
+    const double a = band.Area();
+    if (a < 1.0)
+        return 0.0;
+    return geos_judge::Buffer(geos_judge::Difference(band, cut), -0.02).Area() / a;
+}
+
+Outcome RunMatrixCase(const MatrixCase& k, std::string* listing = nullptr)
+{
+    MatrixRun run(k);
+    run.Compute(k.levels);
+    if (listing) {
+        int i = 0;
+        bool have = false;
+        CVector end(0, 0, 0);
+        for (POSITION p = run.op->path->GetHeadPosition(); p; ++i) {
+            CGraphicElem* e = run.op->path->GetNext(p);
+            std::string mark;
+            if (e->IsContourElement()) {
+                CGeometrie* g = static_cast<CGeometrie*>(e);
+                if (have && Elem_StartPoint(*g).Dist(end) > 1e-4)
+                    mark = "   <- gap " + std::to_string(Elem_StartPoint(*g).Dist(end));
+                end = Elem_EndPoint(*g);
+                have = true;
+            }
+            *listing += std::to_string(i) + " " + path_test::Describe(e) + mark + "\n";
+        }
+    }
+    geos_judge::JudgeOptions o;
+    o.r = k.D / 2;
+    o.allowance = k.allowance;
+    o.top = 0.0;
+    o.floor = k.levels == 1 ? -2.0 : -6.0;
+    o.rapidFeed = FEEDS[0];
+    o.uncut = ClearsArea(k.strategy);
+    if (k.strategy == 8) {
+        o.earlierRadius = EarlierDiameter(k.D) / 2;
+        o.earlierAllowance = 0.0;
+    }
+    Outcome out;
+    out.verdict = geos_judge::Judge(pocket_cases::Flat(k.pocket), *run.op->path, o);
+    out.worstGap = LargestGap(*run.op->path, &out.gaps);
+    if (k.strategy == 9)
+        for (const Shape& island : k.pocket.islands)
+            out.islandBandLeft = std::max(out.islandBandLeft, BandLeft(k, *run.op->path, island));
+    out.excursion = out.verdict.excursion > 0.001;
+    out.uncut = ClearsArea(k.strategy) && out.verdict.uncut > 0.5;
+    out.rapid = out.verdict.rapidsInMaterial > 0;
+    out.gap = out.gaps > 0;
+    out.band = out.islandBandLeft > 0.01;
+    return out;
+}
+
+std::vector<int> Strategies()
+{
+    std::vector<int> v(std::begin(STRATEGIES), std::end(STRATEGIES));
+    if (const char* only = std::getenv("MIVO_MATRIX_STRATEGIES")) {
+        v.clear();
+        for (const char* p = only; *p;) {
+            char* end = nullptr;
+            const long s = std::strtol(p, &end, 10);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            v.push_back(static_cast<int>(s));
+            p = end;
+        }
+    }
+    return v;
+}
+
+int Rounds()
+{
+    const char* env = std::getenv("MIVO_MATRIX_ROUNDS");
+    return env ? std::max(1, std::atoi(env)) : 1;
+}
+
+// Messages of the strategies are answered and kept.
+struct MessagesKept {
+    MessageBoxHandler old;
+    MessagesKept()
+    {
+        old = SetMessageBoxHandler([](const MessageBoxRequest& r) {
+            shownMessages.push_back(r.text.GetString());
+            return IDOK;
+        });
+    }
+    ~MessagesKept() { SetMessageBoxHandler(old); }
+};
+
+}  // namespace strategy_matrix
+
+using namespace strategy_matrix;
+
+TEST(StrategyMatrix, HostileCasesAgainstGeos)
+{
+    MessagesKept messages;
+    const std::vector<int> strategies = Strategies();
+    const int perRound = static_cast<int>(strategies.size()) * 6 * 4;
+    struct Tally {
+        int runs = 0, excursions = 0, uncut = 0, rapids = 0, gaps = 0, bands = 0;
+    };
+    std::map<std::string, Tally> tally;
+    std::vector<std::string> failures;
+    int runs = 0;
+    for (int round = 0; round < Rounds(); ++round)
+        for (int i = 0; i < perRound; ++i) {
+            const MatrixCase k = MakeCase(round, i, strategies);
+            if (std::getenv("MIVO_MATRIX_PROGRESS"))
+                std::fprintf(stderr, "%s\n", k.Text().c_str());
+            const auto t0 = std::chrono::steady_clock::now();
+            const Outcome o = RunMatrixCase(k);
+            if (std::getenv("MIVO_MATRIX_PROGRESS"))
+                std::fprintf(stderr, "%d:%d %.1f s %s\n", round, i,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                             o.Failed() ? "FAILED" : "");
+            ++runs;
+            const std::string keys[] = {"strategy " + std::to_string(k.strategy), "entry " + std::to_string(k.entry.type),
+                                        "altitude " + std::to_string(k.altitude.type),
+                                        "plunge " + std::to_string(k.plungePosition) + " " + k.plungeWhere,
+                                        std::string("shape ") + ShapeKindName(k.shapeKind),
+                                        "moved " + std::to_string(k.translation), "tool " + std::to_string(static_cast<int>(k.D))};
+            for (const std::string& key : keys) {
+                Tally& t = tally[key];
+                ++t.runs;
+                t.excursions += o.excursion;
+                t.uncut += o.uncut;
+                t.rapids += o.rapid;
+                t.gaps += o.gap;
+                t.bands += o.band;
+            }
+            if (o.Failed())
+                failures.push_back(k.Text() + " | " + o.Text());
+        }
+    std::printf("%d cases, %zu failing\n", runs, failures.size());
+    for (const auto& [key, t] : tally)
+        std::printf("  %-28s %4d runs: %d gouges, %d uncut, %d rapids in material, %d feed gaps, %d island bands left\n",
+                    key.c_str(), t.runs, t.excursions, t.uncut, t.rapids, t.gaps, t.bands);
+    for (size_t i = 0; i < failures.size() && i < 400; ++i)
+        std::printf("  %s\n", failures[i].c_str());
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failing cases";
+}
+
+// One case by hand: MIVO_MATRIX_CASE=round:index prints its path and its verdict.
+TEST(StrategyMatrix, OneCaseByHand)
+{
+    const char* env = std::getenv("MIVO_MATRIX_CASE");
+    if (!env)
+        GTEST_SKIP() << "MIVO_MATRIX_CASE=round:index";
+    MessagesKept messages;
+    int round = 0, index = 0;
+    std::sscanf(env, "%d:%d", &round, &index);
+    MatrixCase k = MakeCase(round, index, Strategies());
+    // MIVO_MATRIX_POSITION=n puts the case's plunge position at n (a distance of 0 but 0).
+    if (const char* pos = std::getenv("MIVO_MATRIX_POSITION")) {
+        k.plungePosition = std::atoi(pos);
+        if (k.plungePosition != 0)
+            k.plungeDistance = 0.0;
+    }
+    std::string listing;
+    const Outcome o = RunMatrixCase(k, &listing);
+    std::printf("%s\n%s%s\n", k.Text().c_str(), listing.c_str(), o.Text().c_str());
+    for (const std::string& m : shownMessages)
+        std::printf("message: %s\n", m.c_str());
+}
