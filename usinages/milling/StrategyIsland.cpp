@@ -13,6 +13,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
+#include "milling/ToolRoom.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -140,16 +141,26 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
         S = Elem_StartPoint(*first);
         CVector& A = c.approachPoint;
         CVector plungeAt(A.x, A.y, Z);
+        bool atFixedPoint = S.DistXY(A) <= GEOM_TOL;
         double plungeFrom = c.currentZ;
         if (cy.plunge_position != 1) {
             if (S.DistXY(A) > GEOM_TOL) {
                 CSegment_type* across = new CSegment_type(CVector(A.x, A.y, Z), S);
-                if (ClearOfMaterial(c, *across, D / 2.0)) {
+                // Down at the fixed point only where the tool keeps off the walls on its way
+                // to the loops and where the level above took the material off (the far
+                // corners stay, by design).
+                const bool clear = ClearOfMaterial(c, *across, D / 2.0);
+                const bool above = k == 0 || Path_Disc_Cleared(path, CVector(A.x, A.y, Z), D / 2.0,
+                                                               c.zLevels[static_cast<size_t>(k - 1)]);
+                if (clear && above) {
+                    atFixedPoint = true;
                     work.AddHead(across);
                     Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_PLUNGE]);
                 } else {
                     // Straight at the level it would cut into an island or the wall: the
                     // tool goes over at the height it plunges from and plunges at S.
+                    if (cy.plunge_position == 0)
+                        Plunge_Point_Refused(c, CVector(A.x, A.y, Z), clear ? 1 : 0);
                     delete across;
                     const CVector at = firstCut ? CVector(A.x, A.y, c.currentZ) : cur;
                     if (at.z < startZ - GEOM_TOL) {
@@ -199,19 +210,31 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
         CGrElemTree entry;
         if (cy.plunge_position == 1)
             plungeAt = CVector(A.x, A.y, Z);
-        Pass_Add_Plunge(upper, work, entry, cy.plunge_type, cy.plunge_shape, tool, plungeAt, 0.0,
-                        cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
-                        c.feeds[FEED_APPROACH]);
+        CToolRoom room;
+        room.AddSources(set, 1, D / 2.0 + c.sideAllowance, D / 2.0 + c.islandAllowance);
+        Pass_Add_Plunge_In_Room(room, upper, work, entry, cy.plunge_type, cy.plunge_shape, tool, plungeAt, 0.0,
+                                cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                                c.feeds[FEED_APPROACH]);
         while (!entry.IsEmpty())
             path.AddTail(entry.RemoveHead());
         Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
         Pass_Append_Modulated(c, path, work, k, 0);
         Chain_Last_End(&cur, &path);
         firstCut = false;
-        if (k + 1 < c.levelCount && cur.DistXY(A) > GEOM_TOL) {
-            c.currentZ = c.zLevels[static_cast<size_t>(k + 1)];
-            const CVector to(A.x, A.y, c.currentZ);
+        if (k + 1 < c.levelCount && cur.DistXY(A) > GEOM_TOL && cy.plunge_position != 1 && atFixedPoint) {
+            // Back above the fixed point at this level's height: the next level plunges there
+            // from it when the point suits that level, else it goes over to its loops (a link
+            // down to the next level at the point plunged into what this level left). The
+            // straight way at the level goes over the islands and the material where it comes
+            // nearer them than the tool may.
+            const CVector to(A.x, A.y, Z);
+            auto before = c.linkLeavesCleared;
+            c.linkLeavesCleared = [&c, D](const CVector& a, const CVector& b) {
+                CSegment_type way(a, b);
+                return !ClearOfMaterial(c, way, D / 2.0);
+            };
             Path_Link(nullptr, c, path, nullptr, cur, to, -1.0);
+            c.linkLeavesCleared = before;
             Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
             Chain_Last_End(&cur, &path);
         }

@@ -113,16 +113,6 @@ bool OnSomeLoop(COffsetSet& s, CGeometrie& g)
     return false;
 }
 
-// The cycle's plunge position held at another value for a while, always given back.
-struct PositionHold {
-    CCycles_fraisage& cycle;
-    int own;
-    PositionHold(CCycles_fraisage& cy, int value) : cycle(cy), own(cy.plunge_position) { cy.plunge_position = value; }
-    ~PositionHold() { cycle.plunge_position = own; }
-    PositionHold(const PositionHold&) = delete;
-    PositionHold& operator=(const PositionHold&) = delete;
-};
-
 // The loops still to be cut (named by some link list).
 int LinkedLoops(COffsetSet& s)
 {
@@ -672,9 +662,9 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
             }
         }
         // The loop chaining and the plunge at the point read the cycle's position.
-        std::optional<PositionHold> hold;
+        std::optional<CPlungePositionHold> hold;
         if (levelPosition != plungePosition)
-            hold.emplace(cy, levelPosition);
+            hold.emplace(c, levelPosition);
         upper = c.currentZ;
         c.currentZ = Z;
         int group = 0;

@@ -363,6 +363,84 @@ Outcome RunMatrixCase(const MatrixCase& k, std::string* listing = nullptr)
     return out;
 }
 
+// A picture of a case's path over its pocket (MIVO_MATRIX_PICTURE=file.png): walls black,
+// floor moves blue, moves above the floor green, rapids red, what is left uncut orange.
+void DrawCase(const MatrixCase& k, const std::string& file)
+{
+    MatrixRun run(k);
+    run.Compute(k.levels);
+    const geos_judge::Pocket2D flat = pocket_cases::Flat(k.pocket);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const CVector& p : flat.outline) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    const int W = 900, H = 900, M = 30;
+    const double scale = std::min((W - 2 * M) / (x1 - x0), (H - 2 * M) / (y1 - y0));
+    std::vector<unsigned char> img(static_cast<size_t>(W * H * 3), 255);
+    auto line = [&](const CVector& a, const CVector& b, unsigned char r, unsigned char g, unsigned char bl) {
+        const int n = std::max(1, static_cast<int>(a.DistXY(b) * scale));
+        for (int i = 0; i <= n; ++i) {
+            const double x = a.x + (b.x - a.x) * i / n, y = a.y + (b.y - a.y) * i / n;
+            const int X = M + static_cast<int>((x - x0) * scale), Y = H - M - static_cast<int>((y - y0) * scale);
+            if (X < 0 || Y < 0 || X >= W || Y >= H)
+                continue;
+            unsigned char* c = &img[static_cast<size_t>((Y * W + X) * 3)];
+            c[0] = r;
+            c[1] = g;
+            c[2] = bl;
+        }
+    };
+    const double floor = k.levels == 1 ? -2.0 : -6.0;
+    std::vector<std::vector<CVector>> low;
+    for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0])) {
+        if (!m.rapid)
+            geos_judge::RunsBelow(m, floor, low);
+        for (size_t i = 0; i + 1 < m.pts.size(); ++i)
+            line(m.pts[i], m.pts[i + 1], m.rapid ? 220 : 0, m.rapid ? 0 : m.zmin <= floor + 1e-6 ? 60 : 160,
+                 m.rapid ? 0 : m.zmin <= floor + 1e-6 ? 220 : 0);
+    }
+    auto ring = [&](const std::vector<CVector>& p) {
+        for (size_t i = 0; i < p.size(); ++i)
+            line(p[i], p[(i + 1) % p.size()], 0, 0, 0);
+    };
+    ring(flat.outline);
+    for (const std::vector<CVector>& is : flat.islands)
+        ring(is);
+    const double keep = k.D / 2 + k.allowance;
+    const Geom region = geos_judge::Region(flat.outline, flat.islands);
+    Geom reach = geos_judge::Buffer(geos_judge::Buffer(region, -keep), k.D / 2);
+    if (k.strategy == 8) {
+        const double e = EarlierDiameter(k.D) / 2;
+        reach = geos_judge::Difference(reach, geos_judge::Buffer(geos_judge::Buffer(region, -e), e));
+    }
+    const Geom left = geos_judge::Buffer(geos_judge::Difference(reach, geos_judge::Swept(low, k.D / 2 + 0.002)), -0.02);
+    const Geom edge(GEOSBoundary_r(geos_judge::Ctx(), left.get()));
+    const int parts = edge ? GEOSGetNumGeometries_r(geos_judge::Ctx(), edge.get()) : 0;
+    for (int i = 0; i < parts; ++i) {
+        const GEOSCoordSequence* seq = GEOSGeom_getCoordSeq_r(geos_judge::Ctx(), GEOSGetGeometryN_r(geos_judge::Ctx(), edge.get(), i));
+        unsigned n = 0;
+        if (!seq || !GEOSCoordSeq_getSize_r(geos_judge::Ctx(), seq, &n))
+            continue;
+        for (unsigned j = 0; j + 1 < n; ++j) {
+            double ax = 0, ay = 0, bx = 0, by = 0;
+            GEOSCoordSeq_getXY_r(geos_judge::Ctx(), seq, j, &ax, &ay);
+            GEOSCoordSeq_getXY_r(geos_judge::Ctx(), seq, j + 1, &bx, &by);
+            line(CVector(ax, ay, 0), CVector(bx, by, 0), 255, 140, 0);
+        }
+    }
+    const std::string ppm = file + ".ppm";
+    if (FILE* f = std::fopen(ppm.c_str(), "wb")) {
+        std::fprintf(f, "P6 %d %d 255\n", W, H);
+        std::fwrite(img.data(), 1, img.size(), f);
+        std::fclose(f);
+        const std::string cmd = "convert '" + ppm + "' '" + file + "' && rm -f '" + ppm + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+    }
+}
+
 std::vector<int> Strategies()
 {
     std::vector<int> v(std::begin(STRATEGIES), std::end(STRATEGIES));
@@ -475,4 +553,6 @@ TEST(StrategyMatrix, OneCaseByHand)
     std::printf("%s\n%s%s\n", k.Text().c_str(), listing.c_str(), o.Text().c_str());
     for (const std::string& m : shownMessages)
         std::printf("message: %s\n", m.c_str());
+    if (const char* picture = std::getenv("MIVO_MATRIX_PICTURE"))
+        DrawCase(k, picture);
 }
