@@ -124,7 +124,37 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
             }
         }
         const int made = profileCount - generationStart;
-        const int settled = isOpen ? 1 : SettleIslandGeneration(made, g, std::fabs(D - step));
+        int settled = isOpen ? 1 : SettleIslandGeneration(made, g, std::fabs(D - step));
+        // An island whose first loop the settling took away whole (its loop crossed the
+        // wall's or another island's where the tool does not pass between them: the island
+        // got no loop at all) gets that loop back as the offset made it; what it has beyond
+        // the wall's loop or nearer an island than the tool may is cut off when the loops are
+        // regrouped below.
+        if (g == 0 && !isOpen)
+            for (int island = 1; island < N; ++island) {
+                // Kept when an element of the generation runs along the island at the loop's
+                // distance.
+                const double along = r + islandAllowance;
+                bool kept = false;
+                for (int k = profileCount - settled + 1; k < profileCount && !kept; ++k) {
+                    POSITION p = elements.FindIndex(start[k]);
+                    for (int i = 0; i < count[k] && p && !kept; ++i) {
+                        CGeometrie* e = AsGeom(elements.GetNext(p));
+                        POSITION q = elements.FindIndex(start[island]);
+                        for (int j = 0; j < count[island] && q && e && !kept; ++j)
+                            if (CGeometrie* f = AsGeom(elements.GetNext(q)))
+                                kept = e->GetType() == f->GetType() && Elem_IsOffsetOf(*e, *f, along, nullptr);
+                    }
+                }
+                if (kept)
+                    continue;
+                const double distance = sign * (r + islandAllowance);
+                OffsetProfile(start[island], count[island], open[island], distance, PATH_NO_CORNER_LIMIT);
+                const int back = TrimLastOffset(island, open[island], std::fabs(distance));
+                for (int k = profileCount - back; k < profileCount; ++k)
+                    pass[k] = 0;
+                settled += back;
+            }
         f = profileCount - settled;
         m = settled;
         ++g;
@@ -174,8 +204,10 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
         return false;
     };
     auto closeGroup = [&](CProfileList* group) {
+        // A loop round an island that crosses the wall's loop stays (what lies beyond that
+        // loop is cut off below); taken away whole, the island got no loop.
         Profiles_SettleGeneration(*this, *group, orientation[0], group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag,
-                                  false, settleDistance);
+                                  true, settleDistance);
         for (POSITION pos = group->GetHeadPosition(); pos;) {
             POSITION here = pos;
             CProfile* p = group->GetNext(pos);
