@@ -91,6 +91,9 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
 {
     wallOffset.DeleteAll();
     DeleteRegions(passRegions);
+    loopRadius = r;
+    loopWallAllowance = wallAllowance;
+    loopIslandAllowance = islandAllowance;
     const int N = sourceCount;
     const double D = context && context->tool ? context->tool->GetDiameter() : 2.0 * r;
     if (N <= 1)
@@ -205,9 +208,45 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
     };
     auto closeGroup = [&](CProfileList* group) {
         // A loop round an island that crosses the wall's loop stays (what lies beyond that
-        // loop is cut off below); taken away whole, the island got no loop.
-        Profiles_SettleGeneration(*this, *group, orientation[0], group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag,
-                                  true, settleDistance);
+        // loop is cut off below); taken away whole, the island got no loop. Where the wall's
+        // offset parts into several loops (an o whose stroke the tool passes only at its
+        // sides) the first loops round the islands lie beyond every one of them: when the
+        // settling takes the whole first group away, it stays as it came.
+        const int groupPassNumber = group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag;
+        // The first group as it came, should the settling take every island's loop away.
+        std::vector<CProfile*> before;
+        if (groupPassNumber == 0)
+            for (POSITION q = group->GetHeadPosition(); q;) {
+                CProfile* p = group->GetNext(q);
+                CProfile* copy = new CProfile;
+                for (POSITION e = p->GetHeadPosition(); e;)
+                    copy->AddTail(AsGeom(p->GetNext(e))->Duplicate());
+                copy->SetOpen(p->IsOpen());
+                copy->SetOrientation(p->GetOrientation());
+                copy->m_IndexTag = p->m_IndexTag;
+                copy->m_GroupTag = p->m_GroupTag;
+                before.push_back(copy);
+            }
+        std::vector<CProfile*> copies = std::move(before);
+        int islandsBefore = 0;
+        for (CProfile* p : copies)
+            islandsBefore += p->GetOrientation() != orientation[0] ? 1 : 0;
+        Profiles_SettleGeneration(*this, *group, orientation[0], groupPassNumber, true, settleDistance);
+        if (islandsBefore > 0 && group->IsEmpty()) {
+            for (POSITION q = group->GetHeadPosition(); q;) {
+                CProfile* p = group->GetNext(q);
+                p->DeleteAll();
+                delete p;
+            }
+            group->RemoveAll();
+            for (CProfile* p : copies)
+                group->AddTail(p);
+            copies.clear();
+        }
+        for (CProfile* p : copies) {
+            p->DeleteAll();
+            delete p;
+        }
         for (POSITION pos = group->GetHeadPosition(); pos;) {
             POSITION here = pos;
             CProfile* p = group->GetNext(pos);

@@ -147,7 +147,7 @@ double WallWay(const std::vector<CGeometrie*>& w, const WallRun& run, int ia, co
 bool WayTooNear(const CPathContext& c, const CGrElemTree& way)
 {
     const COffsetSet& s = c.profileSet;
-    const double r = c.tool ? c.tool->GetDiameter() / 2.0 : 0.0;
+    const double r = s.loopRadius;
     // At the height of the sources (distances are measured in space).
     CGeometrie* wall = s.sourceCount > 0 ? AsGeom(s.elements.GetHead()) : nullptr;
     const double z = wall ? Elem_StartPoint(*wall).z : 0.0;
@@ -159,7 +159,7 @@ bool WayTooNear(const CPathContext& c, const CGrElemTree& way)
         at->SetZ(z);
         bool near = false;
         for (int k = 0; k < s.sourceCount && !near; ++k) {
-            const double need = r + (k == 0 ? c.sideAllowance : c.islandAllowance) - GEOM_TOL;
+            const double need = r + (k == 0 ? s.loopWallAllowance : s.loopIslandAllowance) - GEOM_TOL;
             near = Chain_Min_Distance(s.count[k], nullptr, s.elements, *at, s.start[k], nullptr) < need;
         }
         delete at;

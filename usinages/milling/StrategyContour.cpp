@@ -433,7 +433,7 @@ struct ContourRun {
                     before.push_back(g->Duplicate());
             Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
             if (LeadInTooNear(moves)) {
-                Plunge_Point_Refused(c, c.approachPoint, 0);
+                Plunge_Point_Refused(c, c.approachPoint, 2);
                 while (!moves.IsEmpty())
                     delete moves.RemoveHead();
                 for (CGeometrie* g : before)
@@ -530,7 +530,7 @@ struct ContourRun {
                     before.push_back(g->Duplicate());
             Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
             if (ExitTooNear(moves)) {
-                Plunge_Point_Refused(c, c.retractPoint, 0, true);
+                Plunge_Point_Refused(c, c.retractPoint, 2, true);
                 while (!moves.IsEmpty())
                     delete moves.RemoveHead();
                 for (CGeometrie* g : before)
@@ -861,6 +861,9 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
         return;
     }
 
+    // A contour cuts a band along its chains: beside it the material stands to the top at
+    // every level, and transitions below the top never cross at the rapid feed.
+    c.levelsClearWhole = false;
     const int passes = cy.corrector > 1 && strategy == CONTOURING ? 2 : 1;
     const CVector approach0 = c.approachPoint;
     const double speed = tool.cut_conditions.spindle.GetValue();

@@ -320,6 +320,17 @@ struct SpiralRun {
         CVector first(0, 0, 0);
         if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
             && first.DistXY(c.approachPoint) > GEOM_TOL) {
+            // From the fixed point straight out to the wall's loop: where that way crosses an
+            // island, the tool goes down on the loop instead.
+            CSegment_type way(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first);
+            if (!room.HoldsMove(way)) {
+                Plunge_Point_Refused(c, CVector(c.approachPoint.x, c.approachPoint.y, first.z), 2);
+                c.approachPoint.x = first.x;
+                c.approachPoint.y = first.y;
+            }
+        }
+        if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
+            && first.DistXY(c.approachPoint) > GEOM_TOL) {
             work.AddHead(new CSegment_type(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first));
             Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_STEPOVER]);
         }

@@ -237,8 +237,9 @@ void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retra
     text.Format("Usinage \xAB %s \xBB :\nle point %s fixe (X %.3f Y %.3f) %s.\n"
                 "L'outil %s en position automatique.",
                 name.GetString(), retract ? "de d\xE9gagement" : "de plong\xE9" "e", P.x, P.y,
-                why == 0 ? "est hors de la zone que l'outil peut usiner (dans la pi\xE8" "ce ou sur un \xEElot)"
-                         : "est dans la mati\xE8re que la passe pr\xE9" "c\xE9" "dente n'a pas enlev\xE9" "e",
+                why == 0   ? "est hors de la zone que l'outil peut usiner (dans la pi\xE8" "ce ou sur un \xEElot)"
+                : why == 1 ? "est dans la mati\xE8re que la passe pr\xE9" "c\xE9" "dente n'a pas enlev\xE9" "e"
+                           : "m\xE8ne \xE0 la passe en traversant la pi\xE8" "ce ou un \xEElot",
                 retract ? "se d\xE9gage" : "plonge");
     Strategy_Show_Text(text);
 }

@@ -50,5 +50,6 @@ bool Path_Disc_Cleared(const CGraphicElemList& path, const CVector& P, double ra
 // The plunge point of the cycle's fixed position (or its retract point) lies where the tool
 // must not go: the user is told which machining and why, once per computation; retract is
 // true for the retract point. Why: 0 outside the room (in the part, on an island), 1 in
-// material that the level above did not take off.
+// material that the level above did not take off, 2 its way to the pass crosses the part or
+// an island.
 void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retract = false);

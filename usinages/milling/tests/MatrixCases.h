@@ -126,7 +126,8 @@ inline PocketCase Pocket(int kind, double D, std::mt19937& rng)
         const double W = size * 1.3, H = size, s = D * (1.0 + 2.0 * u(rng));
         p.outline = pocket_cases::Rect(0, 0, W, H);
         p.islands = {pocket_cases::Rect(W * 0.4, g, s, s)};
-        if (u(rng) < 0.5)
+        // A second one by the top wall where it stays apart from the first.
+        if (u(rng) < 0.5 && W * 0.8 - s / 2 > W * 0.4 + s + 0.3 * D)
             p.islands.push_back(pocket_cases::Circle(W * 0.8, H - g - s / 2, s / 2));
         std::snprintf(b, sizeof b, "rectangle %.2f x %.2f, islands %.2f from the wall", W, H, g);
         break;

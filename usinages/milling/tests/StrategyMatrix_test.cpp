@@ -262,8 +262,9 @@ double LargestGap(const CGraphicElemList& path, int* count)
         if (!e->IsContourElement())
             continue;
         CGeometrie* g = static_cast<CGeometrie*>(e);
+        // Ends apart by less than the system's tolerance meet.
         const double d = have ? Elem_StartPoint(*g).Dist(end) : 0.0;
-        if (d > 1e-4) {
+        if (d >= GEOM_TOL) {
             ++*count;
             worst = std::max(worst, d);
         }
@@ -308,13 +309,21 @@ double BandLeft(const MatrixCase& k, const CGraphicElemList& path, const Shape& 
     // Where the tool centre may stand, and what a disc from there reaches.
     const Geom reach = geos_judge::Buffer(geos_judge::Buffer(region, -(r + k.allowance)), r);
     const Geom wall = geos_judge::Ring(pocket_cases::Polygon(island));
-    const Geom band = geos_judge::Intersection(
-        geos_judge::Difference(geos_judge::Buffer(wall, 2 * r + k.allowance - 0.05), geos_judge::Buffer(wall, k.allowance + 0.05)),
-        reach);
+    // Island contouring leaves the wall's own loop to the wall (what only a disc along the
+    // wall's offset reaches is not the islands' band).
+    const Geom wallOffset = geos_judge::Buffer(geos_judge::Ring(flat.outline), -(r + k.allowance));
+    const Geom wallStrip = geos_judge::Buffer(Geom(GEOSBoundary_r(geos_judge::Ctx(), wallOffset.get())), r + 0.002);
+    const Geom band = geos_judge::Difference(
+        geos_judge::Intersection(geos_judge::Difference(geos_judge::Buffer(wall, 2 * r + k.allowance - 0.05),
+                                                        geos_judge::Buffer(wall, k.allowance + 0.05)),
+                                 reach),
+        wallStrip);
     const double a = band.Area();
-    if (a < 1.0)
+    const double left = geos_judge::Buffer(geos_judge::Difference(band, cut), -0.02).Area();
+    // What is left counts as the other measures' uncut area does: above 0.5 mm².
+    if (a < 1.0 || left <= 0.5)
         return 0.0;
-    return geos_judge::Buffer(geos_judge::Difference(band, cut), -0.02).Area() / a;
+    return left / a;
 }
 
 Outcome RunMatrixCase(const MatrixCase& k, std::string* listing = nullptr)
@@ -330,7 +339,7 @@ Outcome RunMatrixCase(const MatrixCase& k, std::string* listing = nullptr)
             std::string mark;
             if (e->IsContourElement()) {
                 CGeometrie* g = static_cast<CGeometrie*>(e);
-                if (have && Elem_StartPoint(*g).Dist(end) > 1e-4)
+                if (have && Elem_StartPoint(*g).Dist(end) >= GEOM_TOL)
                     mark = "   <- gap " + std::to_string(Elem_StartPoint(*g).Dist(end));
                 end = Elem_EndPoint(*g);
                 have = true;
