@@ -206,6 +206,16 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
         }
         return false;
     };
+    // The middle of the element lies inside an island (an offset led astray can run there,
+    // far from its walls).
+    auto InIsland = [&](CGeometrie& e) {
+        CVector m(0, 0, 0);
+        e.GetPointAt(0.5, &m);
+        for (int k = 1; k < sourceCount; ++k)
+            if (!open[k] && Chain_Run_Contains_Point(elements, start[k], count[k], m))
+                return true;
+        return false;
+    };
     auto closeGroup = [&](CProfileList* group) {
         // A loop round an island that crosses the wall's loop stays (what lies beyond that
         // loop is cut off below); taken away whole, the island got no loop. Where the wall's
@@ -283,7 +293,7 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
                 // On the wall's first offset, or beyond it: the wall's loop does that. Nearer
                 // the wall or an island than the tool may come: a loop the offsets of offsets
                 // led astray (it would cut into them).
-                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e) || TooNear(*e))) {
+                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e) || TooNear(*e) || InIsland(*e))) {
                     p->RemoveAt(at);
                     delete e;
                     changed = true;

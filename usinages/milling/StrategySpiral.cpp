@@ -318,7 +318,7 @@ struct SpiralRun {
             ReverseGroup(work);
         GroupApproach(work, group, plungePosition);
         CVector first(0, 0, 0);
-        if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
+        if (strategy == SPIRAL_REVERSED && plungePosition != 1 && Chain_First_Start(&first, &work)
             && first.DistXY(c.approachPoint) > GEOM_TOL) {
             // From the fixed point straight out to the wall's loop: where that way crosses an
             // island, the tool goes down on the loop instead.
@@ -329,7 +329,7 @@ struct SpiralRun {
                 c.approachPoint.y = first.y;
             }
         }
-        if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
+        if (strategy == SPIRAL_REVERSED && plungePosition != 1 && Chain_First_Start(&first, &work)
             && first.DistXY(c.approachPoint) > GEOM_TOL) {
             work.AddHead(new CSegment_type(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first));
             Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_STEPOVER]);

@@ -565,3 +565,249 @@ TEST(StrategyMatrix, OneCaseByHand)
     if (const char* picture = std::getenv("MIVO_MATRIX_PICTURE"))
         DrawCase(k, picture);
 }
+
+namespace strategy_matrix {
+
+// A case of its own: the pocket, the strategy, the tool, the entry and the plunge.
+MatrixCase Named(const PocketCase& pocket, int strategy, double D, int entryType, const char* value,
+                 const char* ramp, int plungePosition, CVector point = CVector(0, 0, 0), int levels = 1)
+{
+    MatrixCase k;
+    k.strategy = strategy;
+    k.D = D;
+    k.levels = levels;
+    k.step = 0.45;
+    k.approach = 1.0;
+    k.entry.type = entryType;
+    k.entry.value = value;
+    k.entry.ramp = ramp;
+    k.entry.length = "200%";
+    k.plungePosition = plungePosition;
+    k.plungePoint = point;
+    k.plungeWhere = "given";
+    k.pocket = pocket;
+    return k;
+}
+
+void ExpectClean(const MatrixCase& k)
+{
+    const Outcome o = RunMatrixCase(k);
+    EXPECT_FALSE(o.Failed()) << k.Text() << " | " << o.Text();
+    if (o.Failed()) {
+        if (const char* picture = std::getenv("MIVO_MATRIX_PICTURE"))
+            DrawCase(k, picture);
+        if (std::getenv("MIVO_MATRIX_LISTING")) {
+            std::string listing;
+            RunMatrixCase(k, &listing);
+            std::printf("%s", listing.c_str());
+        }
+    }
+    // Island contouring cuts nothing where there is no island.
+    if (k.strategy != 9 || !k.pocket.islands.empty())
+        EXPECT_GT(o.verdict.cuttingMoves, 0) << k.Text();
+}
+
+// The first contour point at the lowest level reached by a vertical move: where the tool
+// went down first.
+CVector FirstPlunge(const CGraphicElemList& path)
+{
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (!e->IsContourElement())
+            continue;
+        CGeometrie* g = static_cast<CGeometrie*>(e);
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (a.DistXY(b) < 1e-9 && b.z < a.z && b.z < 0.0)
+            return b;
+    }
+    return CVector(1e300, 1e300, 0);
+}
+
+}  // namespace strategy_matrix
+
+// The fixed plunge point "Position Fixe" at X 0 Y 0, the default, where the part lies about
+// the origin: outside the pocket, on an island, or inside it where the tool fits. Where the
+// tool may not go down the machining is told in French and the tool goes down at the
+// automatic position: nothing cuts the part; where it fits the tool goes down there, silently.
+TEST(StrategyMatrix, FixedPlungePointWhereTheToolMayNotGo)
+{
+    PocketCase ring;
+    ring.outline = pocket_cases::Rect(-40, -30, 80, 60);
+    ring.islands = {pocket_cases::Rect(-10, -10, 20, 20)};  // the origin on the island
+    ring.name = "rectangle round the origin, an island on it";
+    const PocketCase beside = Moved(ring, CVector(60, 45, 0));     // the origin beyond a corner
+    const PocketCase inside = Moved(ring, CVector(-25, 0, 0));     // the origin in the pocket
+    for (int strategy : {0, 1, 2, 3, 6, 9})
+        for (const PocketCase* p : {static_cast<const PocketCase*>(&ring), &beside, &inside}) {
+            shownMessages.clear();
+            MessagesKept messages;
+            const MatrixCase k = Named(*p, strategy, 10.0, 0, "0", "auto", 0);
+            ExpectClean(k);
+            if (p == &inside) {
+                EXPECT_TRUE(shownMessages.empty()) << k.Text() << ": " << (shownMessages.empty() ? "" : shownMessages[0]);
+                if (strategy != 6) {
+                    MatrixRun run(k);
+                    run.Compute(1);
+                    EXPECT_LT(FirstPlunge(*run.op->path).DistXY(CVector(0, 0, 0)), 1e-6) << k.Text();
+                }
+            } else {
+                ASSERT_EQ(shownMessages.size(), 1u) << k.Text();
+                EXPECT_NE(shownMessages[0].find("Usinage \xAB"), std::string::npos) << shownMessages[0];
+                EXPECT_NE(shownMessages[0].find("point de plong\xE9" "e fixe (X 0.000 Y 0.000)"), std::string::npos)
+                    << shownMessages[0];
+                EXPECT_NE(shownMessages[0].find("position automatique"), std::string::npos) << shownMessages[0];
+            }
+        }
+}
+
+// Plunge milling with its fixed point on an island: the rounds of loop chaining ended (they
+// came again for ever, each plunging at the same loops) and nothing goes into the island.
+TEST(StrategyMatrix, PlungeMillingWithTheFixedPointOnAnIsland)
+{
+    PocketCase p;
+    p.outline = pocket_cases::Rect(0, 0, 32.11, 24.7);
+    p.islands = {pocket_cases::Rect(12.84, 5.94, 6, 6), pocket_cases::Circle(25.7, 15.76, 3)};
+    p.name = "rectangle with two islands";
+    MessagesKept messages;
+    ExpectClean(Named(Moved(p, CVector(1e4, 1e4, 0)), 2, 6.0, 0, "0", "auto", 0, CVector(10015.8, 10008.9, 0), 3));
+}
+
+// Entries into the material that left the pocket: a ramp before the attack along the pass's
+// start out of an L (24 mm), a letter g (9.95 mm), a star (7.4 mm); helices of 4 and 20 mm
+// centred on the pass's start (1 and 9 mm beyond the wall); legs back and forth across a slot.
+// Each entry kind on every strategy that takes it stays in the region at feed, with nothing
+// left to cut and no gap between feed moves.
+TEST(StrategyMatrix, EntriesStayInTheRegion)
+{
+    PocketCase l;
+    l.outline = pocket_cases::LShape(110, 70, 22);
+    l.name = "L 110 x 70, legs 22";
+    PocketCase g;
+    ASSERT_TRUE(pocket_cases::Letter(0, 'g', 160.0, g));
+    PocketCase star;
+    star.outline = pocket_cases::Star(5, 45.0, 20.0, 0.3);
+    star.name = "star 5 45/20";
+    PocketCase slot;
+    slot.outline = pocket_cases::Slot(90.0, 13.0);
+    slot.name = "slot 90 x 13";
+    struct Entry {
+        int type;
+        const char* value;
+        const char* ramp;
+    };
+    const Entry entries[] = {{1, "auto", "3\xB0"}, {1, "90", "5\xB0"}, {2, "100%", "5\xB0"}, {3, "100%", "10\xB0"},
+                             {4, "4", "5\xB0"},    {4, "20", "5\xB0"}, {5, "0", "5\xB0"},    {5, "90", "3\xB0"}};
+    MessagesKept messages;
+    for (const PocketCase* p : {&l, &g, &star, &slot})
+        for (int strategy : {0, 1, 3, 6, 8, 9})
+            for (const Entry& e : entries)
+                for (int position : {1, 2})
+                    ExpectClean(Named(*p, strategy, 10.0, e.type, e.value, e.ramp, position, CVector(0, 0, 0),
+                                      position == 1 ? 3 : 1));
+}
+
+// The sweep of a letter g with every entry but the vertical plunge machined one of its regions
+// (994.5 mm2 left), and its ramp on the path left feed gaps of up to 45 mm; short transitions
+// lifting by 1 mm crossed at the rapid feed 1 mm over the floor of a 6.1 x 20 slot through
+// material the passes had not cut.
+TEST(StrategyMatrix, SweepOfEveryRegionAndItsTransitions)
+{
+    PocketCase g;
+    ASSERT_TRUE(pocket_cases::Letter(0, 'g', 140.0, g));
+    MessagesKept messages;
+    for (int type = 0; type <= 5; ++type)
+        for (int sens : {0, 2}) {
+            MatrixCase k = Named(g, 3, 10.0, type, type == 4 ? "80%" : type == 1 || type == 5 ? "0" : "100%", "5\xB0", 1);
+            k.sens = sens;
+            ExpectClean(k);
+        }
+    PocketCase slot;
+    slot.outline = pocket_cases::Rect(0, 0, 20.0, 6.1);
+    slot.name = "slot 6.1 x 20";
+    for (int sens : {0, 1, 2}) {
+        MatrixCase k = Named(slot, 3, 6.0, 0, "0", "auto", 1);
+        k.step = 0.1;
+        k.sens = sens;
+        k.altitude.type = 3;
+        k.altitude.value = 1.0;
+        ExpectClean(k);
+    }
+}
+
+// Rest roughing gives the same cut whatever the earlier cycle's plunge point (fixed at the
+// origin, in the pocket, on an island; automatic) and wherever the part lies: before, with its
+// plunge at the origin it left 103.7 mm2 by an island 5.99 from the wall, cut 1.07 and 1.02 mm
+// into the letters R and B with a 10 mm tool, and a pocket whose island lay 10 mm from the
+// origin got no cut at all. Judged each time, and the floor swept compared between the cases.
+TEST(StrategyMatrix, RestRoughingWhateverTheEarlierPlungeAndWhereThePartLies)
+{
+    PocketCase wall;
+    wall.outline = pocket_cases::Rect(0, 0, 90, 60);
+    wall.islands = {pocket_cases::Rect(30, 5.99, 25, 20)};
+    wall.name = "rectangle with an island 5.99 from the wall";
+    PocketCase r, b;
+    ASSERT_TRUE(pocket_cases::Letter(0, 'R', 171.0, r));
+    ASSERT_TRUE(pocket_cases::Letter(0, 'B', 171.0, b));
+    PocketCase away;
+    away.outline = pocket_cases::Rect(10, -30, 80, 60);
+    away.islands = {pocket_cases::Circle(50, 0, 12)};
+    away.name = "rectangle with an island 10 from the origin";
+    MessagesKept messages;
+    for (const PocketCase* p : {&wall, &r, &b, &away}) {
+        double reference = -1.0;
+        for (const CVector& t : Translations()) {
+            const PocketCase moved = Moved(*p, t);
+            const CVector earlier[] = {CVector(0, 0, 0), PointWhereToolFits(moved, 10.0), PointInMaterial(moved)};
+            for (int position : {0, 1})
+                for (const CVector& e : earlier) {
+                    MatrixCase k = Named(moved, 8, 10.0, 0, "0", "auto", 1);
+                    k.earlierPosition = position;
+                    k.earlierPoint = e;
+                    const Outcome o = RunMatrixCase(k);
+                    EXPECT_FALSE(o.Failed()) << k.Text() << " | " << o.Text();
+                    // The same floor cut, measured as the area the tool sweeps there.
+                    MatrixRun run(k);
+                    run.Compute(1);
+                    std::vector<std::vector<CVector>> low;
+                    for (const geos_judge::Move& m : geos_judge::PathMoves(*run.op->path, FEEDS[0]))
+                        if (!m.rapid)
+                            geos_judge::RunsBelow(m, -2.0, low);
+                    const double area = geos_judge::Swept(low, 5.0).Area();
+                    EXPECT_GT(area, 1.0) << k.Text();
+                    if (reference < 0.0)
+                        reference = area;
+                    EXPECT_NEAR(area, reference, 0.5) << k.Text();
+                }
+        }
+    }
+}
+
+// Island contouring with a 10 mm tool: three islands, islands whose first loop meets the wall's
+// (it dropped them: of three islands one got loops, an island by the wall none), and letters
+// whose counters the tool passes on some sides only (8, and o with a 20 mm tool): every band
+// the tool reaches round an island is cut.
+TEST(StrategyMatrix, IslandContouringRoundEveryIsland)
+{
+    PocketCase three;
+    three.outline = pocket_cases::Rect(0, 0, 120, 80);
+    three.islands = {pocket_cases::Circle(28, 40, 10), pocket_cases::Rect(52, 30, 18, 18), pocket_cases::Circle(95, 22, 7)};
+    three.name = "three islands";
+    PocketCase byWall;
+    byWall.outline = pocket_cases::Rect(0, 0, 80, 60);
+    byWall.islands = {pocket_cases::Rect(15, 6, 22, 22), pocket_cases::Circle(60, 48, 8)};
+    byWall.name = "islands 6 and 4 from the wall";
+    std::vector<PocketCase> shapes{three, byWall};
+    for (char code : {'8', 'o'}) {
+        PocketCase letter;
+        ASSERT_TRUE(pocket_cases::Letter(0, code, code == 'o' ? 235.0 : 124.0, letter));
+        shapes.push_back(letter);
+    }
+    MessagesKept messages;
+    for (const PocketCase& p : shapes)
+        for (int sens : {0, 1})
+            for (int position : {0, 1}) {
+                MatrixCase k = Named(p, 9, p.name[0] == 'l' && p.name[7] == 'o' ? 20.0 : 10.0, 0, "0", "auto", position);
+                k.sens = sens;
+                ExpectClean(k);
+            }
+}
