@@ -91,6 +91,9 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
 {
     wallOffset.DeleteAll();
     DeleteRegions(passRegions);
+    loopRadius = r;
+    loopWallAllowance = wallAllowance;
+    loopIslandAllowance = islandAllowance;
     const int N = sourceCount;
     const double D = context && context->tool ? context->tool->GetDiameter() : 2.0 * r;
     if (N <= 1)
@@ -124,7 +127,37 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
             }
         }
         const int made = profileCount - generationStart;
-        const int settled = isOpen ? 1 : SettleIslandGeneration(made, g, std::fabs(D - step));
+        int settled = isOpen ? 1 : SettleIslandGeneration(made, g, std::fabs(D - step));
+        // An island whose first loop the settling took away whole (its loop crossed the
+        // wall's or another island's where the tool does not pass between them: the island
+        // got no loop at all) gets that loop back as the offset made it; what it has beyond
+        // the wall's loop or nearer an island than the tool may is cut off when the loops are
+        // regrouped below.
+        if (g == 0 && !isOpen)
+            for (int island = 1; island < N; ++island) {
+                // Kept when an element of the generation runs along the island at the loop's
+                // distance.
+                const double along = r + islandAllowance;
+                bool kept = false;
+                for (int k = profileCount - settled + 1; k < profileCount && !kept; ++k) {
+                    POSITION p = elements.FindIndex(start[k]);
+                    for (int i = 0; i < count[k] && p && !kept; ++i) {
+                        CGeometrie* e = AsGeom(elements.GetNext(p));
+                        POSITION q = elements.FindIndex(start[island]);
+                        for (int j = 0; j < count[island] && q && e && !kept; ++j)
+                            if (CGeometrie* f = AsGeom(elements.GetNext(q)))
+                                kept = e->GetType() == f->GetType() && Elem_IsOffsetOf(*e, *f, along, nullptr);
+                    }
+                }
+                if (kept)
+                    continue;
+                const double distance = sign * (r + islandAllowance);
+                OffsetProfile(start[island], count[island], open[island], distance, PATH_NO_CORNER_LIMIT);
+                const int back = TrimLastOffset(island, open[island], std::fabs(distance));
+                for (int k = profileCount - back; k < profileCount; ++k)
+                    pass[k] = 0;
+                settled += back;
+            }
         f = profileCount - settled;
         m = settled;
         ++g;
@@ -173,9 +206,57 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
         }
         return false;
     };
+    // The middle of the element lies inside an island (an offset led astray can run there,
+    // far from its walls).
+    auto InIsland = [&](CGeometrie& e) {
+        CVector m(0, 0, 0);
+        e.GetPointAt(0.5, &m);
+        for (int k = 1; k < sourceCount; ++k)
+            if (!open[k] && Chain_Run_Contains_Point(elements, start[k], count[k], m))
+                return true;
+        return false;
+    };
     auto closeGroup = [&](CProfileList* group) {
-        Profiles_SettleGeneration(*this, *group, orientation[0], group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag,
-                                  false, settleDistance);
+        // A loop round an island that crosses the wall's loop stays (what lies beyond that
+        // loop is cut off below); taken away whole, the island got no loop. Where the wall's
+        // offset parts into several loops (an o whose stroke the tool passes only at its
+        // sides) the first loops round the islands lie beyond every one of them: when the
+        // settling takes the whole first group away, it stays as it came.
+        const int groupPassNumber = group->IsEmpty() ? 0 : group->GetHead()->m_GroupTag;
+        // The first group as it came, should the settling take every island's loop away.
+        std::vector<CProfile*> before;
+        if (groupPassNumber == 0)
+            for (POSITION q = group->GetHeadPosition(); q;) {
+                CProfile* p = group->GetNext(q);
+                CProfile* copy = new CProfile;
+                for (POSITION e = p->GetHeadPosition(); e;)
+                    copy->AddTail(AsGeom(p->GetNext(e))->Duplicate());
+                copy->SetOpen(p->IsOpen());
+                copy->SetOrientation(p->GetOrientation());
+                copy->m_IndexTag = p->m_IndexTag;
+                copy->m_GroupTag = p->m_GroupTag;
+                before.push_back(copy);
+            }
+        std::vector<CProfile*> copies = std::move(before);
+        int islandsBefore = 0;
+        for (CProfile* p : copies)
+            islandsBefore += p->GetOrientation() != orientation[0] ? 1 : 0;
+        Profiles_SettleGeneration(*this, *group, orientation[0], groupPassNumber, true, settleDistance);
+        if (islandsBefore > 0 && group->IsEmpty()) {
+            for (POSITION q = group->GetHeadPosition(); q;) {
+                CProfile* p = group->GetNext(q);
+                p->DeleteAll();
+                delete p;
+            }
+            group->RemoveAll();
+            for (CProfile* p : copies)
+                group->AddTail(p);
+            copies.clear();
+        }
+        for (CProfile* p : copies) {
+            p->DeleteAll();
+            delete p;
+        }
         for (POSITION pos = group->GetHeadPosition(); pos;) {
             POSITION here = pos;
             CProfile* p = group->GetNext(pos);
@@ -212,7 +293,7 @@ bool COffsetSet::BuildIslandLoops(int generations, signed char sign, int isOpen,
                 // On the wall's first offset, or beyond it: the wall's loop does that. Nearer
                 // the wall or an island than the tool may come: a loop the offsets of offsets
                 // led astray (it would cut into them).
-                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e) || TooNear(*e))) {
+                if (e && (Chain_Covers_Elem(*e, wallOffset) || !InsideWall(wallOffset, *e) || TooNear(*e) || InIsland(*e))) {
                     p->RemoveAt(at);
                     delete e;
                     changed = true;

@@ -692,3 +692,16 @@ bool Loops_Chain_Paths(int startMode, CPathContext& c, CGrElemTreeList& paths)
     }
     return true;
 }
+
+CPlungePositionHold::CPlungePositionHold(CPathContext& context, int position)
+    : c(context), own(context.cycle ? context.cycle->plunge_position : 0)
+{
+    if (c.cycle)
+        c.cycle->plunge_position = position;
+}
+
+CPlungePositionHold::~CPlungePositionHold()
+{
+    if (c.cycle)
+        c.cycle->plunge_position = own;
+}

@@ -31,6 +31,20 @@ struct CLoopCrossing {
 // cycle's automatic plunge position (POS 1) the loops that no crossing reaches start paths of
 // their own. False when the set holds no loop.
 bool Loops_Chain_Paths(int startMode, CPathContext& context, CGrElemTreeList& paths);
+
+// The cycle's plunge position held at another value while it lives (the chaining above reads
+// it: with the automatic position it goes on from path to path), always given back.
+class CPlungePositionHold {
+public:
+    CPlungePositionHold(CPathContext& context, int position);
+    ~CPlungePositionHold();
+    CPlungePositionHold(const CPlungePositionHold&) = delete;
+    CPlungePositionHold& operator=(const CPlungePositionHold&) = delete;
+
+private:
+    CPathContext& c;
+    int own;
+};
 // One step of the traversal on the last path of paths, from the point on the loop's element;
 // 1 when another step follows (the context's traversal state says where), 0 at the end.
 int Loops_Chain_Step(CPathContext& context, CGrElemTreeList& paths, int loop, int element,

@@ -10,6 +10,7 @@
 #include "geometry/Chains.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Tech_infos_type.h"
+#include "contours/ChainContain.h"
 #include "milling/IslandLoops.h"
 #include "milling/LoopChaining.h"
 #include "milling/OffsetSet.h"
@@ -141,6 +142,33 @@ double WallWay(const std::vector<CGeometrie*>& w, const WallRun& run, int ia, co
     return length;
 }
 
+// An element of the way comes nearer the wall (source 0) or an island (the other sources)
+// than the tool's radius and the allowance.
+bool WayTooNear(const CPathContext& c, const CGrElemTree& way)
+{
+    const COffsetSet& s = c.profileSet;
+    const double r = s.loopRadius;
+    // At the height of the sources (distances are measured in space).
+    CGeometrie* wall = s.sourceCount > 0 ? AsGeom(s.elements.GetHead()) : nullptr;
+    const double z = wall ? Elem_StartPoint(*wall).z : 0.0;
+    for (POSITION p = way.GetHeadPosition(); p;) {
+        CGeometrie* g = AsGeom(way.GetNext(p));
+        if (!g)
+            continue;
+        CGeometrie* at = g->Duplicate();
+        at->SetZ(z);
+        bool near = false;
+        for (int k = 0; k < s.sourceCount && !near; ++k) {
+            const double need = r + (k == 0 ? s.loopWallAllowance : s.loopIslandAllowance) - GEOM_TOL;
+            near = Chain_Min_Distance(s.count[k], nullptr, s.elements, *at, s.start[k], nullptr) < need;
+        }
+        delete at;
+        if (near)
+            return true;
+    }
+    return false;
+}
+
 struct Candidate {
     bool found = false;
     CVector onLoop{0, 0, 0}, onCut{0, 0, 0};
@@ -249,6 +277,14 @@ bool COffsetSet::WalkLoops(CPathContext& ctx, CGrElemTreeList& out, int startLoo
                     way = &forwards;
                 else if (lb > 0.0)
                     way = &backwardsWay;
+                // The wall's offset runs over the islands that stand nearer the wall than the
+                // tool: a way along it that comes nearer an island (or the wall) than the tool
+                // may is left for a transition.
+                const bool across = way && linkFlag == 1 && WayTooNear(ctx, *way);
+                if (across) {
+                    Path_Link(nullptr, ctx, path, nullptr, P, transitionStart, -1.0);
+                    way = nullptr;
+                }
                 Path_Set_Feed(path, FALSE, nullptr, workFeed);
                 if (way) {
                     for (POSITION p = way->GetHeadPosition(); p;)

@@ -118,6 +118,8 @@ public:
                    int sense, int linkFlag);
     // Copies of the elements of the wall's first offset (BuildIslandLoops).
     CGrElemTree wallOffset;
+    // The tool radius and the allowances the loops round the islands keep (BuildIslandLoops).
+    double loopRadius = 0.0, loopWallAllowance = 0.0, loopIslandAllowance = 0.0;
 
     // Rest-machining regions (RestRegions.cpp): what the one generated pass (of a previous
     // tool) leaves of the source contours within its reach b, closed by the reach circles at

@@ -12,6 +12,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRamps.h"
 #include "milling/PathRecords.h"
+#include "milling/ToolRoom.h"
 #include "tools/Tool.h"
 
 namespace {
@@ -121,6 +122,40 @@ bool IsFlat(CGeometrie* g)
     return std::fabs(Elem_StartPoint(*g).z - Elem_EndPoint(*g).z) < GEOM_TOL;
 }
 
+// The kind-30 record that ends the attack part of the pass: the first one, unless the
+// lead-in block it closes stands after contour elements of the pass (a pass run backwards
+// keeps its lead-in block at its tail): ramping the pass up to it would leave the cut of the
+// whole pass above the level.
+POSITION AttackEnd(const CGraphicElemList& pass)
+{
+    bool cut = false;
+    for (POSITION p = pass.GetHeadPosition(); p;) {
+        const POSITION here = p;
+        CGraphicElem* e = pass.GetNext(p);
+        if (IsRecord(e, TECH_BLOCK_BEGIN) && cut)
+            return nullptr;
+        if (IsRecord(e, TECH_BLOCK_END))
+            return here;
+        cut = cut || e->IsContourElement();
+    }
+    return nullptr;
+}
+
+// The descent value D of the text RA and how it reads, for a descent h.
+DescentMode Descent(const CString& raText, const CTool& tool, double h, double* D)
+{
+    if (raText.Find('%') >= 0) {
+        *D = TextValue(raText) * h / 100.0;
+        return SLOPE;
+    }
+    if (!HasNumberChars(raText)) {
+        *D = tool.cut_conditions.z_angle.GetValue();
+        return ANGLE;
+    }
+    *D = TextValue(raText);
+    return raText.Find(DEGREE_SIGN) >= 0 ? ANGLE : LENGTH;
+}
+
 }  // namespace
 
 void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type, int shape,
@@ -138,7 +173,7 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
 
     // The pass's lengths: the whole, and its entry stretch before the kind-30 record (without
     // one the whole counts twice).
-    const POSITION attackEnd = FindRecord(pass, TECH_BLOCK_END);
+    const POSITION attackEnd = AttackEnd(pass);
     double A = ContourLength(pass, pass.GetHeadPosition(), nullptr);
     const double B = attackEnd ? ContourLength(pass, pass.GetHeadPosition(), attackEnd) : 0.0;
     if (!attackEnd)
@@ -174,19 +209,8 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
         X = std::min(X, A);
 
     // The descent value D and how it reads.
-    const double h = std::fabs(P.z - z);
-    DescentMode mode = LENGTH;
     double D = 0.0;
-    if (raText.Find('%') >= 0) {
-        mode = SLOPE;
-        D = TextValue(raText) * h / 100.0;
-    } else if (!HasNumberChars(raText)) {
-        mode = ANGLE;
-        D = tool.cut_conditions.z_angle.GetValue();
-    } else {
-        mode = raText.Find(DEGREE_SIGN) >= 0 ? ANGLE : LENGTH;
-        D = TextValue(raText);
-    }
+    const DescentMode mode = Descent(raText, tool, std::fabs(P.z - z), &D);
     const double rad = D * M_PI / 180.0;
 
     bool direct = type == ENTRY_DIRECT || !first;
@@ -244,7 +268,30 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
             pass.GetNext(from);
         else
             from = pass.GetHeadPosition();
-        const POSITION to = FindRecord(pass, TECH_EXIT_BEGIN, from);
+        POSITION to = FindRecord(pass, TECH_EXIT_BEGIN, from);
+        // The path part ends where the pass stops running on at its level: a transition (a
+        // gap, a lift) between its passes is no path to ramp along.
+        {
+            bool started = false;
+            CVector end(0, 0, 0);
+            double level = 0.0;
+            for (POSITION p = from; p && p != to;) {
+                const POSITION here = p;
+                CGraphicElem* e = pass.GetNext(p);
+                if (!e->IsContourElement())
+                    continue;
+                CGeometrie* g = AsGeom(e);
+                const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+                if (!started) {
+                    level = a.z;
+                    started = true;
+                } else if (a.Dist(end) >= GEOM_TOL || std::fabs(a.z - level) >= GEOM_TOL || std::fabs(b.z - level) >= GEOM_TOL) {
+                    to = here;
+                    break;
+                }
+                end = b;
+            }
+        }
         const double partLength = ContourLength(pass, from, to);
         double d = D;
         if (mode == SLOPE)
@@ -258,12 +305,33 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
             break;
         }
         const double hz = std::fabs(z - P.z);
-        const int rounds = hz > d && vPercent && vNumber == 100.0
+        int rounds = hz > d && vPercent && vNumber == 100.0
             ? static_cast<int>(std::ceil(hz / d))
             : 1;
+        // An open part (the passes of a sweep) is run there and back, an even number of
+        // times, so that each round starts where the one before ended and the last ends at
+        // the pass's start (rounds run on one way left gaps as long as the part).
+        std::vector<CGeometrie*> part;
+        for (POSITION p = from; p && p != to;) {
+            CGraphicElem* e = pass.GetNext(p);
+            if (e->IsContourElement())
+                part.push_back(AsGeom(e));
+        }
+        const bool openPart = !part.empty()
+            && Elem_StartPoint(*part.front()).DistXY(Elem_EndPoint(*part.back())) >= GEOM_TOL;
+        if (openPart && rounds % 2)
+            ++rounds;
         CGrElemTree copies;
         bool firstCopy = true;
-        for (int r = 0; r < rounds; ++r)
+        for (int r = 0; r < rounds; ++r) {
+            if (openPart && r % 2) {
+                for (auto it = part.rbegin(); it != part.rend(); ++it) {
+                    CGeometrie* copy = (*it)->Duplicate();
+                    copy->Reverse();
+                    copies.AddTail(copy);
+                }
+                continue;
+            }
             for (POSITION p = from; p && p != to;) {
                 CGraphicElem* e = pass.GetNext(p);
                 if (r > 0 && IsRecord(e, TECH_FEED))
@@ -280,7 +348,31 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
                 }
                 copies.AddTail(copy);
             }
+        }
         Path_Ramp_Start(copies, static_cast<BYTE>(shape), nullptr, vText, z, z - P.z);
+        // The rounds end where the path part starts; the pass starts at its attack part (the
+        // way onto the path from P): back along it at the level, or straight there.
+        CVector roundsEnd(0, 0, 0), passStart(0, 0, 0);
+        if (Chain_Last_End(&roundsEnd, &copies) && first && (passStart = Elem_StartPoint(*first), true)
+            && roundsEnd.DistXY(passStart) >= GEOM_TOL) {
+            std::vector<CGeometrie*> attack;
+            if (attackEnd)
+                for (POSITION p = pass.GetHeadPosition(); p && p != attackEnd;) {
+                    CGraphicElem* e = pass.GetNext(p);
+                    if (e->IsContourElement())
+                        attack.push_back(AsGeom(e));
+                }
+            if (!attack.empty() && Elem_EndPoint(*attack.back()).DistXY(roundsEnd) < GEOM_TOL) {
+                for (auto it = attack.rbegin(); it != attack.rend(); ++it) {
+                    CGeometrie* back = (*it)->Duplicate();
+                    back->Reverse();
+                    back->SetZ(L);
+                    copies.AddTail(back);
+                }
+            } else {
+                copies.AddTail(new CSegment_type(CVector(roundsEnd.x, roundsEnd.y, L), CVector(passStart.x, passStart.y, L)));
+            }
+        }
         MoveAll(copies, moves);
         break;
     }
@@ -409,5 +501,225 @@ int Pass_Add_Retract(CGrElemTree& pass, int type, int shape, double workFeed, do
             AddSegment(pass, E, CVector(E.x, E.y, toZ));
         }
     }
+    return type;
+}
+
+namespace {
+
+// Legs back and forth on the segment from P along u of length leg, from height z down to L,
+// each descending at most perLeg; an even count, the last ending at P.
+void BuildLegs(CGrElemTree& moves, const CVector& P, const CVector& u, double leg, double z, double L,
+               double perLeg, double plungeFeed)
+{
+    int n = static_cast<int>(std::ceil(std::fabs(L - z) / perLeg - 1e-9));
+    if (n % 2)
+        ++n;
+    if (n == 0)
+        return;
+    const double step = (L - z) / n;
+    const CVector out = CVector(P.x, P.y, 0) + u * leg;
+    Path_Set_Feed(moves, FALSE, nullptr, plungeFeed);
+    CVector at(P.x, P.y, z);
+    for (int i = 0; i < n; ++i) {
+        const double ze = i + 1 == n ? L : z + (i + 1) * step;
+        const CVector next = i % 2 ? CVector(P.x, P.y, ze) : CVector(out.x, out.y, ze);
+        AddSegment(moves, at, next);
+        at = next;
+    }
+}
+
+// A helix of radius R about C through P (C beside the pass's start, so that the circle runs
+// along the pass there), turning in the sense s, from z down to L in an even number of half
+// turns of at most perHalf each, ending at P.
+void BuildTangentHelix(CGrElemTree& moves, const CVector& P, const CVector& C, signed char s, double z, double L,
+                       double perHalf, double plungeFeed)
+{
+    int n = static_cast<int>(std::ceil(std::fabs(L - z) / perHalf - 1e-9));
+    if (n % 2)
+        ++n;
+    if (n == 0)
+        return;
+    const double step = (L - z) / n;
+    const CVector Q(2 * C.x - P.x, 2 * C.y - P.y, 0);
+    Path_Set_Feed(moves, FALSE, nullptr, plungeFeed);
+    double zi = z;
+    for (int i = 0; i < n; ++i) {
+        const CVector a = i % 2 ? Q : P, b = i % 2 ? P : Q;
+        const double ze = i + 1 == n ? L : zi + step;
+        moves.AddTail(new CSpline_type(CVector(a.x, a.y, zi), CVector(b.x, b.y, ze), s, CVector(C.x, C.y, z)));
+        zi = ze;
+    }
+}
+
+// The tool stands above P at z: an entry that starts elsewhere (a ramp before the attack
+// comes down from its far end) is reached at that height.
+void ReachEntryStart(CGrElemTree& entry, const CVector& P, double z, double feed)
+{
+    CVector first(0, 0, 0);
+    if (!Chain_First_Start(&first, &entry) || first.DistXY(P) < GEOM_TOL)
+        return;
+    CGrElemTree head;
+    Path_Set_Feed(head, FALSE, nullptr, feed);
+    head.AddTail(new CSegment_type(CVector(P.x, P.y, z), CVector(first.x, first.y, z)));
+    while (!head.IsEmpty())
+        entry.AddHead(head.RemoveTail());
+}
+
+// The flat circle of radius R about C, as two half arcs, lies in the room.
+bool CircleInRoom(const CToolRoom& room, const CVector& C, const CVector& P, signed char s)
+{
+    const CVector a(P.x, P.y, 0), b(2 * C.x - P.x, 2 * C.y - P.y, 0), c(C.x, C.y, 0);
+    CArc_type first(a, b, s, c), second(b, a, s, c);
+    return room.HoldsMove(first) && room.HoldsMove(second);
+}
+
+}  // namespace
+
+int Pass_Add_Plunge_In_Room(const CToolRoom& room, double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
+                            int shape, const CTool& tool, CVector P, double d0, const CFormulaValue& V,
+                            const CFormulaValue& RA, const CFormulaValue& AA, double L, double plungeFeed,
+                            double approachFeed)
+{
+    const double z0 = z;
+    // The attack part that a ramp on the attack changes, to give back when it does not fit.
+    std::vector<CGeometrie*> kept;
+    if (type == ENTRY_RAMP_ATTACK)
+        for (POSITION p = pass.GetHeadPosition(); p;)
+            kept.push_back(AsGeom(pass.GetNext(p))->Duplicate());
+    auto restorePass = [&] {
+        if (type != ENTRY_RAMP_ATTACK)
+            return;
+        DeleteElems(&pass);
+        for (CGeometrie* g : kept)
+            pass.AddTail(g->Duplicate());
+    };
+    auto freeKept = [&] {
+        for (CGeometrie* g : kept)
+            delete g;
+        kept.clear();
+    };
+    Pass_Add_Plunge(z, pass, entry, type, shape, tool, P, d0, V, RA, AA, L, plungeFeed, approachFeed);
+    bool fits = room.HoldsMoves(entry);
+    if (fits && type == ENTRY_RAMP_ATTACK)
+        fits = room.HoldsMoves(pass);
+    if (fits || type == ENTRY_DIRECT) {
+        freeKept();
+        ReachEntryStart(entry, P, z0, approachFeed);
+        return type;
+    }
+    restorePass();
+    freeKept();
+    DeleteElems(&entry);
+    z = z0;
+
+    // The pass's start and its direction there.
+    CGraphicElem* firstElem = nullptr;
+    POSITION firstPos = nullptr;
+    CGeometrie* first = Path_First_Elem(nullptr, pass, &firstElem, &firstPos) ? AsGeom(firstElem) : nullptr;
+    CVector t(1, 0, 0);
+    if (first) {
+        first->GetStartDirection(t.x, t.y, t.z);
+        t = t * -1.0;  // the start direction points back along the element
+        t.z = 0.0;
+        if (t.Length() < 1e-12)
+            t = CVector(1, 0, 0);
+        t.SetLength(1.0);
+    }
+    const CVector S0 = first ? Elem_StartPoint(*first) : P;
+    const CVector left(-t.y, t.x, 0);
+    const double toolD = tool.GetDiameter();
+    const double h = std::fabs(z0 - L);
+    double D = 0.0;
+    const DescentMode mode = Descent(RA.GetText(), tool, std::fabs(P.z - z0), &D);
+    const double rad = D * M_PI / 180.0;
+    CGrElemTree moves;
+    bool built = false;
+
+    if (type == ENTRY_HELIX && std::fabs(D) >= GEOM_TOL) {
+        bool percent = false;
+        const double v = Path_Text_Number(V.GetText(), &percent);
+        const double X = std::fabs(percent ? v * toolD / 100.0 : V.GetValue());
+        // Smaller down to a quarter of the size asked for, each side of the start.
+        for (double dia = X; !built && dia >= X * 0.25 - 1e-9 && dia >= GEOM_TOL; dia *= 0.8) {
+            double perHalf = D;
+            if (mode == SLOPE)
+                perHalf = M_PI * dia * D / 100.0;
+            else if (mode == ANGLE)
+                perHalf = M_PI * dia * std::sin(rad);
+            if (std::fabs(perHalf) < GEOM_TOL)
+                break;
+            for (int side : {1, -1}) {
+                const CVector C = CVector(P.x, P.y, 0) + left * (side * dia / 2.0);
+                const signed char s = side > 0 ? 1 : -1;
+                if (!CircleInRoom(room, C, P, s))
+                    continue;
+                BuildTangentHelix(moves, P, C, s, z0, L, std::fabs(perHalf), plungeFeed);
+                built = true;
+                break;
+            }
+        }
+    } else if ((type == ENTRY_RAMP_BEFORE || type == ENTRY_ZIGZAG) && std::fabs(D) >= GEOM_TOL) {
+        // The ramp's length and slope as asked; its ways: the one asked for, against it, along
+        // and against the pass's start, across it.
+        double length = 0.0, perLength = 0.0;
+        CVector asked(1, 0, 0);
+        if (type == ENTRY_RAMP_BEFORE) {
+            length = D;
+            if (mode == SLOPE)
+                length = (z0 - P.z) / std::sin(std::atan(D / 100.0));
+            else if (mode == ANGLE)
+                length = std::fabs(std::fabs(D) - 90.0) < GEOM_TOL ? 0.0 : (z0 - P.z) / std::tan(rad);
+            length = std::fabs(length);
+            perLength = length > GEOM_TOL ? h / length : 0.0;
+            asked = IsAuto(V.GetText()) ? t : UnitAt(V.GetValue() * M_PI / 180.0);
+        } else {
+            bool percent = false;
+            const double aa = Path_Text_Number(AA.GetText(), &percent);
+            length = std::fabs(percent ? aa * toolD / 100.0 : AA.GetValue());
+            double perLeg = D;
+            if (mode == SLOPE)
+                perLeg = D * length / 100.0;
+            else if (mode == ANGLE)
+                perLeg = std::sin(rad) * length;
+            perLength = length > GEOM_TOL ? std::fabs(perLeg) / length : 0.0;
+            asked = UnitAt(V.GetValue() * M_PI / 180.0);
+        }
+        const CVector ways[] = {asked, asked * -1.0, t, t * -1.0, left, left * -1.0};
+        const CVector at = type == ENTRY_RAMP_BEFORE ? S0 : P;
+        const double shortest = std::max(0.5, 0.25 * toolD);
+        if (length >= GEOM_TOL && perLength > 1e-9) {
+            // One straight ramp the whole length along one of the ways.
+            if (type == ENTRY_RAMP_BEFORE)
+                for (const CVector& w : ways) {
+                    CSegment_type ramp(CVector(at.x, at.y, 0) + w * length, CVector(at.x, at.y, 0));
+                    if (!room.HoldsMove(ramp))
+                        continue;
+                    Path_Set_Feed(moves, FALSE, nullptr, plungeFeed);
+                    CVector R = at + w * length;
+                    R.z = z0;
+                    AddSegment(moves, R, CVector(at.x, at.y, L));
+                    built = true;
+                    break;
+                }
+            // Else legs back and forth at the same slope, as long as they fit.
+            for (double leg = std::min(length, type == ENTRY_RAMP_BEFORE ? length / 2.0 : length);
+                 !built && leg >= shortest; leg *= 0.7)
+                for (const CVector& w : ways) {
+                    CSegment_type way(CVector(at.x, at.y, 0), CVector(at.x, at.y, 0) + w * leg);
+                    if (!room.HoldsMove(way))
+                        continue;
+                    BuildLegs(moves, CVector(at.x, at.y, z0), w, leg, z0, L, leg * perLength, plungeFeed);
+                    built = true;
+                    break;
+                }
+        }
+    }
+    if (!built) {
+        DirectPlunge(moves, P, z0, L, plungeFeed);
+        type = ENTRY_DIRECT;
+    }
+    MoveAll(moves, entry);
+    ReachEntryStart(entry, P, z0, approachFeed);
+    z = L;
     return type;
 }

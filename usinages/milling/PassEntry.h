@@ -6,6 +6,7 @@
 
 class CFormulaValue;
 class CTool;
+class CToolRoom;
 
 // Entry types (the cycle's plunge TYPE) and exit types (its second retract TYPE).
 enum {
@@ -32,6 +33,17 @@ void Pass_Add_Plunge(double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
                      const CTool& tool, CVector P, double d0, const CFormulaValue& V,
                      const CFormulaValue& RA, const CFormulaValue& AA, double L,
                      double plungeFeed, double approachFeed);
+// Pass_Add_Plunge kept in the room where the tool centre may go: the requested entry when
+// all its moves stay there; otherwise the same kind placed where it fits (the helix turned to
+// the side of the pass's start that holds it, tangent to the pass there, smaller down to a
+// quarter of its size; a ramp before the attack turned along, against or across the pass's
+// start, or run back and forth on legs that fit; legs back and forth turned and shortened);
+// otherwise the vertical plunge at P. The pass is as Pass_Add_Plunge leaves it for the entry
+// built. Returns the entry type built (ENTRY_DIRECT for the plunge).
+int Pass_Add_Plunge_In_Room(const CToolRoom& room, double& z, CGrElemTree& pass, CGrElemTree& entry, int type,
+                            int shape, const CTool& tool, CVector P, double d0, const CFormulaValue& V,
+                            const CFormulaValue& RA, const CFormulaValue& AA, double L, double plungeFeed,
+                            double approachFeed);
 // Builds the exit at the pass's tail: a vertical lift to toZ, or the flat tail of the pass
 // (back to its kind-30 record) or its exit part (from its kind-31 record) inclined over the
 // ramp length up to toZ. Returns the type.

@@ -76,6 +76,11 @@ int Path_Link(const double* referenceHeight, CPathContext& c, CGrElemTree& dest,
     } else {
         linkZ = A.z;
     }
+    // Below the material still standing (a relative lift or a fixed altitude lower than the
+    // stock), the way across may run through it: not at the rapid feed (1 mm over the floor
+    // of a slot the rapids crossed what the passes had not cut yet).
+    if (across == c.feeds[FEED_RAPID] && linkZ < Link_Uncut_Top(c, std::min(A.z, B.z)) - GEOM_TOL)
+        across = c.feeds[FEED_RETRACT];
     if (feed != -1.0)
         across = feed;
     if (A.Dist2XY(B) >= GEOM_TOL2) {

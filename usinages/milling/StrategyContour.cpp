@@ -28,6 +28,7 @@
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
 #include "milling/StrategyMessages.h"
+#include "milling/ToolRoom.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -179,6 +180,8 @@ struct ContourRun {
     int n = 1;
     bool firstChain = true;
     bool chamfer = false;        // the contour pass of a chamfering pass
+    CVector fixedPlunge{0, 0, 0};   // the cycle's fixed plunge and retract points, placed
+    CVector fixedRetract{0, 0, 0};
 
     ContourRun(CPathContext& context, const CApproachMoves* moves, BYTE sweptFlag, bool chamferPass)
         : c(context), cy(*context.cycle), tool(*context.tool), op(*context.operation),
@@ -288,6 +291,34 @@ struct ContourRun {
         return false;
     }
 
+    // A fixed plunge or retract point the tool may go down at: for the contour, off the
+    // walls by the tool's radius and the allowance; for the following of the path, on it.
+    bool FixedPointFits(const CVector& P) const
+    {
+        if (reference || chamfer)
+            return true;
+        if (strategy == CONTOURING)
+            return !TooNearTheSources(P);
+        const COffsetSet& s = c.profileSet;
+        for (int i = 0; i < s.sourceCount; ++i) {
+            CVector near(0, 0, 0);
+            double d = 1e300;
+            Chain_Nearest_Point(s.elements, s.start[i], s.count[i], &P, &near, nullptr, nullptr, &d, 0);
+            if (d <= std::fabs(c.sideAllowance) + 0.01)
+                return true;
+        }
+        return false;
+    }
+
+    // The material over the tool's disc at P was taken off by the level above.
+    bool ClearedAbove(const CGrElemTree& passOut, const CVector& P, int j) const
+    {
+        if (j == 0 || reference || chamfer)
+            return true;
+        return Path_Disc_Cleared(passOut, P, strategy == CONTOURING ? radius : D / 2.0,
+                                 c.zLevels[static_cast<size_t>(j - 1)]);
+    }
+
     // The source contours (the wall, the islands kept off), flat.
     std::vector<CGeometrie*> FlatSources() const
     {
@@ -394,7 +425,28 @@ struct ContourRun {
     {
         const double shift = cy.entry_shift_distance;
         if (cy.plunge_position != 1 && cy.plunge_position != 2) {
+            // From a fixed point: when the way from it comes nearer the walls than the tool
+            // may, the tool goes down on the pass's start instead.
+            std::vector<CGeometrie*> before;
+            for (POSITION p = moves.GetHeadPosition(); p;)
+                if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                    before.push_back(g->Duplicate());
             Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+            if (LeadInTooNear(moves)) {
+                Plunge_Point_Refused(c, c.approachPoint, 2);
+                while (!moves.IsEmpty())
+                    delete moves.RemoveHead();
+                for (CGeometrie* g : before)
+                    moves.AddTail(g->Duplicate());
+                c.approachPoint = Path_Start_Point(moves);
+                if (cy.retract_position == 3) {
+                    c.retractPoint.x = c.approachPoint.x;
+                    c.retractPoint.y = c.approachPoint.y;
+                }
+                Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+            }
+            for (CGeometrie* g : before)
+                delete g;
             return;
         }
         std::vector<CGeometrie*> kept;
@@ -447,6 +499,21 @@ struct ContourRun {
         return from && MovesTooNear(moves, from, last);
     }
 
+    // Every move of the lead-out block (from its last kind-31 record on).
+    bool ExitTooNear(CGrElemTree& moves) const
+    {
+        POSITION from = nullptr;
+        for (POSITION p = moves.GetTailPosition(); p;) {
+            const POSITION here = p;
+            CGraphicElem* e = moves.GetPrev(p);
+            if (auto* t = dynamic_cast<CTech_infos_type*>(e); t && t->GetKind() == TECH_EXIT_BEGIN) {
+                from = here;
+                break;
+            }
+        }
+        return from && MovesTooNear(moves, from, moves.GetTailPosition());
+    }
+
     // The lead-out behind the pass, as the lead-in: where its way to an automatic retract
     // point (or to the plunge point) leaves the tool-centre region, it goes to the pass's end,
     // and without its corrector distance, arc and shift when those still leave it.
@@ -455,7 +522,26 @@ struct ContourRun {
         const bool automatic = cy.retract_position == 1 || cy.retract_position == 2
             || (cy.retract_position == 3 && (cy.plunge_position == 1 || cy.plunge_position == 2));
         if (!automatic) {
+            // To a fixed point: when the way there comes nearer the walls than the tool may,
+            // the tool leaves the pass at its end instead.
+            std::vector<CGeometrie*> before;
+            for (POSITION p = moves.GetHeadPosition(); p;)
+                if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                    before.push_back(g->Duplicate());
             Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+            if (ExitTooNear(moves)) {
+                Plunge_Point_Refused(c, c.retractPoint, 2, true);
+                while (!moves.IsEmpty())
+                    delete moves.RemoveHead();
+                for (CGeometrie* g : before)
+                    moves.AddTail(g->Duplicate());
+                const double z = c.retractPoint.z;
+                c.retractPoint = Path_End_Point(moves);
+                c.retractPoint.z = z;
+                Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+            }
+            for (CGeometrie* g : before)
+                delete g;
             return;
         }
         std::vector<CGeometrie*> kept;
@@ -536,6 +622,32 @@ struct ContourRun {
         c.traversal.pathStart = S;
         Loops_Emit_Loop(c, moves, K, skipped, S);
 
+        // The fixed plunge and retract points: where the tool may not go down or up (in the
+        // part, in material the level above left), the pass's own start or end instead.
+        bool plungeRefused = false, retractRefused = false;
+        if (cy.plunge_position != 1 && cy.plunge_position != 2) {
+            c.approachPoint.x = fixedPlunge.x;
+            c.approachPoint.y = fixedPlunge.y;
+            const bool fits = FixedPointFits(c.approachPoint);
+            if (!fits || !ClearedAbove(passOut, c.approachPoint, j)) {
+                Plunge_Point_Refused(c, c.approachPoint, fits ? 1 : 0);
+                plungeRefused = true;
+            }
+        }
+        if (cy.retract_position == 3 && cy.plunge_position != 1 && cy.plunge_position != 2) {
+            // The plunge's point serves as the retract point, where it stands now.
+            c.retractPoint.x = c.approachPoint.x;
+            c.retractPoint.y = c.approachPoint.y;
+            retractRefused = plungeRefused;
+        } else if (cy.retract_position == 0) {
+            c.retractPoint.x = fixedRetract.x;
+            c.retractPoint.y = fixedRetract.y;
+            if (!FixedPointFits(c.retractPoint)) {
+                Plunge_Point_Refused(c, c.retractPoint, 0, true);
+                retractRefused = true;
+            }
+        }
+
         // Cut points.
         CVector A, B;
         bool cut = false;
@@ -550,6 +662,10 @@ struct ContourRun {
         }
         if (cut)
             Contour_Open_At(moves, A, B);
+        if (plungeRefused)
+            c.approachPoint = Path_Start_Point(moves);
+        if (retractRefused)
+            c.retractPoint = Path_End_Point(moves);
 
         // Plunge and retract points.
         if (cy.plunge_position == 1) {
@@ -583,6 +699,10 @@ struct ContourRun {
         if (closed && !entryOn && !exitOn) {
             const CVector b = EndChoice(moves, closed);
             Contour_Open_At(moves, b, b);
+            if (plungeRefused)
+                c.approachPoint = Path_Start_Point(moves);
+            if (retractRefused)
+                c.retractPoint = Path_End_Point(moves);
         }
         if (cy.plunge_position == 2) {
             Pass_Approach_Point(2, moves, &c.approachPoint, approachLists[0], dir,
@@ -610,9 +730,20 @@ struct ContourRun {
         CGrElemTree plunge;
         double from = cy.plunge_type == 3 ? saved.z : L;
         const CVector endBefore = Path_End_Point(moves);
-        Pass_Add_Plunge(from, moves, plunge, cy.plunge_type, cy.plunge_shape, tool, c.approachPoint,
-                        cy.entry_shift_distance, cy.plunge_value, cy.ramp_angle, cy.plunge_length,
-                        c.currentZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
+        CToolRoom room;
+        if (strategy == CONTOURING && !reference && !chamfer) {
+            const double keep = radius + std::min(c.sideAllowance, c.islandAllowance);
+            for (int i = 0; i < c.profileSet.sourceCount; ++i) {
+                std::vector<CGeometrie*> run;
+                POSITION p = c.profileSet.elements.FindIndex(c.profileSet.start[i]);
+                for (int e = 0; e < c.profileSet.count[i] && p; ++e)
+                    run.push_back(dynamic_cast<CGeometrie*>(c.profileSet.elements.GetNext(p)));
+                room.AddWall(run, 0, keep);
+            }
+        }
+        Pass_Add_Plunge_In_Room(room, from, moves, plunge, cy.plunge_type, cy.plunge_shape, tool, c.approachPoint,
+                                cy.entry_shift_distance, cy.plunge_value, cy.ramp_angle, cy.plunge_length,
+                                c.currentZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
         if (!chamfer && Path_End_Point(moves).Dist2XY(endBefore) >= GEOM_TOL2)
             RetractPointAgain(moves, closed);
 
@@ -730,6 +861,9 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
         return;
     }
 
+    // A contour cuts a band along its chains: beside it the material stands to the top at
+    // every level, and transitions below the top never cross at the rapid feed.
+    c.levelsClearWhole = false;
     const int passes = cy.corrector > 1 && strategy == CONTOURING ? 2 : 1;
     const CVector approach0 = c.approachPoint;
     const double speed = tool.cut_conditions.spindle.GetValue();
@@ -745,6 +879,8 @@ void ContourPasses(CPathContext& c, const CApproachMoves* approach, CGrElemTree&
             c.approachPoint = approach0;
         }
         run.saved = c.approachPoint;
+        run.fixedPlunge = c.approachPoint;
+        run.fixedRetract = c.retractPoint;
         run.entryOn = Operation_Point_On_Contour(op, c.entryPoint);
         run.exitOn = Operation_Point_On_Contour(op, c.exitPoint);
         run.ApproachContours();

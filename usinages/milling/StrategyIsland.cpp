@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "contours/ChainContain.h"
 #include "geometry/Segment_type.h"
@@ -13,6 +14,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
+#include "milling/ToolRoom.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -91,6 +93,23 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
     COffsetSet& set = c.profileSet;
     CVector cur = current;
     bool firstCut = true;
+    // Transitions between loops and levels whose straight way comes nearer the walls or the
+    // islands than the tool may go over them (from the end of an island's last loop to the
+    // start of the next one the way ran through the island).
+    struct RuleBack {
+        CPathContext& c;
+        std::function<bool(const CVector&, const CVector&)> before;
+        ~RuleBack() { c.linkLeavesCleared = before; }
+    } ruleBack{c, c.linkLeavesCleared};
+    c.linkLeavesCleared = [&c, D](const CVector& a, const CVector& b) {
+        // At the height of the walls and islands loaded (distances are measured in space).
+        double z = a.z;
+        CGeometrie* wall = c.profileSet.sourceCount > 0 ? AsGeom(c.profileSet.elements.GetHead()) : nullptr;
+        if (wall)
+            z = Elem_StartPoint(*wall).z;
+        CSegment_type way(CVector(a.x, a.y, z), CVector(b.x, b.y, z));
+        return !ClearOfMaterial(c, way, D / 2.0);
+    };
     for (int k = 0; k < c.levelCount; ++k) {
         const double Z = c.zLevels[static_cast<size_t>(k)];
         BYTE draft = 0;
@@ -104,11 +123,39 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
                 set.ReverseGenerated();
             CGrElemTreeList trees;
             set.BeginLoopWalk(c, trees, cy.strategy, cy.sens, 1);
+            // Loops the walk did not reach (a closed loop round an island with no loop next
+            // to it: the islands of a B, three islands apart) are walked from their own start,
+            // each walk after the one before.
+            for (int guard = set.profileCount; guard > 0 && !trees.IsEmpty(); --guard) {
+                int next = -1;
+                for (int L = set.sourceCount; L < set.profileCount && next < 0; ++L)
+                    if (set.count[L] > 0 && set.IsLinkedAnywhere(L))
+                        next = L;
+                if (next < 0)
+                    break;
+                POSITION p = set.elements.FindIndex(set.start[next]);
+                CGeometrie* e = p ? AsGeom(set.elements.GetAt(p)) : nullptr;
+                if (!e)
+                    break;
+                CVector from = Elem_StartPoint(*e);
+                trees.AddTail(new CGrElemTree);
+                set.WalkLoops(c, trees, next, from, cy.sens, 1);
+                if (set.IsLinkedAnywhere(next))
+                    break;
+            }
+            CVector end(0, 0, 0);
+            bool haveEnd = false;
             while (!trees.IsEmpty()) {
                 CGrElemTree* t = trees.RemoveHead();
+                CVector start(0, 0, 0);
+                if (haveEnd && Chain_First_Start(&start, t) && start.DistXY(end) > GEOM_TOL) {
+                    Path_Link(nullptr, c, work, nullptr, end, start, -1.0);
+                    Path_Set_Feed(work, FALSE, nullptr, c.feeds[FEED_WORK]);
+                }
                 while (!t->IsEmpty())
                     work.AddTail(t->RemoveHead());
                 delete t;
+                haveEnd = Chain_Last_End(&end, &work) || haveEnd;
             }
         }
         POSITION headPos = nullptr;
@@ -140,16 +187,26 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
         S = Elem_StartPoint(*first);
         CVector& A = c.approachPoint;
         CVector plungeAt(A.x, A.y, Z);
+        bool atFixedPoint = S.DistXY(A) <= GEOM_TOL;
         double plungeFrom = c.currentZ;
         if (cy.plunge_position != 1) {
             if (S.DistXY(A) > GEOM_TOL) {
                 CSegment_type* across = new CSegment_type(CVector(A.x, A.y, Z), S);
-                if (ClearOfMaterial(c, *across, D / 2.0)) {
+                // Down at the fixed point only where the tool keeps off the walls on its way
+                // to the loops and where the level above took the material off (the far
+                // corners stay, by design).
+                const bool clear = ClearOfMaterial(c, *across, D / 2.0);
+                const bool above = k == 0 || Path_Disc_Cleared(path, CVector(A.x, A.y, Z), D / 2.0,
+                                                               c.zLevels[static_cast<size_t>(k - 1)]);
+                if (clear && above) {
+                    atFixedPoint = true;
                     work.AddHead(across);
                     Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_PLUNGE]);
                 } else {
                     // Straight at the level it would cut into an island or the wall: the
                     // tool goes over at the height it plunges from and plunges at S.
+                    if (cy.plunge_position == 0)
+                        Plunge_Point_Refused(c, CVector(A.x, A.y, Z), clear ? 1 : 0);
                     delete across;
                     const CVector at = firstCut ? CVector(A.x, A.y, c.currentZ) : cur;
                     if (at.z < startZ - GEOM_TOL) {
@@ -187,7 +244,10 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
                     path.AddTail(new CSegment_type(CVector(A.x, A.y, A.z), CVector(A.x, A.y, c.currentZ)));
                 }
             } else if (!firstCut && cur.DistXY(A) > GEOM_TOL) {
-                path.AddTail(new CSegment_type(cur, CVector(A.x, A.y, cur.z)));
+                // At the level where the straight way keeps off the islands and the wall, over
+                // them elsewhere (it ran through an island between two levels).
+                Path_Link(nullptr, c, path, nullptr, cur, CVector(A.x, A.y, cur.z), -1.0);
+                cur = CVector(A.x, A.y, cur.z);
             }
             if (cy.retract_position == 3)
                 c.retractPoint = A;
@@ -199,18 +259,24 @@ bool Strategy_Island_Contour(CPathContext& c, const CApproachMoves* approach, CG
         CGrElemTree entry;
         if (cy.plunge_position == 1)
             plungeAt = CVector(A.x, A.y, Z);
-        Pass_Add_Plunge(upper, work, entry, cy.plunge_type, cy.plunge_shape, tool, plungeAt, 0.0,
-                        cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
-                        c.feeds[FEED_APPROACH]);
+        CToolRoom room;
+        room.AddSources(set, 1, D / 2.0 + c.sideAllowance, D / 2.0 + c.islandAllowance);
+        Pass_Add_Plunge_In_Room(room, upper, work, entry, cy.plunge_type, cy.plunge_shape, tool, plungeAt, 0.0,
+                                cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                                c.feeds[FEED_APPROACH]);
         while (!entry.IsEmpty())
             path.AddTail(entry.RemoveHead());
         Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
         Pass_Append_Modulated(c, path, work, k, 0);
         Chain_Last_End(&cur, &path);
         firstCut = false;
-        if (k + 1 < c.levelCount && cur.DistXY(A) > GEOM_TOL) {
-            c.currentZ = c.zLevels[static_cast<size_t>(k + 1)];
-            const CVector to(A.x, A.y, c.currentZ);
+        if (k + 1 < c.levelCount && cur.DistXY(A) > GEOM_TOL && cy.plunge_position != 1 && atFixedPoint) {
+            // Back above the fixed point at this level's height: the next level plunges there
+            // from it when the point suits that level, else it goes over to its loops (a link
+            // down to the next level at the point plunged into what this level left). The
+            // straight way at the level goes over the islands and the material where it comes
+            // nearer them than the tool may.
+            const CVector to(A.x, A.y, Z);
             Path_Link(nullptr, c, path, nullptr, cur, to, -1.0);
             Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
             Chain_Last_End(&cur, &path);

@@ -14,3 +14,8 @@ void Strategy_Show_Message(UINT id, const char* utf8)
     }
     AfxMessageBox(text.GetString(), MB_OK);
 }
+
+void Strategy_Show_Text(const CString& text)
+{
+    AfxMessageBox(text.GetString(), MB_OK);
+}

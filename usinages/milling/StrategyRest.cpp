@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "contours/ChainContain.h"
 #include "contours/ChainUtil.h"
 #include "geometry/Arc_type.h"
-#include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Tech_infos_type.h"
 #include "milling/CornerRests.h"
@@ -19,6 +19,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
+#include "milling/ToolRoom.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr int FACING = 4;
-constexpr double UNSET = 999999999999.0;
 constexpr unsigned char ROUNDING_ARC = 2;
 
 CCycles_fraisage* MillCycle(CDefUsi* d)
@@ -106,9 +106,10 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
     CTool& tool = *c.tool;
     const double D = tool.GetDiameter(), Rc = tool.GetCornerRadius();
 
-    // The previous roughing.
+    // The previous roughing. Where it plunged does not matter: it cut every region of the
+    // operation, wherever its plunge point lay (keeping only the region that held that point
+    // dropped the islands and the other regions, or everything when the point lay outside).
     double Dp = 0.0, Ap = 0.0;
-    CVector P(UNSET, UNSET, UNSET);
     if (CDefUsiList* defs = op.GetDefUsiList()) {
         std::vector<CDefUsi*> list;
         for (POSITION pos = defs->GetHeadPosition(); pos;)
@@ -125,15 +126,6 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                 continue;
             Dp = d->GetToolDiameter();
             Ap = pc->side_offset.GetValue();
-            if ((pc->strategy == 0 || pc->strategy == 1 || pc->strategy == 2) && pc->plunge_position == 0) {
-                double a = 0, x = 0, y = 0, z = 0, dd = 0;
-                op.GetReferences(&a, &x, &y, &z, &dd);
-                CVector p(pc->plunge_x + x, pc->plunge_y + y, pc->plunge_z);
-                CMatrix44 turn;
-                turn.SetRotation(2, a * M_PI / 180.0);
-                p.Transform(turn);
-                P = p;
-            }
             break;
         }
     }
@@ -151,6 +143,7 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
     Build_Island_Profiles(c, 0, D, Rc, c.sideAllowance, cy.depth_offset);
     COffsetSet& set = c.profileSet;
     std::vector<std::vector<RestPath>> levels;
+    std::vector<std::unique_ptr<CToolRoom>> rooms;
     for (int k = 0; k < c.levelCount; ++k) {
         const double Z = c.zLevels[static_cast<size_t>(k)];
         c.currentZ = Z;
@@ -176,15 +169,9 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             // The passes go to the right of a clockwise wall and of counter-clockwise islands,
             // whichever way they were drawn.
             Profiles_Orient_Pocket(set);
-            if (set.profileCount >= 2 && P.x < UNSET) {
-                for (int i = set.sourceCount - 1; i >= 0; --i)
-                    if (!Chain_Run_Contains_Point(set.elements, set.start[i], set.count[i], P)) {
-                        set.RemoveProfile(i);
-                        --set.sourceCount;
-                    }
-                if (set.profileCount == 0)
-                    break;
-            }
+            // Where the current tool's centre may go at the level, for its entries.
+            rooms.push_back(std::make_unique<CToolRoom>());
+            rooms.back()->AddSources(set, 1, D / 2.0 + c.sideAllowance, D / 2.0 + c.islandAllowance);
             // The islands, kept for the regions: a region that holds one is machined round it.
             for (int i = 1; i < set.sourceCount; ++i) {
                 auto* copy = new CGrElemTree;
@@ -279,8 +266,15 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
                 if (!crosses)
                     set.RemoveProfile(i);
             }
+            // Every loop of the region is a rest path's: the chaining goes on from path to path
+            // as with the automatic plunge position, which a rest path has (it is entered where
+            // it starts); with a fixed one it stopped after the first path (a region parted
+            // where the tool does not pass kept its other parts: up to 104 mm² by an island).
             CGrElemTreeList paths;
-            Loops_Chain_Paths(0, c, paths);
+            {
+                CPlungePositionHold automatic(c, 1);
+                Loops_Chain_Paths(0, c, paths);
+            }
             // Every path is a rest path: a region whose loops part where the tool does not
             // pass between them gives several (keeping the first alone left the others uncut).
             while (!paths.IsEmpty()) {
@@ -347,34 +341,51 @@ bool Strategy_Rest_Roughing(CPathContext& c, const CApproachMoves* approach, CGr
             c.approachPoint = CVector(r.first.x, r.first.y, c.approachPoint.z);
             c.retractPoint = c.approachPoint;
             const double pathZ = r.first.z;
+            // The tool enters the rest material from above it: the level above where the paths
+            // there took it off, the stock's top elsewhere.
+            double from = l > 0 && Path_Disc_Cleared(path, r.first, D / 2.0, c.zLevels[l - 1]) ? c.zLevels[l - 1]
+                                                                                                 : std::max(c.topZ, pathZ);
             if (firstPath) {
                 if (approach)
                     approach->MoveAbove(r.first.x, r.first.y);
-                if (std::fabs(c.currentZ - pathZ) >= GEOM_TOL) {
-                    Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_PLUNGE]);
-                    path.AddTail(new CSegment_type(CVector(r.first.x, r.first.y, startZ), r.first));
-                }
+                from = std::max(from, startZ);
             } else if (cur.DistXY(r.first) > GEOM_TOL) {
-                // The transition comes down above the material standing over the path: its
-                // own level's (the plunge of the path before may have left another height).
+                // The transition comes down above the material standing over the path.
                 // Between two rest regions the straight way may pass the wall where the
                 // earlier tool's reach meets it (a star's notch): it goes over the stock.
                 c.currentZ = pathZ;
                 const bool whole = c.levelsClearWhole;
                 c.levelsClearWhole = false;
                 c.linkLeavesCleared = [](const CVector&, const CVector&) { return true; };
-                Path_Link(nullptr, c, path, nullptr, cur, r.first, -1.0);
+                Path_Link(nullptr, c, path, nullptr, cur, CVector(r.first.x, r.first.y, from), -1.0);
                 c.linkLeavesCleared = nullptr;
                 c.levelsClearWhole = whole;
+            } else {
+                from = std::max(from, cur.z);
             }
             firstPath = false;
             c.currentZ = pathZ;
             CGrElemTree entry;
-            double from = pathZ;
-            Pass_Add_Plunge(from, *r.elems, entry, cy.plunge_type, cy.plunge_shape, tool, r.first, 0.0, cy.plunge_value,
-                            cy.ramp_angle, cy.plunge_length, pathZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
+            static const CToolRoom none;
+            const CToolRoom& room = l < rooms.size() ? *rooms[l] : none;
+            Pass_Add_Plunge_In_Room(room, from, *r.elems, entry, cy.plunge_type, cy.plunge_shape, tool,
+                                    CVector(r.first.x, r.first.y, pathZ), 0.0, cy.plunge_value, cy.ramp_angle,
+                                    cy.plunge_length, pathZ, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
             while (!entry.IsEmpty())
                 path.AddTail(entry.RemoveHead());
+            // Where the loops' reach arcs were left out the path does not go on: a transition
+            // joins the pieces (at the level where the straight way stays in the room).
+            {
+                const bool whole = c.levelsClearWhole;
+                c.levelsClearWhole = false;
+                c.linkLeavesCleared = [&room](const CVector& a, const CVector& b) {
+                    CSegment_type way(a, b);
+                    return !room.HoldsMove(way);
+                };
+                Path_Link_Gaps(*r.elems, c);
+                c.linkLeavesCleared = nullptr;
+                c.levelsClearWhole = whole;
+            }
             const bool marked = subprograms && j < repeated.size() && repeated[j]
                 && (l == 0 || same(r, levels[0][j]));
             if (marked)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "contours/ChainContain.h"
@@ -17,6 +18,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
+#include "milling/ToolRoom.h"
 #include "operations/OneUsinage.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
@@ -109,6 +111,15 @@ bool OnSomeLoop(COffsetSet& s, CGeometrie& g)
             if (l->IsPointOnXY(&m, 1, GEOM_TOL))
                 return true;
     return false;
+}
+
+// The loops still to be cut (named by some link list).
+int LinkedLoops(COffsetSet& s)
+{
+    int n = 0;
+    for (int L = s.sourceCount; L < s.profileCount; ++L)
+        n += s.IsLinkedAnywhere(L) ? 1 : 0;
+    return n;
 }
 
 // The number and the length of a group's contour elements: a call of the first level's
@@ -270,6 +281,7 @@ struct SpiralRun {
     int groupsCut = 0;
     CVector cur;             // where the tool stands
     std::vector<GroupShape> firstLevelGroups;
+    CToolRoom room;          // where the tool centre may go at the level
 
     SpiralRun(CPathContext& context, CGrElemTree& path, const CApproachMoves* moves, CVector at)
         : c(context), out(path), approach(moves), strategy(context.cycle->strategy),
@@ -306,7 +318,18 @@ struct SpiralRun {
             ReverseGroup(work);
         GroupApproach(work, group, plungePosition);
         CVector first(0, 0, 0);
-        if (strategy == SPIRAL_REVERSED && plungePosition == 0 && Chain_First_Start(&first, &work)
+        if (strategy == SPIRAL_REVERSED && plungePosition != 1 && Chain_First_Start(&first, &work)
+            && first.DistXY(c.approachPoint) > GEOM_TOL) {
+            // From the fixed point straight out to the wall's loop: where that way crosses an
+            // island, the tool goes down on the loop instead.
+            CSegment_type way(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first);
+            if (!room.HoldsMove(way)) {
+                Plunge_Point_Refused(c, CVector(c.approachPoint.x, c.approachPoint.y, first.z), 2);
+                c.approachPoint.x = first.x;
+                c.approachPoint.y = first.y;
+            }
+        }
+        if (strategy == SPIRAL_REVERSED && plungePosition != 1 && Chain_First_Start(&first, &work)
             && first.DistXY(c.approachPoint) > GEOM_TOL) {
             work.AddHead(new CSegment_type(CVector(c.approachPoint.x, c.approachPoint.y, first.z), first));
             Path_Set_Feed(work, TRUE, work.GetHeadPosition(), c.feeds[FEED_STEPOVER]);
@@ -315,9 +338,9 @@ struct SpiralRun {
 
         CGrElemTree entry;
         const CVector P(c.approachPoint.x, c.approachPoint.y, Z);
-        Pass_Add_Plunge(upper, work, entry, cy.plunge_type, cy.plunge_shape, *c.tool, P, 0.0,
-                        cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
-                        c.feeds[FEED_APPROACH]);
+        Pass_Add_Plunge_In_Room(room, upper, work, entry, cy.plunge_type, cy.plunge_shape, *c.tool, P, 0.0,
+                                cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                                c.feeds[FEED_APPROACH]);
         while (!entry.IsEmpty())
             out.AddTail(entry.RemoveHead());
         cur = P;
@@ -581,7 +604,8 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
     const CTool& tool = *c.tool;
 
     // The plunge beside the middle of the longest opened wall.
-    if (openSide && cy.plunge_position == 1) {
+    const bool openSidePlunge = openSide && cy.plunge_position == 1;
+    if (openSidePlunge) {
         CVector P(0, 0, 0), t(0, 0, 0);
         if (OpenSideMiddle(*c.operation, &P, &t)) {
             CVector side(-t.y, t.x, 0.0);
@@ -596,6 +620,7 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
 
     const double D = tool.GetDiameter(), R = tool.GetCornerRadius();
     Build_Island_Profiles(c, 0, D, R, c.sideAllowance, cy.depth_offset);
+    const CVector fixedPoint = c.approachPoint;
 
     SpiralRun run(c, path, approach, current);
     run.subprograms = !Path_HasSweptProfile(c.operation) && !openSide && !drafted
@@ -623,13 +648,46 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         set.SmoothPasses(1);
         set.CleanCornerRests(1);
         OrientLoops(c, strategy);
+        // Where the tool centre may go at the level: its radius and the allowances off the
+        // wall and the islands standing there.
+        run.room.Clear();
+        run.room.AddSources(set, cy.island_geometry == 1 ? -1 : 1, r + c.sideAllowance, r + c.islandAllowance);
+        // A fixed plunge point where the tool may not go down (in the part, on an island, in
+        // material the level above left) gives way to the automatic position at this level
+        // (a plunge position other than the automatic one reads the cycle's X, Y as a point).
+        int levelPosition = plungePosition;
+        if (plungePosition != 1 && !openSidePlunge) {
+            // Each level starts at the fixed point again (the groups of the level before
+            // moved the approach point onto their starts).
+            c.approachPoint.x = fixedPoint.x;
+            c.approachPoint.y = fixedPoint.y;
+            const CVector A(c.approachPoint.x, c.approachPoint.y, Z);
+            int why = -1;
+            if (!run.room.Holds(A))
+                why = 0;
+            else if (k > 0 && !Path_Disc_Cleared(path, A, r, c.zLevels[static_cast<size_t>(k - 1)]))
+                why = 1;
+            if (why >= 0) {
+                Plunge_Point_Refused(c, A, why);
+                levelPosition = 1;
+            }
+        }
+        // The loop chaining and the plunge at the point read the cycle's position.
+        std::optional<CPlungePositionHold> hold;
+        if (levelPosition != plungePosition)
+            hold.emplace(c, levelPosition);
         upper = c.currentZ;
         c.currentZ = Z;
         int group = 0;
         bool levelSubprogram = false;
         const double levelUpper = upper;
-        int startMode = plungePosition;
+        int startMode = levelPosition;
+        // Rounds that take no loop off the links may come again for ever (a loop reached by
+        // every round without being unlinked): the rounds end after two such rounds, and at
+        // the latest after one round per loop.
+        int idleRounds = 0, roundsLeft = set.profileCount - set.sourceCount + 2;
         for (;;) {
+            const int linkedBefore = LinkedLoops(set);
             CGrElemTreeList paths;
             Loops_Chain_Paths(startMode, c, paths);
             bool any = false;
@@ -637,9 +695,9 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
                 CGrElemTree* work = paths.RemoveHead();
                 if (!work->IsEmpty()) {
                     if (strategy == PLUNGE_MILLING)
-                        run.PlungeGroup(*work, k, group, levelUpper, Z, plungePosition, levelSubprogram);
+                        run.PlungeGroup(*work, k, group, levelUpper, Z, levelPosition, levelSubprogram);
                     else
-                        run.CutGroup(*work, k, group, upper, Z, plungePosition);
+                        run.CutGroup(*work, k, group, upper, Z, levelPosition);
                     ++group;
                     any = true;
                 }
@@ -649,7 +707,8 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
             // The loops that no path reached are taken in further rounds, as long as a round
             // takes any: with the automatic plunge position as the cycle says, with a fixed
             // one from their own start (they would be left uncut).
-            if (!any || !set.HasAnyLink())
+            idleRounds = LinkedLoops(set) < linkedBefore ? 0 : idleRounds + 1;
+            if (!any || !set.HasAnyLink() || idleRounds >= 2 || --roundsLeft <= 0)
                 break;
             startMode = 1;
         }

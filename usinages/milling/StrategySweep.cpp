@@ -26,6 +26,7 @@
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
 #include "milling/SweepLines.h"
+#include "milling/ToolRoom.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
 
@@ -103,6 +104,9 @@ struct SweepLevel {
     bool fresh = false;        // a fresh line asked for
     int failures = 1;
     int remembered = -1;
+    // Passes cut where no link reached: a transition takes the tool there and it enters the
+    // material again.
+    std::vector<const CGeometrie*> restarts;
 
     SweepLevel(CPathContext& context, CSweepLineList& lines_, const CSweepLineList& copies, double spacing)
         : c(context), cy(*context.cycle), scan(lines_), all(copies), s(spacing), r(context.cycle->smoothing_radius)
@@ -433,6 +437,33 @@ struct SweepLevel {
             records += static_cast<size_t>(l->GetCount());
         if (cy.plunge_position == 0)
             CutNearest(approach);
+        // Spans that no link reaches (another region of the level, where the tool cannot pass
+        // between them) are not left: the search starts again from the first of them, which a
+        // transition reaches (they stood uncut with entries other than the vertical plunge).
+        for (size_t restart = records + 1; restart > 0; --restart) {
+            Search(records);
+            if (Complete())
+                break;
+            int li = -1;
+            for (size_t i = 0; i < lines.size() && li < 0; ++i)
+                if (lines[i])
+                    li = static_cast<int>(i);
+            if (li < 0)
+                break;
+            DeleteElems(&pending);
+            dir = cy.sens != 1 ? 1 : 0;
+            Cut(li, End(li));
+            if (previous)
+                restarts.push_back(previous);
+            failures = 1;
+            remembered = -1;
+            fresh = false;
+        }
+        DeleteElems(&pending);
+    }
+
+    void Search(size_t records)
+    {
         for (size_t guard = 4 * records + 16; guard > 0 && !Complete(); --guard) {
             // A line is remembered at the second failure; once past it, coming back to that
             // line ends the search, and so does a fourth failure.
@@ -452,7 +483,6 @@ struct SweepLevel {
             if (cy.sens == 2 ? !NextZigZag() : !NextOneWay(freshLine))
                 break;
         }
-        DeleteElems(&pending);
     }
 };
 
@@ -629,8 +659,15 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             Sweep_Add_Boundary_Passes(c, level, Z, swept);
         }
 
+        // Where the tool centre may go at the level (in the rotated frame).
+        CToolRoom room;
+        room.AddSources(c.profileSet, cy.island_geometry == 1 ? -1 : 1, D / 2.0 + c.sideAllowance,
+                        D / 2.0 + c.islandAllowance);
+
         // Gaps between passes: a transition, then the work feed. One that would run across
-        // the tool-centre boundary at the level lifts over the material.
+        // the tool-centre boundary at the level lifts over the material. A pass where the
+        // search started again lies in material not cut at the level: the transition ends
+        // above it and the tool enters it as at the level's start.
         c.linkLeavesCleared = [&c](const CVector& a, const CVector& b) { return !Way_Inside(c.profileSet, a, b); };
         bool started = false;
         CVector E(0, 0, 0);
@@ -642,7 +679,30 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
             CGeometrie* g = static_cast<CGeometrie*>(e);
             const CVector S = Elem_StartPoint(*g);
             if (started && S.DistXY(E) >= GEOM_TOL) {
-                Path_Link(nullptr, c, level, here, E, S, -1.0);
+                const bool restart = std::find(run.restarts.begin(), run.restarts.end(), g) != run.restarts.end();
+                if (restart && cy.plunge_type != ENTRY_DIRECT) {
+                    // Above the pass at the height the level entered from, where the level
+                    // before took the material off, else above the stock.
+                    double hz = h0;
+                    if (i > 0 && !Path_Disc_Cleared(path, S, D / 2.0, h0))
+                        hz = A0.z;
+                    Path_Link(nullptr, c, level, here, E, CVector(S.x, S.y, hz), -1.0);
+                    CGrElemTree rest, moves;
+                    for (POSITION q = here; q;) {
+                        CGraphicElem* f = level.GetNext(q);
+                        if (CGeometrie* fg = dynamic_cast<CGeometrie*>(f))
+                            rest.AddTail(fg->Duplicate());
+                    }
+                    double z = hz;
+                    Pass_Add_Plunge_In_Room(room, z, rest, moves, cy.plunge_type, cy.plunge_shape, tool,
+                                            CVector(S.x, S.y, Z), 0.0, cy.plunge_value, cy.ramp_angle,
+                                            cy.plunge_length, Z, c.feeds[FEED_PLUNGE], c.feeds[FEED_APPROACH]);
+                    DeleteElems(&rest);
+                    while (!moves.IsEmpty())
+                        level.InsertBefore(here, moves.RemoveHead());
+                } else {
+                    Path_Link(nullptr, c, level, here, E, S, -1.0);
+                }
                 Path_Set_Feed(level, TRUE, here, c.feeds[FEED_WORK]);
             }
             started = true;
@@ -703,8 +763,16 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
                 A.z = h0;
             // The approach at the level must run inside the tool-centre boundary: a point that
             // the automatic search did not find (the stored X, Y), or one from which the way
-            // to the first pass leaves the region, gives way to a plunge on the pass's start.
-            if ((cy.plunge_position == 1 && !autoFound) || (cy.plunge_position != 2 && !Approach_Inside(c.profileSet, A, S))) {
+            // to the first pass leaves the region, gives way to a plunge on the pass's start;
+            // so does a fixed point where the level before left the material.
+            const bool outside = !Approach_Inside(c.profileSet, A, S) || !room.Holds(A);
+            const bool uncut = !outside && i > 0 && !Path_Disc_Cleared(path, CVector(A.x, A.y, Z), D / 2.0, h0);
+            if ((cy.plunge_position == 1 && !autoFound) || outside || uncut) {
+                if (cy.plunge_position == 0) {
+                    CVector shown(A.x, A.y, Z);
+                    shown.Transform(back);
+                    Plunge_Point_Refused(c, shown, outside ? 0 : 1);
+                }
                 A.x = S.x;
                 A.y = S.y;
             }
@@ -714,9 +782,9 @@ bool Strategy_Sweep(CPathContext& c, const CApproachMoves* approach, CGrElemTree
                 Path_Set_Feed(level, TRUE, level.GetHeadPosition(), c.feeds[FEED_APPROACH]);
             }
             double z = h0;
-            Pass_Add_Plunge(z, level, entry, cy.plunge_type, cy.plunge_shape, tool, CVector(A.x, A.y, Z), 0.0,
-                            cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
-                            c.feeds[FEED_APPROACH]);
+            Pass_Add_Plunge_In_Room(room, z, level, entry, cy.plunge_type, cy.plunge_shape, tool, CVector(A.x, A.y, Z),
+                                    0.0, cy.plunge_value, cy.ramp_angle, cy.plunge_length, Z, c.feeds[FEED_PLUNGE],
+                                    c.feeds[FEED_APPROACH]);
             // The join from the previous level.
             CVector F(0, 0, 0), L(0, 0, 0);
             if (i > 0 && Chain_First_Start(&F, entry.IsEmpty() ? &level : &entry) && Chain_Last_End(&L, &path)

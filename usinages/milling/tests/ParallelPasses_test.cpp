@@ -335,18 +335,17 @@ TEST_F(RestTest, FourCornersClearedFromInsideTheReachArcs)
                     ASSERT_GE(WallClearance(p), 3.0 - 0.0005) << Describe(g);
             }
         }
-        ASSERT_EQ(plunges.size(), 4u);
-        // Each plunge within the circle the rougher cleared at its corner, the whole tool
-        // inside it, one per corner.
+        // The first plunge at each corner within the circle the rougher cleared there, the
+        // whole tool inside it (the later ones come down onto the rest path, where the
+        // transitions of its pieces lead).
         std::vector<bool> seen(4, false);
         for (const CVector& p : plunges)
             for (int i = 0; i < 4; ++i)
-                if (p.DistXY(corners[i]) < reach) {
+                if (p.DistXY(corners[i]) < reach && !seen[static_cast<size_t>(i)]) {
                     EXPECT_LE(p.DistXY(corners[i]), reach - 3.0 + 1e-3) << Point(p);
-                    EXPECT_FALSE(seen[static_cast<size_t>(i)]);
                     seen[static_cast<size_t>(i)] = true;
                 }
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 4);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 4) << Describe(*op->path);
         // Spindle on first, stop last; no subprograms for one level.
         EXPECT_EQ(Describe(op->path->GetHead()), "K7:12000");
         EXPECT_EQ(Describe(op->path->GetTail()), "K6:12000");
@@ -1236,11 +1235,12 @@ TEST_F(FacingTest, SweepZigZagRestartsAtASpanLinkedFromBelow)
         }
 }
 
-TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
+TEST_F(FacingTest, SweepSpansNoLinkReachesAreCutWhateverThePlunge)
 {
     // Two squares joined by a channel narrower than the tool: two tool-centre regions. With a
     // straight plunge the spans of the far square are cut directly (reached by transitions);
-    // with a ramp plunge no boundary link reaches them and they are left.
+    // with a ramp plunge no boundary link reaches them, and they were left: the search starts
+    // again at them, a transition takes the tool there and it enters by its ramp.
     AddPolygon(*op->geometry,
                {CVector(0, 0, 0), CVector(40, 0, 0), CVector(40, 17, 0), CVector(60, 17, 0), CVector(60, 0, 0),
                 CVector(100, 0, 0), CVector(100, 40, 0), CVector(60, 40, 0), CVector(60, 23, 0), CVector(40, 23, 0),
@@ -1261,7 +1261,7 @@ TEST_F(FacingTest, SweepSpansNoLinkReachesAreLeftWithoutAStraightPlunge)
             for (const auto& p : SweepPasses(SpansOnly(*op->path, -5.0, {5, 35}).list, -5.0, 0.0, 0.001))
                 (std::min(p.first.x, p.second.x) > 50 ? far : near) += 1;
             EXPECT_EQ(near, 7);
-            EXPECT_EQ(far, type == 0 ? 7 : 0) << Describe(*op->path);
+            EXPECT_EQ(far, 7) << Describe(*op->path);
         }
 }
 

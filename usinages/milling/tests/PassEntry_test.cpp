@@ -117,9 +117,12 @@ TEST_F(PassEntryTest, RoundsOfThePathPart)
     pass.InsertBefore(pass.FindIndex(4), Rec(TECH_EXIT_BEGIN, 0));
     ASSERT_EQ(pass.GetCount(), before + 1);
     // 3 per round (a length): 10 down in 4 rounds of the 20 long part, only the first with
-    // its feed records.
+    // its feed records. The part is open: the rounds run there and back (one way, each began
+    // 20 away from where the one before ended), and the tool goes back along the attack part
+    // at the level to the pass's start.
     Plunge(ENTRY_RAMP_PATH, "100%", "3");
-    EXPECT_EQ(CountElems(entry, 2), 4);
+    EXPECT_EQ(Describe(entry), "S(40,0,5)-(40,20,2.5) S(40,20,2.5)-(40,0,0) S(40,0,0)-(40,20,-2.5) "
+                               "S(40,20,-2.5)-(40,0,-5) S(40,0,-5)-(0,0,-5)");
     double z = 5.0;
     for (CGeometrie* e : GeomElems(entry)) {
         if (e->GetType() != 2)

@@ -351,6 +351,9 @@ TEST_F(ContourTest, TooLargeARetractDistance)
     });
     cycle->retract_position = 1;
     cycle->retract_x = 40;
+    // The plunge where the tool fits (the fixed default, the rectangle's corner, is refused
+    // with a message of its own).
+    cycle->plunge_position = 1;
     ASSERT_EQ(Compute(6), 1);
     SetMessageBoxHandler(old);
     ASSERT_EQ(shown.size(), 1u);
