@@ -33,12 +33,13 @@ inline std::string Quote(const std::string& s)
 // sections file).
 class ProgramRoot {
 public:
-    ProgramRoot()
+    // built: the program copied (by default the updater of this build).
+    explicit ProgramRoot(const char* built = MIVO_UPDATER_PROGRAM)
     {
         for (const char* d : {"config", "cache", "data", "state", "tmp", "app"})
             ::mkdir((dir / d).c_str(), 0700);
         program = dir / "app/updater";
-        RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
+        RunShell("cp " + Quote(built) + " " + Quote(program));
     }
     // The language files shipped beside the program ("lng"), copied beside the copy: the run
     // shows the language of its settings.
@@ -49,22 +50,26 @@ public:
     }
     std::string Env() const
     {
-        std::string sanitizers;
-        for (const std::string& e : SanitizerEnvironment())
-            sanitizers += " " + Quote(e);
         return "env -i PATH=/usr/bin:/bin HOME=" + Quote(dir.path()) + " XDG_CONFIG_HOME=" + Quote(dir / "config") +
                " XDG_CACHE_HOME=" + Quote(dir / "cache") + " XDG_DATA_HOME=" + Quote(dir / "data") +
-               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8" +
-               sanitizers + " ";
+               " XDG_STATE_HOME=" + Quote(dir / "state") + " TMPDIR=" + Quote(dir / "tmp") + " LANG=C.UTF-8 " +
+               QuotedSanitizerEnv();
     }
-    // The sanitizers' options of the test run (scripts/test-sanitize), which a program started
-    // with an environment of its own keeps: their suppressions name the system's libraries.
-    static std::vector<std::string> SanitizerEnvironment()
+    // The sanitizers' options of the test's own environment (scripts/test-sanitize), kept for
+    // the program: its suppressions of the system's libraries hold there too.
+    static std::vector<std::string> SanitizerEnv()
     {
         std::vector<std::string> out;
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* v = std::getenv(name))
-                out.push_back(std::string(name) + "=" + v);
+            if (const char* value = std::getenv(name))
+                out.push_back(std::string(name) + "=" + value);
+        return out;
+    }
+    static std::string QuotedSanitizerEnv()
+    {
+        std::string out;
+        for (const std::string& e : SanitizerEnv())
+            out += Quote(e) + " ";
         return out;
     }
     // Runs the program to its end (at most 60 s); its exit status.
@@ -78,7 +83,7 @@ public:
         std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "XDG_CONFIG_HOME=" + (dir / "config"),
                                         "XDG_CACHE_HOME=" + (dir / "cache"), "XDG_DATA_HOME=" + (dir / "data"),
                                         "XDG_STATE_HOME=" + (dir / "state"), "TMPDIR=" + (dir / "tmp"), "LANG=C.UTF-8"};
-        const std::vector<std::string> sanitizers = SanitizerEnvironment();
+        const std::vector<std::string> sanitizers = SanitizerEnv();
         env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         env.insert(env.end(), extra.begin(), extra.end());
         std::vector<std::string> args = {program};
