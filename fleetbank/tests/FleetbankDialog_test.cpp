@@ -46,10 +46,7 @@ public:
 
 std::string DocImage(const char* name)
 {
-    const fs::path dir = fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return (dir / name).string();
+    return UiTestDocImagePath((fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / "docs" / "images").string(), name);
 }
 
 bool Visible(CWnd* page, int id)

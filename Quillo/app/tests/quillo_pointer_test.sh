@@ -13,7 +13,6 @@ sketcher_home pointer "${3:-}"
 
 in_x '
 # 1. A left press on the splash closes it long before its seven seconds.
-UP=$(now)
 start
 SPLASH=$(wait_visible "^Quillo$")
 MAIN=$(wait_visible " - Quillo$")
@@ -27,14 +26,14 @@ PRESS=$(now)
 xdotool click 1
 wait_state splash 0 30
 echo "a press on the splash closed it after $(elapsed "$PRESS") s"
-# Well before its seven seconds: the press closed it, not the time.
-within 5 "$UP" "the start, the press and the splash closed"
+# At once after the press, the splash still up a second before it: the press closed it, not its
+# seven seconds (a loaded machine may take long to start the program, never to close it).
+within 2 "$PRESS" "the press and the splash closed"
 [ -z "$(visible "^Quillo$")" ] || { echo "the splash window stays shown"; exit 1; }
 [ "$(state entities)" = 0 ] || { echo "the press reached the sketch"; exit 1; }
 stop
 
 # 2. A right press on the main window (its view, away from the splash) closes it too.
-UP=$(now)
 start
 SPLASH=$(wait_visible "^Quillo$")
 MAIN=$(wait_visible " - Quillo$")
@@ -42,9 +41,10 @@ sleep 1.0
 [ "$(state splash)" = 1 ] || { echo "the splash closed without input"; exit 1; }
 set -- $(state view_screen)
 xdotool mousemove $(($1 + 20)) $(($2 + 20)); sleep 0.2
+PRESS=$(now)
 xdotool click 3
 wait_state splash 0 30
-within 5 "$UP" "the start, the press on the main window and the splash closed"
+within 2 "$PRESS" "the press on the main window and the splash closed"
 stop
 
 # 3. The tooltips and prompts of buttons of the three toolbars, the pointer resting on each.

@@ -245,8 +245,8 @@ TEST_F(FontComboTest, Screenshot)
     UiTestProcessEvents();
     CRect r;
     parent.GetWindowRect(&r);
-    const char* out = std::getenv("MIVO_DOC_IMAGES");
-    const fs::path images = out ? fs::path(out) : fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
-    EXPECT_TRUE(UiTestSaveScreenImage(r, (images / "font_combo.png").string().c_str()));
+    const std::string image =
+        UiTestDocImagePath((fs::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images").string(), "font_combo.png");
+    EXPECT_TRUE(UiTestSaveScreenImage(r, image.c_str()));
     combo.ShowDropDown(FALSE);
 }

@@ -1,6 +1,6 @@
 // The picture of V-carved glyphs: outlines, medial chains and the V-carving path of "A", "g",
 // "&" and "é" of DejaVu Sans, drawn on the off-screen OpenGL context, written to
-// docs/images/v_carving_glyphs.png.
+// docs/images/v_carving_glyphs.png (MIVO_DOC_IMAGES=1; else a scratch folder).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -20,6 +20,7 @@
 #include "geometry/Segment_type.h"
 #include "gl/OffscreenGL.h"
 #include "milling/MedialAxis.h"
+#include "ui/UiTest.h"
 
 using namespace glyph_test;
 
@@ -114,10 +115,8 @@ TEST_F(CarvePicture, GlyphsWithTheirAxesAndPaths)
     EXPECT_GT(CountColour(px, GetGeometryLayerColor()), 1000);
     EXPECT_GT(CountColour(px, RGB(255, 220, 0)), 300);
     EXPECT_GT(CountColour(px, GetMachiningsLayerColor()), 1000);
-    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    EXPECT_TRUE(gl.SavePng((dir / "v_carving_glyphs.png").string()));
+    EXPECT_TRUE(gl.SavePng(UiTestDocImagePath(
+        (std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images").string(), "v_carving_glyphs.png")));
     SetCurrentUsinagesDoc(nullptr);
     gl.DoneCurrent();
 }

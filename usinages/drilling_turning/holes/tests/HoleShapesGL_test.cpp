@@ -12,6 +12,7 @@
 #include "geometry/ElemDraw.h"
 #include "geometry/GraphicViewState.h"
 #include "gl/OffscreenGL.h"
+#include "ui/UiTest.h"
 
 namespace {
 
@@ -98,10 +99,9 @@ TEST_F(HoleShapesGL, ShapesStandAtThePlacedHoles)
     glRotated(-30, 0, 0, 1);
     glTranslated(0, 0, 10);
     m->Draw(&drawState, nullptr, &view, 0);
-    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    EXPECT_TRUE(gl.SavePng((dir / "hole_shapes.png").string()));
+    EXPECT_TRUE(gl.SavePng(UiTestDocImagePath(
+        (std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images").string(),
+        "hole_shapes.png")));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "geometry/DoubleArray.h"
 #include "gl/OffscreenGL.h"
 #include "operations/tests/TestDocument.h"
+#include "ui/UiTest.h"
 
 namespace {
 
@@ -379,11 +380,8 @@ std::vector<unsigned char> DrawTurning(const std::vector<CVector>& profile, cons
     }
     glFinish();
     std::vector<unsigned char> px = gl.ReadPixels();
-    const std::filesystem::path dir =
-        std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!gl.SavePng((dir / name).string()))
+    if (!gl.SavePng(UiTestDocImagePath(
+            (std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / ".." / "docs" / "images").string(), name)))
         px.clear();
     gl.DoneCurrent();
     return px;
