@@ -5,7 +5,7 @@
 // (docs/BENCHMARKS.md).
 #include "DruvaneEndToEnd.h"
 #include "PpsMatrix.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <cmath>
 #include <iostream>
@@ -74,12 +74,8 @@ TEST_F(DruvaneClMotionTest, HelicesArcsOfTwoPlanesAndTwoTools)
     const std::string cl = RunProgram();
     const ClProgram p = ReadCl(cl);
     EXPECT_TRUE(p.errors.empty()) << p.errors.front();
-    Rs274Motion m;
-    m.accepted = p.errors.empty();
-    m.moves = Motion(p);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        std::cout << "  " << n << "\n";
+    const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
+    const MotionComparison c = Rs274_Compare(cam, m, false);
     Rs274_Report("Druvane (CL reader)", "helix of 5 turns, arcs G17 and G18, two tools", m, c);
     EXPECT_EQ(c.missing, 0);
     EXPECT_EQ(c.extra, 0);
@@ -124,9 +120,7 @@ TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
             const std::string cl = Read(ClPath());
             const ClProgram p = ReadCl(cl);
             EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
-            Rs274Motion m;
-            m.accepted = p.errors.empty();
-            m.moves = Motion(p);
+            const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
             // Compared in the file's unit: an inch document's within 0.001 mm in inches.
             const MotionComparison c = Motion_Compare(cam, m.moves, units ? 0.001 / 25.4 : 0.001);
             const bool cycles = k.builder == 4;

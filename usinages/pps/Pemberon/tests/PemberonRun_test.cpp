@@ -7,6 +7,7 @@
 #include "PpsMatrix.h"
 #include "PpsProgram.h"
 #include "PpsShopDocument.h"
+#include "Rs274Check.h"
 
 #include "PpConfigDlg.h"
 #include "PpProfile.h"
@@ -1158,9 +1159,7 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
             const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
             const ImfProgram p = imf::Read(CrLfLines(nc), start);
             const bool dwell = k.builder == 4;
-            Rs274Motion m;
-            m.accepted = p.error.empty();
-            m.moves = ImfMotion(p);
+            const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
             const MotionComparison c = Motion_Compare(cam, m.moves);
             if (dwell) {
                 std::cout << "  " << p.error << "\n";
@@ -1196,12 +1195,8 @@ TEST_F(PemberonRunTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPat
     const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
     const ImfProgram p = imf::Read(lines, start);
     EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
-    Rs274Motion m;
-    m.accepted = p.error.empty();
-    m.moves = ImfMotion(p);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
+    const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
+    const MotionComparison c = Rs274_Compare(cam, m);
     EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
     Rs274_Report("Pemberon (Pemberon_IMF.dpp)", "shop document", m, c);
 }

@@ -5,7 +5,7 @@
 #include "TaumbrelRunTest.h"
 #include "PpsMatrix.h"
 #include "PpsShopDocument.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include "geometry/Tech_infos_type.h"
 
@@ -217,9 +217,8 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
             reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
             const ConvProgram p = reader.Read(text);
             const bool cycles = k.builder == 4;
-            Rs274Motion m;
-            m.accepted = p.error.empty();
-            m.moves = ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const Rs274Motion m = Rs274_FromReader(
+                ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z), p.error.empty());
             const MotionComparison c = Motion_Compare(cam, m.moves);
             if (cycles) {
                 for (const std::string& n : c.notes)
@@ -278,12 +277,9 @@ TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHost
         else if (m.tool == 1)
             milling.moves.push_back(m);
     }
-    Rs274Motion m;
-    m.accepted = p.error.empty();
-    m.moves = ConvMotion(milling, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
+    const Rs274Motion m = Rs274_FromReader(
+        ConvMotion(milling, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z), p.error.empty());
+    const MotionComparison c = Rs274_Compare(cam, m);
     EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
     Rs274_Report("Taumbrel (Taumbrel_Fraiseuse.dpp)", "shop document, milling", m, c);
     size_t holes = 0;

@@ -5,7 +5,7 @@
 // compared as the Nexolin programs played by rs274 are (docs/BENCHMARKS.md).
 #include "DialectReader.h"
 #include "OstravelRunTest.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <cmath>
 #include <fstream>
@@ -72,12 +72,8 @@ protected:
         if (const char* dump = getenv("OSTRAVEL_MOTION_DUMP"))  // the program, for a look
             std::ofstream(dump, std::ios::app) << Read(NcPath()) << "\n";
         EXPECT_TRUE(p.errors.empty()) << p.errors.front();
-        Rs274Motion m;
-        m.accepted = p.errors.empty();
-        m.moves = Motion(p);
-        const MotionComparison c = Motion_Compare(cam, m.moves);
-        for (const std::string& n : c.notes)
-            std::cout << "  " << n << "\n";
+        const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
+        const MotionComparison c = Rs274_Compare(cam, m, false);
         Rs274_Report("Ostravel (dialect reader)", document, m, c);
         return c;
     }
