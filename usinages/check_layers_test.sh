@@ -41,7 +41,7 @@ usinages/geometry/Arc_type.h|  #  include "frame/MainFrame.h"|1
 usinages/expressions/Parser.cpp|#include "tools/Outil.h"|1
 usinages/contours/Chain.cpp|#include "milling/Offset.h"|0
 usinages/contours/Chain.cpp|#include "tools/Outil.h"|1
-usinages/cad_io/DxfImport.cpp|#include "shapes/ImageFiles.h"|0
+usinages/cad_io/DxfImport.cpp|#include "shapes/ImageElem.h"|0
 usinages/cad_io/DxfImport.cpp|#include "picking/Pick.h"|1
 usinages/drilling_turning/turning/Path.cpp|#include "drawing/DrawCmd.h"|1
 usinages/tools/pages/ToolPage.cpp|#include "document/UsinagesDoc.h"|0
