@@ -183,19 +183,8 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
 TEST_F(NexolinRs274Test, AnInchDocumentComesOutInTheMillimetresItsStartDeclares)
 {
     SetUnits(1);
-    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
-    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
-    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
-    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
-    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
-    Finish(op, 0, 1, -0.1);
-    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
-    for (CamMove& p : cam) {
-        for (Rs274Point* q : {&p.start, &p.end})
-            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-        for (Rs274Point& q : p.samples)
-            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-    }
+    BuildInchSquare();
+    const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), 25.4);
     UseShipped();
     const std::string nc = RunFixture();
     SetUnits(0);

@@ -1145,14 +1145,7 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
             SetUnits(units);
             Build(k.builder);
             // IMF counts micrometres: an inch document's path is compared times 25.4.
-            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
-            if (units)
-                for (CamMove& p : cam) {
-                    for (Rs274Point* q : {&p.start, &p.end})
-                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-                    for (Rs274Point& q : p.samples)
-                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-                }
+            const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1);
             const std::string nc = RunNc();
             SetUnits(0);
             EXPECT_TRUE(Messages().empty()) << Messages().front();

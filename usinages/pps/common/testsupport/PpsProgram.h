@@ -137,6 +137,17 @@ protected:
             Move3(op, 6, 70, 18, 50, true);
         }
     }
+    // An inch document's part (SetUnits(1) first): a 1 by 1 square at Z -0.1 whose second
+    // side is an arc of radius 0.5, milled with a cutter of 1/4.
+    void BuildInchSquare()
+    {
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+        PpsTestOperation* op = this->MillingOp(mill, 0, 0, -0.1);
+        Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+        Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+        Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+        this->Finish(op, 0, 1, -0.1);
+    }
     // A bump in the X-Z plane: a half circle whose ends and centre lie at one height.
     void BuildVerticalArc()
     {

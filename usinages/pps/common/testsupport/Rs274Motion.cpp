@@ -247,6 +247,19 @@ Rs274Motion Rs274_Run(const std::string& program, const std::string& folder, dou
     return m;
 }
 
+std::vector<CamMove> CamPath_Scaled(const std::vector<RecPpCall>& calls, double scale, double step)
+{
+    std::vector<CamMove> cam = CamPath_FromCalls(calls, step / scale);
+    if (scale != 1)
+        for (CamMove& p : cam) {
+            for (Rs274Point* q : {&p.start, &p.end})
+                *q = {q->x * scale, q->y * scale, q->z * scale};
+            for (Rs274Point& q : p.samples)
+                q = {q.x * scale, q.y * scale, q.z * scale};
+        }
+    return cam;
+}
+
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step)
 {
     std::vector<CamMove> out;

@@ -71,6 +71,9 @@ struct CamMove {
 // each repetition is delivered in full): segments, moves, arcs of any plane, circular and
 // helical splines, each sampled every 'step' millimetres at most.
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step = 0.02);
+// The same path in a program's units: sampled every 'step' of them, each point times 'scale'
+// (25.4: an inch document's path in the millimetres of its program).
+std::vector<CamMove> CamPath_Scaled(const std::vector<RecPpCall>& calls, double scale, double step = 0.02);
 
 // The host's technology in force at each piece of a recorded run's path (the same calls as
 // CamPath_FromCalls): the spindle the host set, the tool as the program numbers it
