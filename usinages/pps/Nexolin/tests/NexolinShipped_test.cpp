@@ -243,22 +243,7 @@ TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
 {
     mill = Mill();
     drill = Drill();
-    struct Row {
-        const char* name;
-        HoleCycleSpec spec;
-    };
-    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
-    chips.phaseType = 1;
-    pause.pauseType = 1;
-    pause.pause = 0.5;
-    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
-                        {"peck drilling, four passes", peck},
-                        {"chip breaking, four passes", chips},
-                        {"counterbore with a pause", pause},
-                        {"reaming", OneHole(4, "1", 2)},
-                        {"boring", OneHole(5, "1", 2)},
-                        {"tapping", OneHole(6, "1", 5)}};
-    for (const Row& r : rows) {
+    for (const NamedCycle& r : OneHoleOfEachCycle()) {
         SCOPED_TRACE(r.name);
         ClearOps();
         BuildCycleOp(r.spec);

@@ -446,6 +446,26 @@ protected:
         s.safety = safety;
         return s;
     }
+    // One hole of each kind of cycle, with its name: drilling in one pass, pecks and chip
+    // breaking in four, a counterbore with a pause, reaming, boring and tapping.
+    struct NamedCycle {
+        const char* name;
+        HoleCycleSpec spec;
+    };
+    static std::vector<NamedCycle> OneHoleOfEachCycle()
+    {
+        HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+        chips.phaseType = 1;
+        pause.pauseType = 1;
+        pause.pause = 0.5;
+        return {{"drilling, one pass", OneHole(0, "1", 2)},
+                {"peck drilling, four passes", peck},
+                {"chip breaking, four passes", chips},
+                {"counterbore with a pause", pause},
+                {"reaming", OneHole(4, "1", 2)},
+                {"boring", OneHole(5, "1", 2)},
+                {"tapping", OneHole(6, "1", 5)}};
+    }
     static CString Number(double v)
     {
         char text[64];
