@@ -26,19 +26,7 @@ std::vector<Rs274Move> Motion(const ClProgram& p)
         m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
         m.feed = c.rapid ? 0 : c.feed;
         if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
-            const double r = std::hypot(at.x - c.cx, at.y - c.cy);
-            const double a0 = std::atan2(at.y - c.cy, at.x - c.cx);
-            double sweep = std::atan2(c.y - c.cy, c.x - c.cx) - a0;
-            if (c.sense > 0 && sweep < 0)
-                sweep += 2 * M_PI;
-            if (c.sense < 0 && sweep > 0)
-                sweep -= 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), at.z + (c.z - at.z) * t});
-            }
-            m.samples.back() = m.end;
+            Rs274_SampleArc(m, at, c.cx, c.cy, Rs274_ArcSweep(at, m.end, c.cx, c.cy, c.sense > 0 ? 1 : -1, false), 0.05);
         } else {
             m.samples.push_back(m.end);
         }

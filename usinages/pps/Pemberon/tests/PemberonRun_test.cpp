@@ -1107,18 +1107,9 @@ std::vector<Rs274Move> ImfMotion(const ImfProgram& p)
         m.kind = c.kind == ImfMove::Rapid ? Rs274Move::Traverse : c.kind == ImfMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
         m.feed = c.kind == ImfMove::Rapid ? 0 : c.feed;
         if (m.kind == Rs274Move::Arc) {
-            const double r = std::hypot(c.fx - c.i, c.fy - c.j);
-            const double a0 = std::atan2(c.fy - c.j, c.fx - c.i);
-            double sweep = std::atan2(c.y - c.j, c.x - c.i) - a0;
-            const double sense = c.kind == ImfMove::ArcCcw ? 1 : -1;
-            while (sense * sweep <= 1e-9)
-                sweep += sense * 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.i + r * std::cos(a), c.j + r * std::sin(a), c.fz + (c.z - c.fz) * t});
-            }
-            m.samples.back() = m.end;
+            const Rs274Point from{c.fx, c.fy, c.fz};
+            const int sense = c.kind == ImfMove::ArcCcw ? 1 : -1;
+            Rs274_SampleArc(m, from, c.i, c.j, Rs274_ArcSweep(from, m.end, c.i, c.j, sense, true), 0.02);
         } else {
             m.samples.push_back(m.end);
         }

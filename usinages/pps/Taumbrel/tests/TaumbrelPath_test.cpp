@@ -149,18 +149,10 @@ std::vector<Rs274Move> ConvMotion(const ConvProgram& p, double startX, double st
         m.kind = c.rapid ? Rs274Move::Traverse : c.type == ConvMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
         m.feed = c.rapid ? 0 : c.feed;
         if (c.type == ConvMove::Circle || c.type == ConvMove::Helix) {
-            const double r = std::hypot(x - c.cx, y - c.cy);
-            const double a0 = std::atan2(y - c.cy, x - c.cx);
-            double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180 : std::atan2(c.y - c.cy, c.x - c.cx) - a0;
-            if (c.type == ConvMove::Circle)
-                while (c.dir * sweep <= 1e-9)
-                    sweep += c.dir * 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), z + (c.z - z) * t});
-            }
-            m.samples.back() = m.end;
+            const Rs274Point from{x, y, z};
+            const double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180
+                                                           : Rs274_ArcSweep(from, m.end, c.cx, c.cy, c.dir, true);
+            Rs274_SampleArc(m, from, c.cx, c.cy, sweep, 0.02);
         } else {
             m.samples.push_back(m.end);
         }
