@@ -3,6 +3,7 @@
 // imposed values against configuration files that set others, feeds, moves, arcs, operations,
 // subprograms and the failures.
 #include "ImfReader.h"
+#include "RecPpLogOwner.h"
 #include "PpsPluginRunTest.h"
 #include "PpsMatrix.h"
 #include "PpsProgram.h"
@@ -22,12 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 

@@ -92,6 +92,15 @@ protected:
         EXPECT_FALSE(IsLoaded(plugin));
     }
 
+    // The data folder set below a file, where no temporary folder can be made; the file's path.
+    std::string BlockTheTemporaryFolder()
+    {
+        const std::string blocked = data + "/afile";
+        std::ofstream(blocked) << "a file where a folder would be";
+        SetDataFolder(blocked + "/");
+        return blocked;
+    }
+
     // The messages shown, the run's own and the framework's.
     std::vector<std::string> Messages() const
     {
