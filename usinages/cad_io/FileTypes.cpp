@@ -1,11 +1,15 @@
 #include "cad_io/FileTypes.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/CString.h"
+#include "base/filesys.h"
 #include "base/pathsplit.h"
 
 namespace {
@@ -197,12 +201,23 @@ const CFileType* FileTypeToOpen(const char* path)
         return t->read ? t : nullptr;
     if (!path || !*path)
         return nullptr;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
+    // Only a regular file is sniffed: a pipe or a device is neither waited for nor read.
+    const std::string posix = ResolvePath(path);
+    const int fd = posix.empty() ? -1 : ::open(posix.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
+    struct stat st;
     unsigned char head[kFileTypeHeadBytes];
-    const size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+    size_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (n < sizeof head) {
+            const ssize_t r = ::read(fd, head + n, sizeof head - n);
+            if (r <= 0)
+                break;
+            n += static_cast<size_t>(r);
+        }
+    }
+    ::close(fd);
     return FileTypeOfHead(head, n);
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "CadTestUtil.h"
 #include "cad_io/FileTypes.h"
 
@@ -286,4 +288,36 @@ TEST(FileTypes, TheDxfFilesOfAnotherWriterAreToldByTheirFirstBytes)
             EXPECT_EQ(t->kind, FILE_DXF) << path;
         }
     }
+}
+
+// What the open command reads a file as: by its name first (a ".usi" or ".qilo" name is never
+// sniffed), else by the first bytes of a regular file; a pipe, a folder or a missing file is
+// read as nothing (a pipe is neither waited for nor read).
+TEST(FileTypes, TheOpenCommandReadsANameFirstThenARegularFilesFirstBytes)
+{
+    const std::string dir = cadtest::ScratchDir() + "/to_open";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "/folder.txt'").c_str()), 0);
+    const std::string dxf = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+    for (const char* name : {"plan.txt", "plan", "piece.usi", "croquis.qilo", "plan.dxf", "plan.stl"})
+        std::ofstream(dir + "/" + name, std::ios::binary) << dxf;
+    std::ofstream(dir + "/empty.txt", std::ios::binary);
+    ASSERT_EQ(::mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        int kind;  // -1: a machining document
+    };
+    for (const Case& c : {Case{"plan.txt", FILE_DXF}, Case{"plan", FILE_DXF}, Case{"plan.dxf", FILE_DXF},
+                          Case{"plan.stl", FILE_MESH}, Case{"piece.usi", -1}, Case{"croquis.qilo", -1},
+                          Case{"empty.txt", -1}, Case{"pipe.txt", -1}, Case{"folder.txt", -1}, Case{"missing.txt", -1},
+                          Case{"missing.igs", FILE_IGES}}) {
+        const CFileType* t = FileTypeToOpen((dir + "/" + c.name).c_str());
+        if (c.kind < 0) {
+            EXPECT_EQ(t, nullptr) << c.name;
+        } else {
+            ASSERT_NE(t, nullptr) << c.name;
+            EXPECT_EQ(t->kind, c.kind) << c.name;
+        }
+    }
+    EXPECT_EQ(FileTypeToOpen(nullptr), nullptr);
+    EXPECT_EQ(FileTypeToOpen(""), nullptr);
 }
