@@ -8,19 +8,13 @@
 #include "base/CString.h"
 #include "base/pathsplit.h"
 #include "base/previewblock.h"
+#include "cad_io/FileTypes.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 #include "ui/ImageIO.h"
 
-bool IsThumbnailExtension(const char* path)
-{
-    if (!path)
-        return false;
-    CString ext;
-    SplitPath(path, nullptr, nullptr, nullptr, &ext);
-    ext.MakeLower();
-    return ext.Left(3) == "usi" || ext.Left(4) == "qilo";
-}
+// The kinds of files that hold a preview block are those of the suite's table of file kinds.
+bool IsThumbnailExtension(const char* path) { return IsPreviewExtension(path); }
 
 HRESULT CThumbExtractor::Load(const char* path)
 {

@@ -634,6 +634,20 @@ BOOL UiTestHasFocus(CWnd* parent, int id)
     return (f && (f == w || w->isAncestorOf(f))) ? TRUE : FALSE;
 }
 
+CString UiTestControlText(CWnd* parent, int id)
+{
+    CString t;
+    if (parent && parent->GetDlgItem(id))
+        parent->GetDlgItemText(id, t);
+    return t;
+}
+
+BOOL UiTestControlEnabled(CWnd* parent, int id)
+{
+    CWnd* w = parent ? parent->GetDlgItem(id) : nullptr;
+    return w && w->IsWindowEnabled() ? TRUE : FALSE;
+}
+
 std::string UiTestDocImagePath(const std::string& docsImages, const char* name)
 {
     const char* wanted = std::getenv("MIVO_DOC_IMAGES");

@@ -143,3 +143,7 @@ std::string UiTestDocImagePath(const std::string& docsImages, const char* name);
 // The caret position and selection of an edit control (in the control's own characters).
 BOOL UiTestEditCaret(CWnd* parent, int id, int& caret);
 BOOL UiTestHasFocus(CWnd* parent, int id);
+// The text of a dialog's control (empty when the dialog has no such control) and whether the
+// control is there and enabled.
+CString UiTestControlText(CWnd* parent, int id);
+BOOL UiTestControlEnabled(CWnd* parent, int id);

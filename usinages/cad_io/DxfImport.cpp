@@ -19,7 +19,6 @@
 #include <strings.h>
 
 #include "cad_io/DxfAdapter.h"
-#include "cad_io/FileNames.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
@@ -228,11 +227,6 @@ COLORREF DxfPaletteColour(int index)
 {
     static const Palette palette;
     return index >= 0 && index <= 256 ? palette.c[index] : palette.c[1];
-}
-
-bool IsDxfFile(const char* name)
-{
-    return EndsWithNoCase(name, ".dxf");
 }
 
 CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)

@@ -12,6 +12,7 @@
 #include "cad_io/ImportReport.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Vector.h"
+#include "cad_io/FileTypes.h"
 
 class dxf_adapter;
 
@@ -49,9 +50,6 @@ public:
     // Set by ReadDxfFile for the time of the read.
     dxf_adapter* m_Adapter = nullptr;
 };
-
-// True when the name ends in ".dxf", any case.
-bool IsDxfFile(const char* name);
 
 // Reads the drawing into the import object: 1 when it was read, 0 when it does not open or is
 // damaged beyond reading (the report says which). Elements read before damage stay.

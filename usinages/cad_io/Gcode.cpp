@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "cad_io/ImportReport.h"
-#include "cad_io/FileNames.h"
 #include "expressions/FormulaValue.h"
 #include "expressions/MTParser.h"
 #include "expressions/NumberText.h"
@@ -130,11 +129,6 @@ int GcodeTokenList::GcodeFindToken(int type, int first) const
         if (m_Tokens[static_cast<size_t>(i)].type == type)
             return i;
     return -1;
-}
-
-bool IsIsoFile(const char* name)
-{
-    return EndsWithNoCase(name, ".iso");
 }
 
 int GcodeLexChar(char raw, GcodeLexState* lex)

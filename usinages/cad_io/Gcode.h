@@ -11,6 +11,7 @@
 
 #include "base/CString.h"
 #include "geometry/Vector.h"
+#include "cad_io/FileTypes.h"
 
 class CImportReport;
 class MTParser;
@@ -48,7 +49,6 @@ struct GcodeLexState {
     std::string partial;  // a keyword being spelled
 };
 
-bool IsIsoFile(const char* name);
 int GcodeLexChar(char c, GcodeLexState* lex);
 void GcodeTokenizeLine(GcodeTokenList& list, const char* line);
 

@@ -10,7 +10,6 @@
 
 #include "base/CString.h"
 #include "cad_io/ImportReport.h"
-#include "cad_io/FileNames.h"
 #include "expressions/NumberText.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
@@ -317,11 +316,6 @@ void Bspline(const IgesDirEntry& e, IgesDirectory& dir, CGrElemTree* out, const 
 }
 
 }  // namespace
-
-bool IsIgesFile(const char* name)
-{
-    return EndsWithNoCase(name, ".igs") || EndsWithNoCase(name, ".iges");
-}
 
 const IgesDirEntry* IgesFindEntry(int sequence, const IgesDirectory& dir)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/Matrix44.h"
+#include "cad_io/FileTypes.h"
 
 class CGrElemTree;
 class CImportReport;
@@ -41,7 +42,6 @@ public:
     CImportReport* report = nullptr;
 };
 
-bool IsIgesFile(const char* name);
 // False, the list emptied (its elements deleted), when the file does not open; true otherwise.
 bool ReadIgesFile(const char* path, CGrElemTree* out, CImportReport* report = nullptr);
 const IgesDirEntry* IgesFindEntry(int sequence, const IgesDirectory& dir);

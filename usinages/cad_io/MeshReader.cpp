@@ -18,9 +18,6 @@ namespace {
 constexpr long long VERTEX_MIN_BYTES = 6;
 constexpr int VERTEX_ROOM = 5000;
 
-const char* const MESH_EXTENSIONS[] = {"OFF", "3DS", "TRIB", "STLB", "ASE", "STL",  "STLA", "BYU", "GMOD",
-                                       "HRC", "IV",  "OBJ",  "SMF",  "VLA", "WRL", "TRIA", "TRI", "DXF"};
-
 CString UpperExtension(const char* name)
 {
     CString ext;
@@ -40,17 +37,6 @@ long long FileSize(FILE* f)
 }
 
 } // namespace
-
-bool IsMeshFile(const char* name)
-{
-    const CString ext = UpperExtension(name);
-    if (ext.IsEmpty())
-        return false;
-    for (const char* e : MESH_EXTENSIONS)
-        if (ext == e)
-            return true;
-    return false;
-}
 
 CMeshReader::CMeshReader()
 {
@@ -135,9 +121,7 @@ int CMeshReader::Read(const char* path)
     m_BadDataCount = 0;
     m_TextLineCount = 0;
 
-    bool known = false;
-    for (const char* e : MESH_EXTENSIONS)
-        known = known || ext == e;
+    const bool known = IsMeshFile(path);
     const bool binary = ext == "3DS" || ext == "STLB" || ext == "TRIB";
     const std::string posix = ResolvePath(path);
     FILE* f = std::fopen(posix.c_str(), binary ? "rb" : "r");

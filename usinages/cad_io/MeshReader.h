@@ -13,6 +13,7 @@
 #include "cad_io/ImportReport.h"
 #include "geometry/Matrix44.h"
 #include "geometry/Vector.h"
+#include "cad_io/FileTypes.h"
 
 class CFacetGroup;
 
@@ -25,9 +26,6 @@ constexpr int MESH_NORMAL_MAX = 2000000;
 constexpr int MESH_TEXCOORD_MAX = 2000000;
 constexpr int MESH_LEVEL_MAX = 10;
 constexpr int GMOD_MAX_SECTIONS = 32;
-
-// True when the name's extension (compared in upper case) is one of the mesh formats.
-bool IsMeshFile(const char* name);
 
 // Text routines of the readers.
 // Length without trailing blanks.
@@ -145,7 +143,6 @@ private:
     bool ReadLine(FILE* f);
     // Bytes of the file still ahead of the current position.
     long long BytesLeft(FILE* f) const;
-
 
     CImportReport m_Report;
     long long m_FileSize = 0;

@@ -9,7 +9,6 @@
 
 #include "base/filesys.h"
 #include "base/process.h"
-#include "cad_io/FileNames.h"
 #include "cad_io/ImportReport.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
@@ -314,11 +313,6 @@ C3dmConverter& Model3dmConverter()
 {
     static C3dmConverter converter;
     return converter;
-}
-
-bool Is3dmFile(const char* name)
-{
-    return EndsWithNoCase(name, ".3dm");
 }
 
 bool Convert3dmCurve(const json& curve, CGrElemTree* out, const C3dmAttributes& attributes)

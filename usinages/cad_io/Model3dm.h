@@ -9,6 +9,7 @@
 
 #include "base/CString.h"
 #include "base/wintypes.h"
+#include "cad_io/FileTypes.h"
 
 class CGrElemTree;
 class CImportReport;
@@ -43,9 +44,6 @@ enum {
     MODEL3DM_TIMED_OUT,     // the converter overran its limit
     MODEL3DM_BAD_OUTPUT,    // the converter's answer does not parse or does not add up
 };
-
-// True when the upper-cased name ends with ".3DM".
-bool Is3dmFile(const char* name);
 
 // Reads the model of the file through the converter and appends its elements to out, in model
 // order. Nothing is added unless the whole answer was read; the report says why. The library's

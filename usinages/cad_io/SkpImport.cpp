@@ -4,7 +4,6 @@
 
 #include "base/CArchive.h"
 #include "base/CFile.h"
-#include "cad_io/FileNames.h"
 #include "cad_io/ImportReport.h"
 #include "geometry/Arc_type.h"
 #include "geometry/GrElemTree.h"
@@ -194,11 +193,6 @@ CSkpApi& SkpSystemApi()
 {
     static CSkpNoLibrary api;
     return api;
-}
-
-bool IsSkpFile(const char* name)
-{
-    return EndsWithNoCase(name, ".skp");
 }
 
 double SkpUnitFactor(int inch)

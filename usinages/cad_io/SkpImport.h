@@ -10,6 +10,7 @@
 
 #include "base/CString.h"
 #include "base/wintypes.h"
+#include "cad_io/FileTypes.h"
 
 class CArchive;
 class CGrElemTree;
@@ -89,8 +90,6 @@ struct SkpLayerRecord {
 };
 
 constexpr int SKP_NO_LAYER = -2147483647 - 1;  // no inherited layer index
-
-bool IsSkpFile(const char* name);
 
 // Reads the model of the archive's file into out and the layer table; 0 when the model was
 // read, 1 when no model could be made of the file (nothing imported). On this system the

@@ -89,18 +89,6 @@ const CString* CStepTable::Find(long long n) const
     return it == m_Records.end() ? nullptr : &it->second;
 }
 
-bool IsStepFile(const char* name)
-{
-    if (!name)
-        return false;
-    const size_t n = std::strlen(name);
-    auto ends = [&](const char* ext) {
-        const size_t e = std::strlen(ext);
-        return n >= e && std::strcmp(name + n - e, ext) == 0;
-    };
-    return ends(".stp") || ends(".STP") || ends(".STEP") || ends(".step");
-}
-
 void StepLoadData(CStepTable& table, CArchive& ar)
 {
     bool data = false;

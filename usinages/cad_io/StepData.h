@@ -11,6 +11,7 @@
 #include "base/CString.h"
 #include "cad_io/ImportReport.h"
 #include "geometry/Vector.h"
+#include "cad_io/FileTypes.h"
 
 class CArchive;
 class CGrElemTree;
@@ -36,7 +37,6 @@ private:
     std::map<long long, CString> m_Records;
 };
 
-bool IsStepFile(const char* name);
 // Stores every record of every DATA section of the archive.
 void StepLoadData(CStepTable& table, CArchive& ar);
 

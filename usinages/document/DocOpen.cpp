@@ -3,6 +3,7 @@
 #include "base/filesys.h"
 #include "base/pathsplit.h"
 #include "base/strtable.h"
+#include "cad_io/FileTypes.h"
 #include "document/PreviewMivoFiles.h"
 #include "document/UsinagesDoc.h"
 #include "document/Zw3dLink.h"
@@ -11,18 +12,12 @@
 
 namespace {
 
-const char kOpenFilter[] =
-    "Fichier tornvale (*.USI)|*.usi|Dxf (*.dxf)|*.dxf|Step (*.stp,*.step)|*.stp;*.step|IGES (*.igs,*.iges)|"
-    "*.igs;*.iges|Rhino (*.3dm)|*.3dm|Sketchup (*.skp)|*.skp|GCodes (*.iso)|*.iso|Fichiers Facettes(*.stl;*.wrl;"
-    "*.3ds;*.trib;*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla)|*.stl;*.stlb;*.stla;*.wrl;*.3ds;*.trib;"
-    "*.ase;*.byu;*.gmod;*.hrc;*.iv;*.obj;*.off;*.smf;*.vla|Fichiers images (*.jpg,*.bmp,*.gif,*.tiff,*.png)|"
-    "*.jpg;*.bmp;*.gif;*.tiff;*.png|Tous les fichiers (*.*)|*.*||";
-
 const UINT IDS_ZW3D_TIMED_OUT = 333;
 
 }  // namespace
 
-CString CUsinagesDoc::OpenFilter() { return LoadStringOrRegister(402, kOpenFilter); }
+// The dialog's entries are those of the table of file kinds.
+CString CUsinagesDoc::OpenFilter() { return LoadStringOrRegister(402, FileTypesOpenFilter()); }
 
 void CUsinagesDoc::OnFileOpenAdd()
 {

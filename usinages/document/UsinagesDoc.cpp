@@ -45,7 +45,7 @@
 #include "operations/OneUsinage.h"
 #include "operations/FctAux.h"
 #include "operations/GearProfile.h"
-#include "shapes/ImageFiles.h"
+#include "cad_io/FileTypes.h"
 #include "operations/Gravures.h"
 #include "operations/Poches.h"
 #include "tools/Gravure_dialog.h"
@@ -84,13 +84,6 @@ bool BeginsWith(const CString& s, const char* prefix)
     return std::strncmp(s.GetString(), prefix, std::strlen(prefix)) == 0;
 }
 
-
-// Files that the reader hands to an importer instead of reading them as documents.
-bool IsImportedDrawing(const char* name)
-{
-    return IsIsoFile(name) || IsImageFile(name) || Is3dmFile(name) || IsSkpFile(name)
-           || IsStepFile(name) || IsIgesFile(name) || IsDxfFile(name) || IsMeshFile(name);
-}
 
 // The line (from 1) of the file that holds the byte at offset.
 int LineAtOffset(const CString& path, ULONGLONG offset)
@@ -538,7 +531,7 @@ BOOL CUsinagesDoc::OnOpenDocument(LPCTSTR path)
         return FALSE;
     }
     // An imported drawing leaves the document modified: it is not saved yet.
-    if (!IsImportedDrawing(path)) {
+    if (!m_LastReadType) {
         SetModifiedFlag(FALSE);
         m_HasOwnFile = true;
     } else {
@@ -1394,29 +1387,26 @@ int CUsinagesDoc::ImportDxf(const CString& path)
 
 void CUsinagesDoc::ReadUsi(CArchive& ar, const CString& name)
 {
-    // The name chooses the reader, first match; a drawing that was read opens like a
-    // document (named after it, with ".usi").
-    const char* n = name.GetString();
-    if (IsIsoFile(n)) {
-        m_LastReadWasDocument = ImportIsoProgram(name) >= 0;
-    } else if (IsImageFile(n)) {
-        m_LastReadWasDocument = ImportImage(name);
-    } else if (Is3dmFile(n)) {
-        m_LastReadWasDocument = Import3dm(name) >= 0;
-    } else if (IsSkpFile(n)) {
-        m_LastReadWasDocument = ImportSkp(ar);
-    } else if (IsStepFile(n)) {
-        m_LastReadWasDocument = ImportStep(ar);
-    } else if (IsIgesFile(n)) {
-        m_LastReadWasDocument = ImportIges(name) >= 0;
-    } else if (IsDxfFile(n)) {
-        m_LastReadWasDocument = ImportDxf(name) >= 0;
-    } else if (IsMeshFile(n)) {
-        m_LastReadWasDocument = ImportMeshes(name);
-    } else {
+    // The table of file kinds chooses the reader: by the name, first kind first, else by the
+    // file's first bytes; any other file is read as a machining document. A drawing that was
+    // read opens like a document (named after it, with ".usi").
+    m_LastReadType = FileTypeToOpen(name.GetString());
+    if (!m_LastReadType) {
         ReadUsiDocument(ar, name);
+        return;
     }
+    CFileTypeReader& readers = *this;
+    m_LastReadWasDocument = (readers.*(m_LastReadType->read))(ar, name);
 }
+
+bool CUsinagesDoc::ReadIso(CArchive&, const CString& path) { return ImportIsoProgram(path) >= 0; }
+bool CUsinagesDoc::ReadImage(CArchive&, const CString& path) { return ImportImage(path); }
+bool CUsinagesDoc::Read3dm(CArchive&, const CString& path) { return Import3dm(path) >= 0; }
+bool CUsinagesDoc::ReadSkp(CArchive& ar, const CString&) { return ImportSkp(ar); }
+bool CUsinagesDoc::ReadStep(CArchive& ar, const CString&) { return ImportStep(ar); }
+bool CUsinagesDoc::ReadIges(CArchive&, const CString& path) { return ImportIges(path) >= 0; }
+bool CUsinagesDoc::ReadDxf(CArchive&, const CString& path) { return ImportDxf(path) >= 0; }
+bool CUsinagesDoc::ReadMeshes(CArchive&, const CString& path) { return ImportMeshes(path); }
 
 void CUsinagesDoc::ReadUsiDocument(CArchive& ar, const CString& name)
 {

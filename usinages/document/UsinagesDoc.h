@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/collections.h"
+#include "cad_io/FileTypes.h"
 #include "fleetbank/MachineRecords.h"
 #include "geometry/ActiveDocument.h"
 #include "geometry/Attributes.h"
@@ -53,7 +54,8 @@ class CUsinagesDoc : public CDocument,
                      public CToolPens,
                      public COperationDocument,
                      public CMillingDocument,
-                     public CBuildProfileHost {
+                     public CBuildProfileHost,
+                     private CFileTypeReader {
     DECLARE_DYNCREATE(CUsinagesDoc)
 public:
     CUsinagesDoc();
@@ -302,6 +304,15 @@ private:
     void ReadUsi(CArchive& ar, const CString& name);
     // The file read as a machining document (the group tables hold only its groups).
     void ReadUsiDocument(CArchive& ar, const CString& name);
+    // The readers of the imported kinds of files (the table of file kinds calls them).
+    bool ReadIso(CArchive& ar, const CString& path) override;
+    bool ReadImage(CArchive& ar, const CString& path) override;
+    bool Read3dm(CArchive& ar, const CString& path) override;
+    bool ReadSkp(CArchive& ar, const CString& path) override;
+    bool ReadStep(CArchive& ar, const CString& path) override;
+    bool ReadIges(CArchive& ar, const CString& path) override;
+    bool ReadDxf(CArchive& ar, const CString& path) override;
+    bool ReadMeshes(CArchive& ar, const CString& path) override;
     // Importers of the reader, each false when nothing could be read.
     bool ImportImage(const CString& imagePath);
     bool ImportStep(CArchive& ar);
@@ -336,6 +347,8 @@ private:
     bool m_Started = false;
     bool m_ReadWhole = true;
     bool m_LastReadWasDocument = true;
+    // The kind of file the last read took it as; null for a machining document.
+    const CFileType* m_LastReadType = nullptr;
     int m_ReadStopLine = 0;
     // The document was read from or saved to a machining document file of its own; drawings
     // were imported into it.

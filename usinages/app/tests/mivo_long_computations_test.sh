@@ -33,31 +33,11 @@ export OUT FIXTURE
 run_in_x bash -c '
 set -euo pipefail
 source "'"$HERE"'/mivo_test_lib.sh"
+source "'"$HERE"'/steps_core.sh"
 shot() { import -window root "$OUT/$1.png" 2>/dev/null || true; }
 fail() { shot failed; echo "$*" >&2; for l in "$SCRATCH"/mivo*.log; do tail -20 "$l" >&2; cp "$l" "$OUT/"; done; exit 1; }
 # shown TITLE SECONDS: the id of the first visible window whose name matches TITLE.
-shown() {
-  local id="" i
-  for i in $(seq 1 $(($2 * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $(($2 * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.2; xdotool click 1; sleep 0.5
-}
+shown() { wait_for "$@"; }
 # save_as WINDOW NAME: "Fichier > Enregistrer sous" (Alt+F, S), the name typed, Return.
 save_as() {
   click_in "$1" 700 8

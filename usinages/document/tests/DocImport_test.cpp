@@ -15,7 +15,7 @@
 #include "geometry/Point_type.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
-#include "shapes/ImageFiles.h"
+#include "cad_io/FileTypes.h"
 #include "shapes/ModelStl.h"
 #include "ui/WinApp.h"
 #include "ui/Wnd.h"
@@ -406,4 +406,50 @@ TEST_F(DocTest, ASketchUpModelIsNotSupportedOnThisSystem)
     EXPECT_NE(boxes.texts[0].find("Format .skp non pris en charge sur ce syst\xC3\xA8me"), std::string::npos)
         << boxes.texts[0];
     SetDocumentHost(nullptr);
+}
+
+// A file whose name no reader takes opens by its first bytes: a DXF or a STEP file saved under
+// another name imports as a drawing (before, it was read as a machining document and refused);
+// a machining document under another name, or a file of no known kind, is read as a document.
+TEST_F(DocTest, AFileOfAnUnknownNameOpensByItsFirstBytes)
+{
+    const std::string dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 30\r\n0\r\n"
+                            " 11\r\n10\r\n 21\r\n5\r\n 31\r\n0\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const std::string step = "ISO-10303-21;\nHEADER;\nENDSEC;\nDATA;\n"
+                             "#1=GEOMETRIC_CURVE_SET('',(#2,#3));\n#2=CARTESIAN_POINT('',(1.,2.,3.));\n"
+                             "#3=POLYLINE('',(#2,#4));\n#4=CARTESIAN_POINT('',(5.,5.,5.));\nENDSEC;\nEND-ISO-10303-21;\n";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        size_t elements;
+    };
+    for (const Case& c : {Case{"plan.txt", dxf, 1}, Case{"plan", dxf, 1}, Case{"plan.DXF.old", dxf, 1},
+                          Case{"piece.Step", step, 2}, Case{"piece.Stp", step, 2}, Case{"export.dat", step, 2}}) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path(c.name), std::ios::binary) << c.text;
+        CUsinagesDoc& d = NewDoc();
+        const int before = d.GetGeomPool()->geometry->GetCount();
+        d.SetModifiedFlag(FALSE);
+        EXPECT_TRUE(d.OnOpenDocument(Path(c.name).c_str()));
+        EXPECT_EQ(AddedSince(d, before).size(), c.elements);
+        // An imported drawing is not saved yet.
+        EXPECT_TRUE(d.IsModified());
+    }
+
+    // A machining document under another name is still read as one, and not left modified.
+    CUsinagesDoc& made = NewDoc();
+    made.GetGeomPool()->geometry->AddTail(new CSegment_type(CVector(0, 0, 0), CVector(3, 4, 0)));
+    const std::string copy = Path("piece.usi.bak");
+    ASSERT_TRUE(made.OnSaveDocument(copy.c_str()));
+    CUsinagesDoc& d = NewDoc();
+    EXPECT_TRUE(d.OnOpenDocument(copy.c_str()));
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_FALSE(d.IsImportedDrawingOnly());
+
+    // A ".usi" name is a machining document whatever it holds: a DXF under it is not imported.
+    std::ofstream(Path("drawing.usi"), std::ios::binary) << dxf;
+    CUsinagesDoc& named = NewDoc();
+    const int before = named.GetGeomPool()->geometry->GetCount();
+    named.OnOpenDocument(Path("drawing.usi").c_str());
+    EXPECT_EQ(AddedSince(named, before).size(), 0u);
 }

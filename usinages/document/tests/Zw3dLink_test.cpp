@@ -17,7 +17,7 @@
 #include "cad_io/Model3dm.h"
 #include "cad_io/SkpImport.h"
 #include "cad_io/StepData.h"
-#include "shapes/ImageFiles.h"
+#include "cad_io/FileTypes.h"
 #include "document/Zw3dLink.h"
 #include "ui/CommonDialogs.h"
 #include "ui/UiTest.h"

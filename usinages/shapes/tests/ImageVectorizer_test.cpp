@@ -20,7 +20,7 @@
 #include "geometry/Spline_type.h"
 #include "shapes/BitmapEx.h"
 #include "shapes/ImageElem.h"
-#include "shapes/ImageFiles.h"
+#include "cad_io/FileTypes.h"
 #include "shapes/ImageVectorizer.h"
 #include "shapes/OutlineTracer.h"
 

@@ -2,51 +2,9 @@
 # The steps of import_road_test.sh, on its X server. A step that fails ends the test with its
 # name and a screenshot.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "IMPORT ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
-shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-file_menu() {
-  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
-  xdotool key alt+f; sleep 0.8
-}
-start() {
-  "$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-  PID=$!
-  WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-  for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-    xdotool key --window "$WIN" shift 2>/dev/null || true
-    sleep 0.2
-  done
-  xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN" || true
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$WIN")"
-  WX=$X; WY=$Y
-}
+ROAD="IMPORT ROAD"
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
+start() { start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"; }
 # open_named NAME: Ctrl+O, the name typed, Return, until the title names the file (the field's
 # completion list may eat a key: three tries).
 open_named() {
@@ -113,5 +71,22 @@ grep -a -q $'Tol\xe9rance \xb10.1' "$INSTALL/data/codes_out.usi" || fail "the MT
 grep -a -q $'Diam \xd812' "$INSTALL/data/codes_out.usi" || fail "the diameter sign is missing"
 grep -a -q $'Angle 45\xb0' "$INSTALL/data/codes_out.usi" || fail "the degree sign is missing"
 if grep -a -q '%%' "$INSTALL/data/codes_out.usi"; then fail "a control code stayed raw"; fi
+stop
+
+step "Fichier > Ouvrir the DXF saved as a .txt and the assembly named .Step: read by their first bytes"
+start
+open_named plan_atelier.txt
+sleep 1
+shot dxf_by_content
+save_as plan_atelier_out.usi
+grep -a -q $'Diam \xd812' "$INSTALL/data/plan_atelier_out.usi" || fail "plan_atelier.txt was not read as the drawing it holds"
+stop
+start
+open_named boites.Step
+sleep 1
+shot step_by_content
+save_as boites_out.dxf
+lines=$(entities "$INSTALL/data/boites_out.dxf" LINE)
+[ "$lines" = 36 ] || fail "boites.Step gave $lines lines, not the 36 edges of its three boxes"
 stop
 echo "IMPORT ROAD OK"

@@ -2,53 +2,14 @@
 # The steps of lathe_road_test.sh, on its X server. Each step says what it does; a step that
 # fails ends the test with its name and a screenshot.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "LATHE ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && { tail -20 "$SCRATCH/mivo.log" >&2; cp "$SCRATCH/mivo.log" "$OUT/"; }
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
-shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
-last() { printf "%s/%02d_%s.png" "$OUT" "$N" "$1"; }
-# wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
+ROAD="LATHE ROAD"
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 # A message box of the program ("Mivo"): its text is the step's failure.
 no_message() {
   if xdotool search --onlyvisible --name "^Mivo$" >/dev/null 2>&1; then
     shot message
     fail "a message shows: $1"
   fi
-}
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
-}
-type_text() {
-  local t=$1 k c
-  for ((k = 0; k < ${#t}; k++)); do
-    c=${t:k:1}
-    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
-    xdotool key "$c"; sleep 0.1
-  done
 }
 # The box of the pixels of a colour class in the view of a screenshot: "W H X Y" (screen).
 VIEW="670x590+295+52"
@@ -61,17 +22,7 @@ box_of() {
 xset r off >/dev/null 2>&1 || true
 
 step "start the program with a fresh home"
-"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-WX=$X; WY=$Y
+start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"
 shot start
 
 step "Outils > Bd Machines: the installed \"Tour\" activated"

@@ -1,45 +1,12 @@
 #!/usr/bin/env bash
 # Steps of machines_road_test.sh, on its X server.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && { tail -20 "$SCRATCH/mivo.log" >&2; cp "$SCRATCH/mivo.log" "$OUT/"; }
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")" 2>/dev/null || true; }
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
 xset r off 2>/dev/null || true
 
 step "the example plate of the data folder"
-"$INSTALL/mivo" "$INSTALL/data/plaque_contour_poche_percages.usi" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "plaque_contour_poche_percages" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-sleep 1
+start_mivo "plaque_contour_poche_percages" "$SCRATCH/mivo.log" "$INSTALL/data/plaque_contour_poche_percages.usi"
 shot example
 
 # machine ROW: "Outils > Bd Machines", the machine's row of the list (the first row clicked, then

@@ -2,15 +2,8 @@
 # The steps of road_mivo_test.sh, on its X server. Each step says what it does; a step that
 # fails ends the test with its name and a screenshot.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "ROAD (MIVO) FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
+ROAD="ROAD (MIVO)"
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 # bad WHAT: a check that failed. With MIVO_ROAD_KEEP_GOING=1 the road goes on and ends failed
 # after its last step (to see every check a build fails), else it ends here.
 BAD=0
@@ -23,42 +16,8 @@ bad() {
     fail "$@"
   fi
 }
-shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
-last() { printf "%s/%02d_%s.png" "$OUT" "$N" "$1"; }
-# wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
 alive() { kill -0 "$PID" 2>/dev/null || fail "the program has ended: $(tail -3 "$SCRATCH/mivo.log" | tr '\n' ' ')"; }
-# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
-}
 at() { xdotool mousemove $((WX + $1)) $((WY + $2)); sleep 0.15; }
-# type_text TEXT: the characters typed one by one, each by its key name.
-type_text() {
-  local t=$1 k c
-  for ((k = 0; k < ${#t}; k++)); do
-    c=${t:k:1}
-    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; /) c=slash ;; esac
-    xdotool key "$c"; sleep 0.08
-  done
-}
 # field WINDOW DX DY TEXT: the edit at that place of the window gets the text.
 field() { click_in "$1" "$2" "$3"; xdotool key ctrl+a; type_text "$4"; xdotool key Tab; sleep 0.2; }
 # The main window's menus: a title, then an item by its place below the title.
@@ -91,17 +50,7 @@ open_path() {
 xset r off || echo "xset failed" >&2
 
 step "start the program with a fresh home"
-"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
+start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"
 
 step "Outils > Bd Outils: the database's rows under the tool's parameters"
 menu 432 463 28

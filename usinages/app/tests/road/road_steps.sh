@@ -2,16 +2,7 @@
 # The steps of road_test.sh, on its X server. Each step says what it does; a step that fails
 # ends the test with its name and a screenshot.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "ROAD FAILED at step \"$STEP\": $*" >&2
-  local l
-  for l in "$SCRATCH"/mivo*.log; do [ -f "$l" ] && { echo "== $l" >&2; tail -20 "$l" >&2; cp "$l" "$OUT/"; }; done
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 shot() {
   local name=$(printf "%02d_%s.png" "$N" "$1")
   import -window root "$OUT/$name"
@@ -23,24 +14,6 @@ keep() {
   cp "$1" "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$2.png"; fi
 }
-# wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
 # Standard deviation of a region of the screen (flat colour: about 0).
 spread() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:standard_deviation]" info:; }
 differs() { [ "$(compare -metric AE "$1" "$2" /dev/null 2>&1 || true)" != "0" ]; }
@@ -49,18 +22,7 @@ differs() { [ "$(compare -metric AE "$1" "$2" /dev/null 2>&1 || true)" != "0" ];
 xset r off || echo "xset failed" >&2; xset q | grep -i "auto repeat" >&2 || true
 
 step "start the program with a fresh home"
-"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN" || true
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-WX=$X; WY=$Y
+start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"
 shot start
 
 step "Fichier > Ouvrir the drawing"

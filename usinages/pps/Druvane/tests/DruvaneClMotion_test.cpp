@@ -5,7 +5,7 @@
 // (docs/BENCHMARKS.md).
 #include "DruvaneEndToEnd.h"
 #include "PpsMatrix.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <cmath>
 #include <iostream>
@@ -26,19 +26,7 @@ std::vector<Rs274Move> Motion(const ClProgram& p)
         m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
         m.feed = c.rapid ? 0 : c.feed;
         if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
-            const double r = std::hypot(at.x - c.cx, at.y - c.cy);
-            const double a0 = std::atan2(at.y - c.cy, at.x - c.cx);
-            double sweep = std::atan2(c.y - c.cy, c.x - c.cx) - a0;
-            if (c.sense > 0 && sweep < 0)
-                sweep += 2 * M_PI;
-            if (c.sense < 0 && sweep > 0)
-                sweep -= 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), at.z + (c.z - at.z) * t});
-            }
-            m.samples.back() = m.end;
+            Rs274_SampleArc(m, at, c.cx, c.cy, Rs274_ArcSweep(at, m.end, c.cx, c.cy, c.sense > 0 ? 1 : -1, false), 0.05);
         } else {
             m.samples.push_back(m.end);
         }
@@ -74,12 +62,8 @@ TEST_F(DruvaneClMotionTest, HelicesArcsOfTwoPlanesAndTwoTools)
     const std::string cl = RunProgram();
     const ClProgram p = ReadCl(cl);
     EXPECT_TRUE(p.errors.empty()) << p.errors.front();
-    Rs274Motion m;
-    m.accepted = p.errors.empty();
-    m.moves = Motion(p);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        std::cout << "  " << n << "\n";
+    const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
+    const MotionComparison c = Rs274_Compare(cam, m, false);
     Rs274_Report("Druvane (CL reader)", "helix of 5 turns, arcs G17 and G18, two tools", m, c);
     EXPECT_EQ(c.missing, 0);
     EXPECT_EQ(c.extra, 0);
@@ -124,9 +108,7 @@ TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
             const std::string cl = Read(ClPath());
             const ClProgram p = ReadCl(cl);
             EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
-            Rs274Motion m;
-            m.accepted = p.errors.empty();
-            m.moves = Motion(p);
+            const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
             // Compared in the file's unit: an inch document's within 0.001 mm in inches.
             const MotionComparison c = Motion_Compare(cam, m.moves, units ? 0.001 / 25.4 : 0.001);
             const bool cycles = k.builder == 4;

@@ -2,6 +2,7 @@
 // the expected panel program and read back by the panel reader against the host's elements,
 // two runs in one process, the options, the window and the failures.
 #include "PanelReader.h"
+#include "RecPpLogOwner.h"
 #include "PpsPluginRunTest.h"
 #include "PpsShopDocument.h"
 
@@ -11,12 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 

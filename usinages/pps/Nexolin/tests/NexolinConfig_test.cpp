@@ -9,46 +9,13 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "PpsScratchTest.h"
 #include "base/msgbox.h"
 #include "NexolinConfig.h"
 
 namespace {
 
-class NexolinConfigTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/nexolin_cfg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::string dir;
-    std::vector<MessageBoxRequest> boxes;
-};
+using NexolinConfigTest = PpsScratchTest;
 
 const char* const kDefaults =
     "Partno = \"\"\r\n"

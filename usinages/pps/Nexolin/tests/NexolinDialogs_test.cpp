@@ -3,6 +3,7 @@
 #include "NexolinRunTest.h"
 
 #include "ui/Controls.h"
+#include "ui/UiTest.h"
 
 #include <functional>
 
@@ -17,17 +18,8 @@ protected:
             UiTestPushDialogStep(s);
         return c.DoModal();
     }
-    static CString Text(CWnd& d, int id)
-    {
-        CString t;
-        d.GetDlgItemText(id, t);
-        return t;
-    }
-    static bool Enabled(CWnd& d, int id)
-    {
-        CWnd* w = d.GetDlgItem(id);
-        return w && w->IsWindowEnabled();
-    }
+    static CString Text(CWnd& d, int id) { return UiTestControlText(&d, id); }
+    static bool Enabled(CWnd& d, int id) { return UiTestControlEnabled(&d, id); }
 };
 
 TEST_F(NexolinDialogTest, TheFieldsOfDialog129ReachTheRun)

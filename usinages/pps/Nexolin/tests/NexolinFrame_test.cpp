@@ -296,10 +296,7 @@ TEST_F(NexolinFrameTest, ATemporaryFolderThatCannotBeMadeShowsStrings145And146An
 {
     BuildCut();
     WriteConfig();
-    // A data folder below a file: no folder can be made there.
-    const std::string blocked = data + "/afile";
-    std::ofstream(blocked) << "a file where a folder would be";
-    SetDataFolder(blocked + "/");
+    const std::string blocked = BlockTheTemporaryFolder();
     RunTo(NcPath());
     const std::vector<std::string> m = Messages();
     ASSERT_GE(m.size(), 2u);

@@ -1,6 +1,7 @@
 // The plug-in as built and as the host's run loads it: its exports, its version, repeated runs
 // in one process.
 #include "NexolinRunTest.h"
+#include "RecPpLogOwner.h"
 #include "PpsPluginChecks.h"
 
 #include "pp_host/PpRun.h"
@@ -8,12 +9,6 @@
 #include <chrono>
 #include <set>
 #include <thread>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 

@@ -10,35 +10,9 @@
 #include <string>
 #include <vector>
 
-class NexolinRunTest : public PpsPluginRunTest {
+class NexolinRunTest : public PpsConfigRunTest<CNexolinConfig, CNexolinSettings> {
 protected:
-    void SetUp() override
-    {
-        SetUpPlugin("nexolin_run", "Nexolin.dll");
-        dpp = data + "/pp_config/n.dpp";
-        options = " -m:3 ";
-    }
-    // The test's settings into the configuration file the options name.
-    void WriteConfig()
-    {
-        CNexolinConfig c;
-        static_cast<CNexolinSettings&>(c) = config;
-        ASSERT_TRUE(c.SaveFile(dpp.c_str()));
-        doc.m_Meca.pp_options = (dpp + options).c_str();
-    }
-    std::string NcPath() const { return data + "/NC_Programs/part1.iso"; }
-
-    // Runs with the configuration into the proposed file; its lines (CR LF cut), empty when the
-    // run wrote none.
-    std::vector<std::string> RunLines()
-    {
-        WriteConfig();
-        std::error_code ec;
-        std::filesystem::remove(NcPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(NcPath());
-        return CrLfLines(Read(NcPath()));
-    }
+    void SetUp() override { SetUpConfig("nexolin_run", "Nexolin.dll", "n.dpp", "part1.iso"); }
     // The lines after the program head (the document's name and the part name): from the first
     // numbered block on.
     static std::vector<std::string> Body(const std::vector<std::string>& lines)
@@ -67,6 +41,4 @@ protected:
         }
         return out;
     }
-    CNexolinSettings config;
-    std::string dpp, options;
 };

@@ -5,7 +5,7 @@
 #include "NexolinEndToEnd.h"
 #include "PpsMatrix.h"
 #include "PpsShopDocument.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <iostream>
 #include <regex>
@@ -150,16 +150,8 @@ protected:
         EXPECT_TRUE(Messages().empty()) << Messages().front();
         if (const char* dump = getenv("NEXOLIN_RS274_DUMP"))  // the mapped programs, for a look
             std::ofstream(dump, std::ios::app) << ToRs274(nc) << "\n";
-        m = Rs274_Run(ToRs274(nc), data);
-        EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
-        const MotionComparison c = Motion_Compare(CamPath_FromCalls(RecordedCalls()), m.moves);
-        for (const std::string& n : c.notes) {
-            if (strict)
-                ADD_FAILURE() << n;
-            else
-                std::cout << "  " << n << "\n";
-        }
-        return c;
+        m = Rs274_Play(ToRs274(nc), data);
+        return Rs274_Compare(CamPath_FromCalls(RecordedCalls()), m, strict);
     }
     void SetUp() override
     {
@@ -174,54 +166,11 @@ protected:
 // (as points), two tools.
 TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
 {
-    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
-    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
-    SetCorrector(mill, 1);
-    BuildProfile();
-    {
-        PpsTestOperation* op = AddPpsOp(mill, 5);
-        op->text = "Helice";
-        Tech(op, TECH_SPINDLE_CW, 3000);
-        Feed(op, 0);
-        Move3(op, 3, 14, 10, 5, true);
-        Feed(op, 300);
-        Seg(op, {14, 10, 5}, {14, 10, 2});
-        Feed(op, 500);
-        // 100 half turns of radius 2 about (12, 10): 0.12 down each.
-        for (int i = 0; i < 100; ++i) {
-            const double z0 = 2 - 0.12 * i, z1 = 2 - 0.12 * (i + 1);
-            const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
-            Helix(op, {x0, 10, z0}, {x1, 10, z1}, 1, {12, 10, z0});
-        }
-        // A full circle at the bottom.
-        ArcTo(op, {14, 10, -10}, {14, 10, -10}, 1, {12, 10, -10});
-        Feed(op, 300);
-        Seg(op, {14, 10, -10}, {14, 10, 5});
-        Feed(op, 0);
-        Move3(op, 6, 14, 10, 50, true);
-    }
-    BuildVerticalArc();
-    {
-        PpsTestOperation* op = AddPpsOp(drill, 5);
-        op->text = "Arc YZ";
-        Tech(op, TECH_TOOL_CHANGE);
-        Tech(op, TECH_SPINDLE_CW, 2000);
-        Feed(op, 0);
-        Move3(op, 3, 70, 10, 5, true);
-        Feed(op, 300);
-        Seg(op, {70, 10, 5}, {70, 10, -2});
-        Feed(op, 400);
-        ArcThrough(op, {70, 10, -2}, {70, 14, 2}, {70, 18, -2});
-        Feed(op, 0);
-        Move3(op, 6, 70, 18, 50, true);
-    }
+    BuildHelicesAndArcsOfEveryPlane();
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing, 0);
-    EXPECT_EQ(c.extra, 0);
-    EXPECT_EQ(c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c, nc);
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     // The helix's last block ends at Z -10 exactly, after 50 turns.
     EXPECT_NE(nc.find(" X14 Y10 Z-10 I2 J0 "), std::string::npos) << nc;
@@ -234,31 +183,16 @@ TEST_F(NexolinRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
 TEST_F(NexolinRs274Test, AnInchDocumentComesOutInTheMillimetresItsStartDeclares)
 {
     SetUnits(1);
-    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
-    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
-    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
-    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
-    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
-    Finish(op, 0, 1, -0.1);
-    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
-    for (CamMove& p : cam) {
-        for (Rs274Point* q : {&p.start, &p.end})
-            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-        for (Rs274Point& q : p.samples)
-            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-    }
+    BuildInchSquare();
+    const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), 25.4);
     UseShipped();
     const std::string nc = RunFixture();
     SetUnits(0);
     EXPECT_TRUE(Messages().empty()) << Messages().front();
-    const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
-    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    const Rs274Motion m = Rs274_Play(ToRs274(nc), data, nc);
     EXPECT_FALSE(m.inches);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    const MotionComparison c = Rs274_Compare(cam, m);
+    Rs274_ExpectFaithful(c);
     EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
     Rs274_Report("Nexolin", "inch document (output in the millimetres of G21)", m, c);
 }
@@ -299,8 +233,7 @@ TEST_F(NexolinRs274Test, TheTiltedPlanesDocument)
     std::string nc;
     const MotionComparison c = Check(m, nc);
     EXPECT_TRUE(m.accepted);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     EXPECT_EQ(nc.find("G83"), std::string::npos) << nc;
     Rs274_Report("Nexolin", "testdata/documents/rotary_planes.usi", m, c);
 }
@@ -310,22 +243,7 @@ TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
 {
     mill = Mill();
     drill = Drill();
-    struct Row {
-        const char* name;
-        HoleCycleSpec spec;
-    };
-    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
-    chips.phaseType = 1;
-    pause.pauseType = 1;
-    pause.pause = 0.5;
-    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
-                        {"peck drilling, four passes", peck},
-                        {"chip breaking, four passes", chips},
-                        {"counterbore with a pause", pause},
-                        {"reaming", OneHole(4, "1", 2)},
-                        {"boring", OneHole(5, "1", 2)},
-                        {"tapping", OneHole(6, "1", 5)}};
-    for (const Row& r : rows) {
+    for (const NamedCycle& r : OneHoleOfEachCycle()) {
         SCOPED_TRACE(r.name);
         ClearOps();
         BuildCycleOp(r.spec);
@@ -377,8 +295,7 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
             SetUnits(0);
             const std::string nc = Read(NcPath());
             EXPECT_TRUE(Messages().empty()) << Messages().front();
-            const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
-            EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+            const Rs274Motion m = Rs274_Play(ToRs274(nc), data);
             const MotionComparison c = Motion_Compare(cam, m.moves);
             const bool cycles = k.builder == 4;
             for (const std::string& n : c.notes) {
@@ -388,8 +305,7 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
                     ADD_FAILURE() << n;
             }
             if (!cycles) {
-                EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
-                EXPECT_LT(c.largest, 0.001);
+                Rs274_ExpectFaithful(c, nc, 0.001, true);
             }
             Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
             WaitForLog(telvoLog, 300);

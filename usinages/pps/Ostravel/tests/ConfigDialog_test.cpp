@@ -12,18 +12,8 @@
 
 namespace {
 
-CString TextOf(CWnd* page, int id)
-{
-    CString t;
-    page->GetDlgItemText(id, t);
-    return t;
-}
-
-bool Enabled(CWnd* page, int id)
-{
-    CWnd* c = page->GetDlgItem(id);
-    return c && c->IsWindowEnabled();
-}
+CString TextOf(CWnd* page, int id) { return UiTestControlText(page, id); }
+bool Enabled(CWnd* page, int id) { return UiTestControlEnabled(page, id); }
 
 bool Visible(CWnd* page, int id)
 {

@@ -3,10 +3,12 @@
 // imposed values against configuration files that set others, feeds, moves, arcs, operations,
 // subprograms and the failures.
 #include "ImfReader.h"
+#include "RecPpLogOwner.h"
 #include "PpsPluginRunTest.h"
 #include "PpsMatrix.h"
 #include "PpsProgram.h"
 #include "PpsShopDocument.h"
+#include "Rs274Check.h"
 
 #include "PpConfigDlg.h"
 #include "PpProfile.h"
@@ -21,12 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 
@@ -1106,18 +1102,9 @@ std::vector<Rs274Move> ImfMotion(const ImfProgram& p)
         m.kind = c.kind == ImfMove::Rapid ? Rs274Move::Traverse : c.kind == ImfMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
         m.feed = c.kind == ImfMove::Rapid ? 0 : c.feed;
         if (m.kind == Rs274Move::Arc) {
-            const double r = std::hypot(c.fx - c.i, c.fy - c.j);
-            const double a0 = std::atan2(c.fy - c.j, c.fx - c.i);
-            double sweep = std::atan2(c.y - c.j, c.x - c.i) - a0;
-            const double sense = c.kind == ImfMove::ArcCcw ? 1 : -1;
-            while (sense * sweep <= 1e-9)
-                sweep += sense * 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.i + r * std::cos(a), c.j + r * std::sin(a), c.fz + (c.z - c.fz) * t});
-            }
-            m.samples.back() = m.end;
+            const Rs274Point from{c.fx, c.fy, c.fz};
+            const int sense = c.kind == ImfMove::ArcCcw ? 1 : -1;
+            Rs274_SampleArc(m, from, c.i, c.j, Rs274_ArcSweep(from, m.end, c.i, c.j, sense, true), 0.02);
         } else {
             m.samples.push_back(m.end);
         }
@@ -1144,23 +1131,14 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
             SetUnits(units);
             Build(k.builder);
             // IMF counts micrometres: an inch document's path is compared times 25.4.
-            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
-            if (units)
-                for (CamMove& p : cam) {
-                    for (Rs274Point* q : {&p.start, &p.end})
-                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-                    for (Rs274Point& q : p.samples)
-                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-                }
+            const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1);
             const std::string nc = RunNc();
             SetUnits(0);
             EXPECT_TRUE(Messages().empty()) << Messages().front();
             const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
             const ImfProgram p = imf::Read(CrLfLines(nc), start);
             const bool dwell = k.builder == 4;
-            Rs274Motion m;
-            m.accepted = p.error.empty();
-            m.moves = ImfMotion(p);
+            const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
             const MotionComparison c = Motion_Compare(cam, m.moves);
             if (dwell) {
                 std::cout << "  " << p.error << "\n";
@@ -1196,12 +1174,8 @@ TEST_F(PemberonRunTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPat
     const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
     const ImfProgram p = imf::Read(lines, start);
     EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
-    Rs274Motion m;
-    m.accepted = p.error.empty();
-    m.moves = ImfMotion(p);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
+    const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
+    const MotionComparison c = Rs274_Compare(cam, m);
     EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
     Rs274_Report("Pemberon (Pemberon_IMF.dpp)", "shop document", m, c);
 }

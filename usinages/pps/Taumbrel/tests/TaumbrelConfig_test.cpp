@@ -13,42 +13,13 @@
 
 #include "DppFile.h"
 #include "TaumbrelConfig.h"
+#include "PpsScratchTest.h"
 #include "base/msgbox.h"
 
 namespace {
 
-class TaumbrelConfigTest : public ::testing::Test {
+class TaumbrelConfigTest : public PpsScratchTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/taumbrel_cfg_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(nullptr);
-        chmod(dir.c_str(), 0700);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // The head lines of a default file up to and including line n (1-based, CR LF ends).
     static std::string HeadLines(const std::string& all, int n)
     {
@@ -57,9 +28,6 @@ protected:
             at = all.find("\r\n", at) + 2;
         return all.substr(0, at);
     }
-
-    std::string dir;
-    std::vector<MessageBoxRequest> boxes;
 };
 
 // Every line as the writer of the configuration's defaults makes it, by hand from the format.

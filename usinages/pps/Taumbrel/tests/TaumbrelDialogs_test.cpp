@@ -4,6 +4,7 @@
 
 #include "controls/EnableComboBox.h"
 #include "ui/Controls.h"
+#include "ui/UiTest.h"
 
 #include <functional>
 
@@ -11,17 +12,8 @@ namespace {
 
 class TaumbrelDialogTest : public TaumbrelRunTest {
 protected:
-    static CString Text(CWnd& d, int id)
-    {
-        CString t;
-        d.GetDlgItemText(id, t);
-        return t;
-    }
-    static bool Enabled(CWnd& d, int id)
-    {
-        CWnd* w = d.GetDlgItem(id);
-        return w && w->IsWindowEnabled();
-    }
+    static CString Text(CWnd& d, int id) { return UiTestControlText(&d, id); }
+    static bool Enabled(CWnd& d, int id) { return UiTestControlEnabled(&d, id); }
     // A picture of the dialog on top for the docs when PPS_DIALOG_IMAGES names a folder.
     void Picture(CDialog& d, const char* name)
     {

@@ -5,7 +5,7 @@
 #include "TaumbrelRunTest.h"
 #include "PpsMatrix.h"
 #include "PpsShopDocument.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include "geometry/Tech_infos_type.h"
 
@@ -149,18 +149,10 @@ std::vector<Rs274Move> ConvMotion(const ConvProgram& p, double startX, double st
         m.kind = c.rapid ? Rs274Move::Traverse : c.type == ConvMove::Line ? Rs274Move::Feed : Rs274Move::Arc;
         m.feed = c.rapid ? 0 : c.feed;
         if (c.type == ConvMove::Circle || c.type == ConvMove::Helix) {
-            const double r = std::hypot(x - c.cx, y - c.cy);
-            const double a0 = std::atan2(y - c.cy, x - c.cx);
-            double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180 : std::atan2(c.y - c.cy, c.x - c.cx) - a0;
-            if (c.type == ConvMove::Circle)
-                while (c.dir * sweep <= 1e-9)
-                    sweep += c.dir * 2 * M_PI;
-            const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.02)));
-            for (int i = 1; i <= n; ++i) {
-                const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                m.samples.push_back({c.cx + r * std::cos(a), c.cy + r * std::sin(a), z + (c.z - z) * t});
-            }
-            m.samples.back() = m.end;
+            const Rs274Point from{x, y, z};
+            const double sweep = c.type == ConvMove::Helix ? c.dir * c.angle * M_PI / 180
+                                                           : Rs274_ArcSweep(from, m.end, c.cx, c.cy, c.dir, true);
+            Rs274_SampleArc(m, from, c.cx, c.cy, sweep, 0.02);
         } else {
             m.samples.push_back(m.end);
         }
@@ -198,14 +190,7 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
             SetUnits(units);
             Build(k.builder);
             // The program is in millimetres ("MM"): an inch document's path is compared times 25.4.
-            std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
-            if (units)
-                for (CamMove& p : cam) {
-                    for (Rs274Point* q : {&p.start, &p.end})
-                        *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-                    for (Rs274Point& q : p.samples)
-                        q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-                }
+            const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1);
             const std::vector<std::string> lines = RunLines();
             SetUnits(0);
             std::string text;
@@ -217,9 +202,8 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
             reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
             const ConvProgram p = reader.Read(text);
             const bool cycles = k.builder == 4;
-            Rs274Motion m;
-            m.accepted = p.error.empty();
-            m.moves = ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+            const Rs274Motion m = Rs274_FromReader(
+                ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z), p.error.empty());
             const MotionComparison c = Motion_Compare(cam, m.moves);
             if (cycles) {
                 for (const std::string& n : c.notes)
@@ -278,12 +262,9 @@ TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHost
         else if (m.tool == 1)
             milling.moves.push_back(m);
     }
-    Rs274Motion m;
-    m.accepted = p.error.empty();
-    m.moves = ConvMotion(milling, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
+    const Rs274Motion m = Rs274_FromReader(
+        ConvMotion(milling, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z), p.error.empty());
+    const MotionComparison c = Rs274_Compare(cam, m);
     EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
     Rs274_Report("Taumbrel (Taumbrel_Fraiseuse.dpp)", "shop document, milling", m, c);
     size_t holes = 0;

@@ -1,18 +1,13 @@
 // The plug-in as built and as the host's run loads it: its exports, its version, runs one after
 // another in one process, the options, the frame and the failures.
 #include "TaumbrelRunTest.h"
+#include "RecPpLogOwner.h"
 #include "PpsPluginChecks.h"
 
 #include "pp_host/PpRun.h"
 
 #include <csignal>
 #include <sys/resource.h>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 
@@ -218,10 +213,7 @@ TEST_F(TaumbrelPluginTest, ATemporaryFolderThatCannotBeMadeIsSaidThenTheFileNotO
 {
     BuildCut();
     WriteConfig();
-    // A data folder below a file: no folder can be made there.
-    const std::string blocked = data + "/afile";
-    std::ofstream(blocked) << "a file where a folder would be";
-    SetDataFolder(blocked + "/");
+    const std::string blocked = BlockTheTemporaryFolder();
     RunTo(NcPath());
     const std::vector<std::string> m = Messages();
     ASSERT_EQ(m.size(), 2u);

@@ -9,32 +9,13 @@
 #include <string>
 #include <vector>
 
-class TaumbrelRunTest : public PpsPluginRunTest {
+class TaumbrelRunTest : public PpsConfigRunTest<CTaumbrelConfig, CTaumbrelSettings> {
 protected:
     void SetUp() override
     {
-        SetUpPlugin("taumbrel_run", "Taumbrel.dll");
+        SetUpConfig("taumbrel_run", "Taumbrel.dll", "t.dpp", "part1.HNC");
         // A machine that names no extension: the plug-in's own.
         doc.m_Files.ext_file = "";
-        dpp = data + "/pp_config/t.dpp";
-        options = " -m:3 ";
-    }
-    void WriteConfig()
-    {
-        CTaumbrelConfig c;
-        static_cast<CTaumbrelSettings&>(c) = config;
-        ASSERT_TRUE(c.SaveFile(dpp.c_str()));
-        doc.m_Meca.pp_options = (dpp + options).c_str();
-    }
-    std::string NcPath() const { return data + "/NC_Programs/part1.HNC"; }
-    std::vector<std::string> RunLines()
-    {
-        WriteConfig();
-        std::error_code ec;
-        std::filesystem::remove(NcPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(NcPath());
-        return CrLfLines(Read(NcPath()));
     }
     // The lines without their block numbers.
     static std::vector<std::string> Unnumbered(const std::vector<std::string>& lines)
@@ -52,6 +33,4 @@ protected:
         }
         return out;
     }
-    CTaumbrelSettings config;
-    std::string dpp, options;
 };

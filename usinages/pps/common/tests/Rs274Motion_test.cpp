@@ -5,6 +5,7 @@
 
 #include "Rs274Motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,56 @@ protected:
     std::vector<CamMove> cam;
     Rs274Point last;
 };
+
+// The arcs the dialects' readers sample, against their closed form: the sweep of each sense,
+// ends that meet, and samples on the circle, Z straight along the arc, the last the end.
+TEST(Rs274Arcs, SweepsAndSamplesOfTheDialectReaders)
+{
+    struct Case {
+        Rs274Point from, to;
+        int sense;
+        bool closedIsTurn;
+        double sweep;
+    };
+    const Case cases[] = {
+        {{1, 0, 0}, {0, 1, 0}, 1, false, kPi / 2},      {{1, 0, 0}, {0, 1, 0}, -1, false, -3 * kPi / 2},
+        {{0, 1, 0}, {1, 0, 0}, 1, true, 3 * kPi / 2},   {{0, 1, 0}, {1, 0, 0}, -1, true, -kPi / 2},
+        {{1, 0, 0}, {-1, 0, 0}, 1, false, kPi},         {{1, 0, 0}, {-1, 0, 0}, -1, true, -kPi},
+        {{1, 0, 0}, {1, 0, 0}, 1, true, 2 * kPi},       {{1, 0, 0}, {1, 0, 0}, -1, true, -2 * kPi},
+        {{1, 0, 0}, {1, 0, 0}, 1, false, 0},
+        // Across the angles' cut on the negative X axis.
+        {{-1, -1e-12, 0}, {-1, 1e-12, 0}, 1, false, 2 * kPi - 2e-12}, {{-1, -1e-12, 0}, {-1, 1e-12, 0}, -1, false, -2e-12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y
+                                          << " sense " << c.sense << (c.closedIsTurn ? " closed a turn" : ""));
+        const double sweep = Rs274_ArcSweep(c.from, c.to, 0, 0, c.sense, c.closedIsTurn);
+        EXPECT_NEAR(sweep, c.sweep, 1e-9);
+        if (std::fabs(sweep) < 1e-9)
+            continue;
+        Rs274Move m;
+        m.end = {c.to.x, c.to.y, -3};
+        const Rs274Point from{c.from.x, c.from.y, 2};
+        Rs274_SampleArc(m, from, 0, 0, sweep, 0.05);
+        const size_t n = std::max<size_t>(4, static_cast<size_t>(std::ceil(std::fabs(sweep) / 0.05)));
+        ASSERT_EQ(m.samples.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            const Rs274Point& q = m.samples[i];
+            const double t = static_cast<double>(i + 1) / n;
+            const double a = std::atan2(c.from.y, c.from.x) + sweep * t;
+            EXPECT_NEAR(q.x, std::cos(a), 1e-9) << i;
+            EXPECT_NEAR(q.y, std::sin(a), 1e-9) << i;
+            EXPECT_NEAR(q.z, 2 - 5 * t, 1e-9) << i;
+        }
+        EXPECT_EQ(m.samples.back().x, m.end.x);
+        EXPECT_EQ(m.samples.back().z, -3);
+    }
+    // A radius the program gives is kept, even where the ends lie off it.
+    Rs274Move m;
+    m.end = {0, 2, 0};
+    Rs274_SampleArc(m, {2, 0, 0}, 0, 0, kPi / 2, 0.05, 1.5);
+    EXPECT_NEAR(std::hypot(m.samples[0].x, m.samples[0].y), 1.5, 1e-12);
+}
 
 TEST_F(Rs274MotionTest, ArcsOfThreePlanesAHelixCyclesAndTechnology)
 {

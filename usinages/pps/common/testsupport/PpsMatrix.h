@@ -267,15 +267,8 @@ protected:
     std::vector<CamMove> HostPath(int (*coolant)(int record), double scale = 1)
     {
         const std::vector<RecPpCall> calls = this->RecordedCalls();
-        std::vector<CamMove> cam = CamPath_FromCalls(calls, 0.02 / scale);
+        std::vector<CamMove> cam = CamPath_Scaled(calls, scale);
         CamPath_AddTechnology(calls, cam, &ToolNumber, coolant);
-        if (scale != 1)
-            for (CamMove& p : cam) {
-                for (Rs274Point* q : {&p.start, &p.end})
-                    *q = {q->x * scale, q->y * scale, q->z * scale};
-                for (Rs274Point& q : p.samples)
-                    q = {q.x * scale, q.y * scale, q.z * scale};
-            }
         return cam;
     }
 

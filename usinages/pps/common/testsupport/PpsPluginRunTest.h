@@ -92,6 +92,15 @@ protected:
         EXPECT_FALSE(IsLoaded(plugin));
     }
 
+    // The data folder set below a file, where no temporary folder can be made; the file's path.
+    std::string BlockTheTemporaryFolder()
+    {
+        const std::string blocked = data + "/afile";
+        std::ofstream(blocked) << "a file where a folder would be";
+        SetDataFolder(blocked + "/");
+        return blocked;
+    }
+
     // The messages shown, the run's own and the framework's.
     std::vector<std::string> Messages() const
     {
@@ -102,4 +111,43 @@ protected:
     }
 
     std::string telvoLog, openLog, savedPath;
+};
+
+// A plug-in's run test whose configuration the test holds as the plug-in's settings record
+// ('config') and writes into 'dpp' before each run (Config: the plug-in's configuration class
+// over Settings, with SaveFile); the NC file is the one the plug-in proposes, 'ncName' in the
+// NC folder.
+template <class Config, class Settings>
+class PpsConfigRunTest : public PpsPluginRunTest {
+protected:
+    void SetUpConfig(const char* prefix, const char* postprocessor, const char* dppName, const char* ncName)
+    {
+        SetUpPlugin(prefix, postprocessor);
+        dpp = data + "/pp_config/" + dppName;
+        ncPath = data + "/NC_Programs/" + ncName;
+        options = " -m:3 ";
+    }
+    // The test's settings into the configuration file the options name.
+    void WriteConfig()
+    {
+        Config c;
+        static_cast<Settings&>(c) = config;
+        ASSERT_TRUE(c.SaveFile(dpp.c_str()));
+        doc.m_Meca.pp_options = (dpp + options).c_str();
+    }
+    std::string NcPath() const { return ncPath; }
+    // Runs with the configuration into the proposed file; its lines (CR LF cut), empty when the
+    // run wrote none.
+    std::vector<std::string> RunLines()
+    {
+        WriteConfig();
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        std::filesystem::remove(telvoLog, ec);
+        RunTo(NcPath());
+        return CrLfLines(Read(NcPath()));
+    }
+
+    Settings config;
+    std::string dpp, options, ncPath;
 };

@@ -90,6 +90,64 @@ protected:
         BuildPocket();
         BuildVerticalArc();
     }
+    // Arcs of every kind with two tools: the profile under compensation (corrector 2), a
+    // helical entry of fifty turns from Z 2 to Z -10 about (12, 10) with a full circle at its
+    // bottom, the bump of the X-Z plane, and with the drill an arc of the Y-Z plane through
+    // (70, 14, 2).
+    void BuildHelicesAndArcsOfEveryPlane()
+    {
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
+        drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
+        SetCorrector(mill, 1);
+        BuildProfile();
+        {
+            PpsTestOperation* op = AddPpsOp(mill, 5);
+            op->text = "Helice";
+            Tech(op, TECH_SPINDLE_CW, 3000);
+            Feed(op, 0);
+            Move3(op, 3, 14, 10, 5, true);
+            Feed(op, 300);
+            Seg(op, {14, 10, 5}, {14, 10, 2});
+            Feed(op, 500);
+            // 100 half turns of radius 2: 0.12 down each.
+            for (int i = 0; i < 100; ++i) {
+                const double z0 = 2 - 0.12 * i, z1 = 2 - 0.12 * (i + 1);
+                const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
+                Helix(op, {x0, 10, z0}, {x1, 10, z1}, 1, {12, 10, z0});
+            }
+            ArcTo(op, {14, 10, -10}, {14, 10, -10}, 1, {12, 10, -10});
+            Feed(op, 300);
+            Seg(op, {14, 10, -10}, {14, 10, 5});
+            Feed(op, 0);
+            Move3(op, 6, 14, 10, 50, true);
+        }
+        BuildVerticalArc();
+        {
+            PpsTestOperation* op = AddPpsOp(drill, 5);
+            op->text = "Arc YZ";
+            Tech(op, TECH_TOOL_CHANGE);
+            Tech(op, TECH_SPINDLE_CW, 2000);
+            Feed(op, 0);
+            Move3(op, 3, 70, 10, 5, true);
+            Feed(op, 300);
+            Seg(op, {70, 10, 5}, {70, 10, -2});
+            Feed(op, 400);
+            ArcThrough(op, {70, 10, -2}, {70, 14, 2}, {70, 18, -2});
+            Feed(op, 0);
+            Move3(op, 6, 70, 18, 50, true);
+        }
+    }
+    // An inch document's part (SetUnits(1) first): a 1 by 1 square at Z -0.1 whose second
+    // side is an arc of radius 0.5, milled with a cutter of 1/4.
+    void BuildInchSquare()
+    {
+        mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
+        PpsTestOperation* op = this->MillingOp(mill, 0, 0, -0.1);
+        Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
+        Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
+        Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
+        this->Finish(op, 0, 1, -0.1);
+    }
     // A bump in the X-Z plane: a half circle whose ends and centre lie at one height.
     void BuildVerticalArc()
     {
@@ -387,6 +445,26 @@ protected:
         s.rapidApproach = 2;
         s.safety = safety;
         return s;
+    }
+    // One hole of each kind of cycle, with its name: drilling in one pass, pecks and chip
+    // breaking in four, a counterbore with a pause, reaming, boring and tapping.
+    struct NamedCycle {
+        const char* name;
+        HoleCycleSpec spec;
+    };
+    static std::vector<NamedCycle> OneHoleOfEachCycle()
+    {
+        HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
+        chips.phaseType = 1;
+        pause.pauseType = 1;
+        pause.pause = 0.5;
+        return {{"drilling, one pass", OneHole(0, "1", 2)},
+                {"peck drilling, four passes", peck},
+                {"chip breaking, four passes", chips},
+                {"counterbore with a pause", pause},
+                {"reaming", OneHole(4, "1", 2)},
+                {"boring", OneHole(5, "1", 2)},
+                {"tapping", OneHole(6, "1", 5)}};
     }
     static CString Number(double v)
     {

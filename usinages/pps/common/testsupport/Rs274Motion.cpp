@@ -247,6 +247,48 @@ Rs274Motion Rs274_Run(const std::string& program, const std::string& folder, dou
     return m;
 }
 
+double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, double cy, int sense,
+                      bool closedIsTurn)
+{
+    double sweep = std::atan2(to.y - cy, to.x - cx) - std::atan2(from.y - cy, from.x - cx);
+    if (closedIsTurn) {
+        while (sense * sweep <= 1e-9)
+            sweep += sense * 2 * M_PI;
+    } else {
+        if (sense > 0 && sweep < 0)
+            sweep += 2 * M_PI;
+        if (sense < 0 && sweep > 0)
+            sweep -= 2 * M_PI;
+    }
+    return sweep;
+}
+
+void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
+                     double radius)
+{
+    const double r = radius >= 0 ? radius : std::hypot(from.x - cx, from.y - cy);
+    const double a0 = std::atan2(from.y - cy, from.x - cx);
+    const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / step)));
+    for (int i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+        m.samples.push_back({cx + r * std::cos(a), cy + r * std::sin(a), from.z + (m.end.z - from.z) * t});
+    }
+    m.samples.back() = m.end;
+}
+
+std::vector<CamMove> CamPath_Scaled(const std::vector<RecPpCall>& calls, double scale, double step)
+{
+    std::vector<CamMove> cam = CamPath_FromCalls(calls, step / scale);
+    if (scale != 1)
+        for (CamMove& p : cam) {
+            for (Rs274Point* q : {&p.start, &p.end})
+                *q = {q->x * scale, q->y * scale, q->z * scale};
+            for (Rs274Point& q : p.samples)
+                q = {q.x * scale, q.y * scale, q.z * scale};
+        }
+    return cam;
+}
+
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step)
 {
     std::vector<CamMove> out;

@@ -52,6 +52,18 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step = 0.02);
 // numbered 1 to 99, each of length 0) and reads its canonical output.
 Rs274Motion Rs274_Run(const std::string& program, const std::string& folder, double step = 0.02);
 
+// For the dialects' readers of the tests, which turn a program into this motion: the sweep in
+// radians of an arc of the X-Y plane from 'from' to 'to' about (cx, cy) in the sense 'sense'
+// (1 counter-clockwise, -1 clockwise), less than a turn; ends that meet make a whole turn when
+// 'closedIsTurn', else no sweep.
+double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, double cy, int sense,
+                      bool closedIsTurn);
+// The samples of 'm' along the arc of the X-Y plane from 'from' about (cx, cy) over 'sweep', Z
+// going linearly to the move's end: at most 'step' apart, at least four, the last the end itself.
+// The radius is the program's when it gives one ('radius' >= 0), else the distance of 'from'.
+void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
+                     double radius = -1);
+
 // A piece of the host's path: what the plug-in was asked to cut.
 struct CamMove {
     bool rapid = false;
@@ -71,6 +83,9 @@ struct CamMove {
 // each repetition is delivered in full): segments, moves, arcs of any plane, circular and
 // helical splines, each sampled every 'step' millimetres at most.
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step = 0.02);
+// The same path in a program's units: sampled every 'step' of them, each point times 'scale'
+// (25.4: an inch document's path in the millimetres of its program).
+std::vector<CamMove> CamPath_Scaled(const std::vector<RecPpCall>& calls, double scale, double step = 0.02);
 
 // The host's technology in force at each piece of a recorded run's path (the same calls as
 // CamPath_FromCalls): the spindle the host set, the tool as the program numbers it

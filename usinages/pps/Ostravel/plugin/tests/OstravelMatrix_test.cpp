@@ -4,6 +4,7 @@
 #include "OstravelRunTest.h"
 #include "PpsMatrix.h"
 #include "PpsShopDocument.h"
+#include "Rs274Check.h"
 
 #include <filesystem>
 #include <iostream>
@@ -48,13 +49,9 @@ TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
             SetUnits(0);
             const std::string nc = Read(NcPath());
             EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
-            const Rs274Motion m = Rs274_Run(nc, data);
-            EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
-            const MotionComparison c = Motion_Compare(cam, m.moves);
-            for (const std::string& n : c.notes)
-                ADD_FAILURE() << n;
-            EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
-            EXPECT_LT(c.largest, 0.001);
+            const Rs274Motion m = Rs274_Play(nc, data);
+            const MotionComparison c = Rs274_Compare(cam, m);
+            Rs274_ExpectFaithful(c, nc, 0.001, true);
             EXPECT_FALSE(m.inches);
             Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
             std::filesystem::remove(editorLog, ec);
@@ -81,13 +78,9 @@ TEST_F(OstravelMatrixTest, EveryTestDocument)
         WaitForEditor();
         const std::string nc = Read(NcPath());
         EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
-        const Rs274Motion m = Rs274_Run(nc, data);
-        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
-        const MotionComparison c = Motion_Compare(cam, m.moves);
-        for (const std::string& n : c.notes)
-            ADD_FAILURE() << n;
-        EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
-        EXPECT_LT(c.largest, 0.001);
+        const Rs274Motion m = Rs274_Play(nc, data);
+        const MotionComparison c = Rs274_Compare(cam, m);
+        Rs274_ExpectFaithful(c, nc, 0.001, true);
         Rs274_Report("Ostravel (ISO_Fraisage -ngc)", std::string("testdata/documents/") + name, m, c);
         std::filesystem::remove(editorLog, ec);
     }

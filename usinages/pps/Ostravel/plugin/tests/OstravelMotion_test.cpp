@@ -5,7 +5,7 @@
 // compared as the Nexolin programs played by rs274 are (docs/BENCHMARKS.md).
 #include "DialectReader.h"
 #include "OstravelRunTest.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <cmath>
 #include <fstream>
@@ -43,18 +43,7 @@ protected:
                 const double side = q.radMode == 3 ? -1 : 1;  // counter-clockwise: centre on the left
                 const double cx = (at.x + m.end.x) / 2 - side * dy / chord * h;
                 const double cy = (at.y + m.end.y) / 2 + side * dx / chord * h;
-                const double a0 = std::atan2(at.y - cy, at.x - cx);
-                double sweep = std::atan2(m.end.y - cy, m.end.x - cx) - a0;
-                if (side > 0 && sweep < 0)
-                    sweep += 2 * M_PI;
-                if (side < 0 && sweep > 0)
-                    sweep -= 2 * M_PI;
-                const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / 0.05)));
-                for (int i = 1; i <= n; ++i) {
-                    const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
-                    m.samples.push_back({cx + r * std::cos(a), cy + r * std::sin(a), at.z + (m.end.z - at.z) * t});
-                }
-                m.samples.back() = m.end;
+                Rs274_SampleArc(m, at, cx, cy, Rs274_ArcSweep(at, m.end, cx, cy, side > 0 ? 1 : -1, false), 0.05, r);
             } else {
                 m.samples.push_back(m.end);
             }
@@ -72,12 +61,8 @@ protected:
         if (const char* dump = getenv("OSTRAVEL_MOTION_DUMP"))  // the program, for a look
             std::ofstream(dump, std::ios::app) << Read(NcPath()) << "\n";
         EXPECT_TRUE(p.errors.empty()) << p.errors.front();
-        Rs274Motion m;
-        m.accepted = p.errors.empty();
-        m.moves = Motion(p);
-        const MotionComparison c = Motion_Compare(cam, m.moves);
-        for (const std::string& n : c.notes)
-            std::cout << "  " << n << "\n";
+        const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
+        const MotionComparison c = Rs274_Compare(cam, m, false);
         Rs274_Report("Ostravel (dialect reader)", document, m, c);
         return c;
     }

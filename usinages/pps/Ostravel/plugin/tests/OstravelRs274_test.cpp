@@ -3,7 +3,7 @@
 // interpreter rs274 and compared with the path the host handed the plug-in.
 #include "OstravelProgram.h"
 #include "PpsShopDocument.h"
-#include "Rs274Motion.h"
+#include "Rs274Check.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,8 +55,7 @@ protected:
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         if (const char* dump = getenv("OSTRAVEL_RS274_DUMP"))  // the programs, for a look
             std::ofstream(dump, std::ios::app) << nc << "\n";
-        m = Rs274_Run(nc, data);
-        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        m = Rs274_Play(nc, data);
         const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
         if (const char* dump = getenv("OSTRAVEL_RS274_DUMP")) {
             std::ofstream out(dump, std::ios::app);
@@ -64,14 +63,7 @@ protected:
                 out << "; " << p.what << (p.rapid ? " rapid " : " feed ") << p.feed << " to " << p.end.x << " "
                     << p.end.y << " " << p.end.z << "\n";
         }
-        const MotionComparison c = Motion_Compare(cam, m.moves);
-        for (const std::string& n : c.notes) {
-            if (strict)
-                ADD_FAILURE() << n;
-            else
-                std::cout << "  " << n << "\n";
-        }
-        return c;
+        return Rs274_Compare(cam, m, strict);
     }
 };
 
@@ -79,52 +71,11 @@ protected:
 // under compensation (corrector 2), arcs of the X-Z and Y-Z planes, two tools.
 TEST_F(OstravelRs274Test, HelicesFullCirclesArcsOfEveryPlaneAndTwoTools)
 {
-    mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
-    drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
-    SetCorrector(mill, 1);
-    BuildProfile();
-    {
-        PpsTestOperation* op = AddPpsOp(mill, 5);
-        op->text = "Helice";
-        Tech(op, TECH_SPINDLE_CW, 3000);
-        Feed(op, 0);
-        Move3(op, 3, 14, 10, 5, true);
-        Feed(op, 300);
-        Seg(op, {14, 10, 5}, {14, 10, 2});
-        Feed(op, 500);
-        for (int i = 0; i < 100; ++i) {
-            const double z0 = 2 - 0.12 * i, z1 = 2 - 0.12 * (i + 1);
-            const double x0 = i % 2 ? 10 : 14, x1 = i % 2 ? 14 : 10;
-            Helix(op, {x0, 10, z0}, {x1, 10, z1}, 1, {12, 10, z0});
-        }
-        ArcTo(op, {14, 10, -10}, {14, 10, -10}, 1, {12, 10, -10});
-        Feed(op, 300);
-        Seg(op, {14, 10, -10}, {14, 10, 5});
-        Feed(op, 0);
-        Move3(op, 6, 14, 10, 50, true);
-    }
-    BuildVerticalArc();
-    {
-        PpsTestOperation* op = AddPpsOp(drill, 5);
-        op->text = "Arc YZ";
-        Tech(op, TECH_TOOL_CHANGE);
-        Tech(op, TECH_SPINDLE_CW, 2000);
-        Feed(op, 0);
-        Move3(op, 3, 70, 10, 5, true);
-        Feed(op, 300);
-        Seg(op, {70, 10, 5}, {70, 10, -2});
-        Feed(op, 400);
-        ArcThrough(op, {70, 10, -2}, {70, 14, 2}, {70, 18, -2});
-        Feed(op, 0);
-        Move3(op, 6, 70, 18, 50, true);
-    }
+    BuildHelicesAndArcsOfEveryPlane();
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing, 0);
-    EXPECT_EQ(c.extra, 0);
-    EXPECT_EQ(c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c, nc);
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     // No word of the path dialect is left.
     for (const char* word : {"POSA", "LINA", "CIRA", "RAD ", "FILE ", "TOOLP", "MOTOR"})
@@ -141,8 +92,7 @@ TEST_F(OstravelRs274Test, TheEndToEndProgram)
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     EXPECT_EQ(m.tools, (std::vector<int>{1, 2}));
     // The second phase of the two-phase holes is drilled (to -8 and -9).
     EXPECT_NE(nc.find("G01 Z-8."), std::string::npos);
@@ -156,8 +106,7 @@ TEST_F(OstravelRs274Test, TheShopDocument)
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     // The pocket's repeated level is one subprogram, called at both levels.
     EXPECT_NE(nc.find("\nO1\r\n"), std::string::npos) << nc;
     EXPECT_EQ(CountContaining(CrLfLines(nc), "M98 P1"), 2);
@@ -171,22 +120,7 @@ TEST_F(OstravelRs274Test, OneHoleOfEachCycle)
 {
     mill = AddCutter(TOOL_FAMILY_MILL, 0, 6, 1, 3000, "fraise D6");
     drill = AddCutter(0, 1, 5, 2, 2000, "foret D5");
-    struct Row {
-        const char* name;
-        HoleCycleSpec spec;
-    };
-    HoleCycleSpec peck = OneHole(2, "4", 2), chips = OneHole(0, "4", 2), pause = OneHole(3, "1", 2);
-    chips.phaseType = 1;
-    pause.pauseType = 1;
-    pause.pause = 0.5;
-    const Row rows[] = {{"drilling, one pass", OneHole(0, "1", 2)},
-                        {"peck drilling, four passes", peck},
-                        {"chip breaking, four passes", chips},
-                        {"counterbore with a pause", pause},
-                        {"reaming", OneHole(4, "1", 2)},
-                        {"boring", OneHole(5, "1", 2)},
-                        {"tapping", OneHole(6, "1", 5)}};
-    for (const Row& r : rows) {
+    for (const NamedCycle& r : OneHoleOfEachCycle()) {
         SCOPED_TRACE(r.name);
         ClearOps();
         BuildCycleOp(r.spec);
@@ -257,29 +191,14 @@ TEST_F(OstravelRs274Test, BothCoolantsASlowFeedAndATapReversedAtTheBottom)
 TEST_F(OstravelRs274Test, AnInchDocumentComesOutInMillimetres)
 {
     SetUnits(1);
-    mill = AddCutter(TOOL_FAMILY_MILL, 0, 0.25, 1, 3000, "fraise 1/4");
-    PpsTestOperation* op = MillingOp(mill, 0, 0, -0.1);
-    Segment(op, CVector(0, 0, -0.1), CVector(1, 0, -0.1));
-    Arc(op, CVector(1, 0, -0.1), CVector(1, 1, -0.1), 1, CVector(1, 0.5, -0.1));
-    Segment(op, CVector(1, 1, -0.1), CVector(0, 1, -0.1));
-    Finish(op, 0, 1, -0.1);
+    BuildInchSquare();
     // The recorded path is the document's, in inches: compared in millimetres.
-    std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02 / 25.4);
-    for (CamMove& p : cam) {
-        for (Rs274Point* q : {&p.start, &p.end})
-            *q = {q->x * 25.4, q->y * 25.4, q->z * 25.4};
-        for (Rs274Point& q : p.samples)
-            q = {q.x * 25.4, q.y * 25.4, q.z * 25.4};
-    }
+    const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), 25.4);
     const std::string nc = RunProgram();
     SetUnits(0);
-    const Rs274Motion m = Rs274_Run(nc, data);
-    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
-    const MotionComparison c = Motion_Compare(cam, m.moves);
-    for (const std::string& n : c.notes)
-        ADD_FAILURE() << n;
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    const Rs274Motion m = Rs274_Play(nc, data);
+    const MotionComparison c = Rs274_Compare(cam, m);
+    Rs274_ExpectFaithful(c);
     EXPECT_FALSE(m.inches);
     EXPECT_NE(nc.find("X25.4"), std::string::npos) << nc;
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "inch document (output in millimetres)", m, c);
@@ -293,8 +212,7 @@ TEST_F(OstravelRs274Test, TheOriginAwayFromThePart)
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "program origin away from the part (100, 50, 20)", m, c);
 }
 
@@ -333,8 +251,7 @@ TEST_F(OstravelRs274Test, SubprogramsAtTwoLevels)
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     EXPECT_NE(nc.find("M98"), std::string::npos) << nc;
     Rs274_Report("Ostravel (ISO_Fraisage -ngc)", "subprograms at two levels (pocket rings, a call inside a subprogram)", m,
                  c);
@@ -381,8 +298,7 @@ TEST_F(OstravelRs274Test, TheLathe)
     Rs274Motion m;
     std::string nc;
     const MotionComparison c = Check(m, nc);
-    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0);
-    EXPECT_LT(c.largest, 0.001);
+    Rs274_ExpectFaithful(c);
     EXPECT_NE(nc.find("X60."), std::string::npos) << nc;  // the diameter of the pass
     Rs274_Report("Ostravel (ISO_Tour -ngc)", "lathe: turning pass, round corner, face and taper (diameters)", m, c);
 }
@@ -427,8 +343,7 @@ TEST_F(OstravelRs274Test, TheLatheThreadsInStepWithTheSpindle)
     }
     std::string nc = RunProgram();
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    const Rs274Motion m = Rs274_Run(nc, data);
-    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    const Rs274Motion m = Rs274_Play(nc, data);
     // Both passes along Z at the thread's pitch, at their diameters; the moves in and out at a
     // feed (G1), never synchronized.
     EXPECT_NE(nc.find("G33 Z-18. K1.5"), std::string::npos) << nc;
@@ -462,8 +377,7 @@ TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
     const std::string nc = RunProgram();
     if (getenv("OSTRAVEL_SHOW"))
         std::cout << nc;
-    const Rs274Motion m = Rs274_Run(nc, data);
-    EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+    const Rs274Motion m = Rs274_Play(nc, data);
     EXPECT_EQ(nc.find("G112"), std::string::npos) << nc;
     // The arc from X 20 to X 30 ends where the next line starts: one scale for both.
     double arcEnd = 0, lineEnd = 0;

@@ -1,6 +1,7 @@
 // The real plug-in loaded by the host's run, end to end.
 #include <fstream>
 #include "OstravelCheck.h"
+#include "RecPpLogOwner.h"
 #include "OstravelProgram.h"
 #include "PpsPluginChecks.h"
 
@@ -8,12 +9,6 @@
 #include <cstdio>
 #include <set>
 #include <thread>
-
-extern "C" RecPpLog* RecPp_Log()
-{
-    static RecPpLog log;
-    return &log;
-}
 
 namespace {
 
