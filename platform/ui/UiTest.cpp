@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ui/CommonDialogs.h"
+#include "ui/DC.h"
+#include "ui/ToolBar.h"
 #include "ui/Wnd_p.h"
 
 #include <QAbstractButton>
@@ -314,6 +316,35 @@ CString UiTestToolTipText(CWnd* wnd)
 {
     QWidget* w = WidgetOf(wnd);
     return w ? FromQString(w->toolTip()) : CString();
+}
+
+std::vector<UiTestToolBarButton> UiTestToolBarButtons(CToolBar& bar)
+{
+    std::vector<UiTestToolBarButton> out;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bar.GetImages());
+    const CSize size = bar.GetButtonSize() - CSize(7, 7);
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        UINT id = 0, style = 0;
+        int image = 0;
+        bar.GetButtonInfo(i, id, style, image);
+        if (style & TBBS_SEPARATOR)
+            continue;
+        UiTestToolBarButton b;
+        b.id = id;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                b.picture.push_back(dc.GetPixel(size.cx * image + x, y));
+        CRect r;
+        bar.GetItemRect(i, &r);
+        UiTestMouse(&bar, WM_MOUSEMOVE, r.CenterPoint());
+        b.tip = UiTestToolTipText(&bar);
+        UiTestMouseLeave(&bar);
+        out.push_back(std::move(b));
+    }
+    dc.SelectObject(old);
+    return out;
 }
 
 BOOL UiTestFileDialogClickEntry(CWnd* dialog, LPCTSTR name, BOOL doubleClick)

@@ -19,12 +19,17 @@
 #include "Quillo/undoredo.h"
 
 #include "base/profile.h"
+#include "base/strtable.h"
 #include "controls/PropertyList.h"
 #include "ui/Menu.h"
+#include "ui/Resources.h"
+#include "ui/ToolBar.h"
+#include "ui/UiTest.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -378,6 +383,46 @@ TEST_F(AppTest, ReturnWithoutSavingAsksOnlyAfterACommittedEdit)
     EXPECT_EQ(UiTestMessageBoxTexts().size(), 2u) << "no second question at the close";
     EXPECT_FALSE(Exists(qilo));
     EXPECT_FALSE(Frame() && Frame()->m_hWnd);
+}
+
+// Every button of the three bars a picture of its own (no lettered tile) with its tip under the
+// mouse; the buttons of the geometry bar's flyouts their pictures and tips too.
+TEST_F(AppTest, EveryToolbarButtonHasItsPictureAndTip)
+{
+    Start();
+    CMainFrame* f = Frame();
+    std::vector<UiTestToolBarButton> all;
+    for (CToolBar* bar : {static_cast<CToolBar*>(&f->mainToolBar), static_cast<CToolBar*>(&f->displayToolBar),
+                          static_cast<CToolBar*>(&f->geomToolBar)})
+        for (UiTestToolBarButton& b : UiTestToolBarButtons(*bar))
+            all.push_back(std::move(b));
+    EXPECT_EQ(all.size(), 6u + 5u + 11u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const UiTestToolBarButton& b = all[i];
+        SCOPED_TRACE(testing::Message() << "command " << b.id);
+        EXPECT_TRUE(HasToolbarPicture(b.id));
+        EXPECT_GT(std::set<COLORREF>(b.picture.begin(), b.picture.end()).size(), 4u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(b.picture, all[j].picture) << "same picture as " << all[j].id;
+        const CString prompt = LoadString(b.id);
+        EXPECT_FALSE(b.tip.IsEmpty());
+        EXPECT_EQ(b.tip, prompt.Mid(prompt.Find('\n') + 1));
+    }
+    int flyoutButtons = 0;
+    for (UINT command : {30100u, 30101u, 30139u, 30165u, 30108u, 30177u, 30130u, 30160u}) {
+        const std::pair<UINT, UINT>* palette = CFlatToolBar::FindPalette(command);
+        ASSERT_NE(palette, nullptr) << command;
+        const ToolBarResource* res = FindToolBarResource(palette->second);
+        ASSERT_NE(res, nullptr) << palette->second;
+        for (UINT id : res->commands) {
+            SCOPED_TRACE(testing::Message() << "flyout command " << id);
+            ++flyoutButtons;
+            EXPECT_TRUE(HasToolbarPicture(id));
+            const CString prompt = LoadString(id);
+            EXPECT_GT(prompt.Find('\n'), 0);
+        }
+    }
+    EXPECT_EQ(flyoutButtons, 2 + 2 + 3 + 5 + 2 + 2 + 2 + 9);
 }
 
 TEST_F(AppTest, TheBarsPanesAndMenus)
