@@ -133,6 +133,15 @@ wait $LATER || { echo "the second start failed"; exit 1; }
 for i in $(seq 1 100); do [ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] || { echo "the file did not reach the running program"; exit 1; }
 [ "$(state active_machine)" = 2 ] || { echo "machine 2 not active"; exit 1; }
+# The first file started again under another name of it: its window comes to the front and no
+# second copy of it opens.
+"$TELVO" "$SCRATCH/../$(basename "$SCRATCH")/./part.iso" >>"$SCRATCH/telvo.log" 2>&1 &
+AGAIN=$!
+for i in $(seq 1 100); do kill -0 $AGAIN 2>/dev/null || break; sleep 0.1; done
+wait $AGAIN || { echo "the third start failed"; exit 1; }
+for i in $(seq 1 100); do [ "$(state active_document)" = "$SCRATCH/part.iso" ] && break; sleep 0.1; done
+[ "$(state active_document)" = "$SCRATCH/part.iso" ] || { echo "the open file not brought to the front"; exit 1; }
+[ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] || { echo "the same file opened twice"; exit 1; }
 
 # 3. "Fenêtre > Tile": the two editors side by side.
 menu 362 2
