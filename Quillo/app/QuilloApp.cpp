@@ -376,6 +376,10 @@ void CQuilloApp::WriteStateFile()
         for (int i = 0; i < 3; ++i)
             s << "pane" << i << "=" << Cp1252ToUtf8(frame->statusBar.GetPaneText(i).GetString()) << "\n";
     s << "info=" << Cp1252ToUtf8(InfoPaneText().c_str()).substr(0, 40) << "\n";
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->inconsistencyWindow.m_hWnd) {
+        CInconsistentDlg& w = frame->inconsistencyWindow;
+        s << "inconsistent=" << (w.IsWindowVisible() ? w.m_list.GetItemCount() : 0) << "\n";
+    }
     s << "tooltip=" << Cp1252ToUtf8(GetShownToolTipText().GetString()) << "\n";
     // The toolbars' buttons, then those of the open palette: "command:x,y" at the centre of
     // each, on the screen.
