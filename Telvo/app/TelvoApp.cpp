@@ -11,6 +11,8 @@
 #include "base/strtable.h"
 #include "document/AppPaths.h"
 #include "ui/CommonDialogs.h"
+#include "ui/SysUi.h"
+#include "ui/UiTest.h"
 #include "ui/WindowPlacement.h"
 #include "base/timeutil.h"
 
@@ -422,6 +424,8 @@ void CTelvoApp::WriteStateFile()
     }
     s << "preview=" << (m_pMainFrame->GetPreviewWindow() ? 1 : 0) << "\n";
     s << "line_pane=" << m_pMainFrame->m_wndStatusBar.GetPaneText(1).GetString() << "\n";
+    s << "tooltip=" << Cp1252ToUtf8(GetShownToolTipText().GetString()) << "\n";
+    s << "buttons=" << UiTestToolBarButtonCentres(&m_pMainFrame->m_wndToolBar) << "\n";
     s << "splash=" << (m_splash.m_hWnd ? 1 : 0) << "\n";
     s << "config_path=" << m_config.GetConfigPath().GetString() << "\n";
     s << "mach_db_name=" << m_config.m_strMachDbName.GetString() << "\n";

@@ -347,6 +347,23 @@ std::vector<UiTestToolBarButton> UiTestToolBarButtons(CToolBar& bar)
     return out;
 }
 
+std::string UiTestToolBarButtonCentres(CToolBar* bar)
+{
+    std::string out;
+    if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
+        return out;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        if (!bar->GetItemID(i))
+            continue;
+        CRect r;
+        bar->GetItemRect(i, &r);
+        bar->ClientToScreen(&r);
+        out += std::to_string(bar->GetItemID(i)) + ":" + std::to_string(r.CenterPoint().x) + "," +
+               std::to_string(r.CenterPoint().y) + " ";
+    }
+    return out;
+}
+
 BOOL UiTestFileDialogClickEntry(CWnd* dialog, LPCTSTR name, BOOL doubleClick)
 {
     QFileDialog* fd = FileDialogBrowser(dialog);

@@ -142,6 +142,9 @@ struct UiTestToolBarButton {
 };
 class CToolBar;
 std::vector<UiTestToolBarButton> UiTestToolBarButtons(CToolBar& bar);
+// "command:x,y " for each button of a shown bar: its centre on the screen (a program's state
+// file, for window tests that point at buttons); nothing for a bar not shown.
+std::string UiTestToolBarButtonCentres(CToolBar* bar);
 
 // Processes the waiting messages.
 void UiTestProcessEvents();
