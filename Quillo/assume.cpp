@@ -184,19 +184,25 @@ bool HasZeroRow()
 {
     if (W.tooLarge)
         return true;
-    if (W.rows == 0)
-        return false;
+    return ZeroRowCount() > 0;
+}
+
+int ZeroRowCount()
+{
+    if (W.tooLarge || W.rows == 0)
+        return 0;
     if (W.cols == 0)
-        return true;
+        return W.rows;
+    int zeros = 0;
     for (int r = 0; r < W.rows; ++r) {
         bool zero = true;
         for (int c = 0; c < W.cols && zero; ++c)
             if (!(std::fabs(W.a[r][c]) < 1e-9))
                 zero = false;
         if (zero)
-            return true;
+            ++zeros;
     }
-    return false;
+    return zeros;
 }
 
 bool FindConflictingConstraints();

@@ -344,9 +344,17 @@ bool FindConflictingConstraints()
     SketchMarkUnknowns();
     // Each constraint is judged on the whole system without it: its equations left out, the
     // equal-parameter equations then substituted as the solve does (which leaves the rank
-    // unchanged, one equation and one unknown going together), so the work area holds what
-    // the rank analysis held. A system that does not fit it is not judged. The redundant
-    // marks are set at the end: the equations of every test are built without them.
+    // deficiency unchanged, one equation and one unknown going together), so the work area
+    // holds what the rank analysis held. A system that does not fit it is not judged. A
+    // constraint whose removal leaves fewer dependent rows takes part in a contradiction and is
+    // listed, also when other contradictions remain without it; an automatic one is marked
+    // redundant only when its removal alone restores the rank. The redundant marks are set at
+    // the end: the equations of every test are built without them.
+    ResetKnown();
+    SketchSubstituteEqualities();
+    BuildJacobian(0, false);
+    const bool wholeFits = !BuildJacobianTooLarge();
+    const int dependent = wholeFits ? ZeroRowCount() : 0;
     std::vector<int> together;
     for (int i = 0; i < SK->constraintCount; ++i) {
         const SketchConstraint& c = SK->constraints[i];
@@ -358,12 +366,15 @@ bool FindConflictingConstraints()
             continue;
         SketchSubstituteEqualities();
         BuildJacobian(0, false);
-        if (BuildJacobianTooLarge() || HasZeroRow())
+        if (BuildJacobianTooLarge())
             continue;
-        if (c.flags & CONSTRAINT_TOGETHER)
-            together.push_back(i);
-        else if (g_Host)
+        const int left = ZeroRowCount();
+        if (c.flags & CONSTRAINT_TOGETHER) {
+            if (left == 0)
+                together.push_back(i);
+        } else if ((wholeFits ? left < dependent : left == 0) && g_Host) {
             g_Host->InconsistentListAdd(ConstraintKindListName(c), c.id);
+        }
     }
     // The equations as the rank analysis saw them, and the marks.
     SketchBuildEquations();

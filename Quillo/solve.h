@@ -74,6 +74,9 @@ void BuildJacobian(uint32_t excluded, bool exclude);
 bool BuildJacobianTooLarge();
 double ColumnNormSq(hParam p, int* column);
 bool HasZeroRow();
+// The rows of the eliminated Jacobian that the others make dependent (0 for a work area too
+// small for the system).
+int ZeroRowCount();
 bool FindConflictingConstraints();
 
 int NewtonSolve(int s);

@@ -93,8 +93,13 @@ void CInconsistentDlg::OnOK()
         m_error.ShowWindow(SW_HIDE);
         m_errorShown = false;
         m_list.DeleteItem(row, FALSE);
+        // Hidden before the sketch is solved again, so that contradictions still left show
+        // the window again with their constraints.
+        Invalidate(TRUE);
+        ShowWindow(SW_HIDE);
         MarkUnsolved();
         SolveAndRedraw(0);
+        return;
     }
     Invalidate(TRUE);
     ShowWindow(SW_HIDE);

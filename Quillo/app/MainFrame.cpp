@@ -139,27 +139,12 @@ const Item kPrompts[] = {
     {30179, "Verticalité\nVerticalité"},
 };
 
-// A short label per button picture.
-struct Glyph {
-    UINT id;
-    const char* label;
-};
-const Glyph kGlyphs[] = {
-    {57600, "Nv"}, {57601, "Ou"}, {57603, "En"}, {57635, "Cp"}, {57634, "Co"}, {57637, "Cl"}, {57643, "<"},
-    {57644, ">"},  {57607, "Im"}, {57664, "?"},  {57669, "?!"}, {30000, "-"},  {30001, "+"},  {30002, "[]"},
-    {30003, "Cn"}, {30004, "Ct"}, {30100, "Ra"}, {30170, "Rc"}, {30132, "P"},  {30101, "/"},  {30162, "L"},
-    {30139, "O"},  {30138, "Oc"}, {30169, "OO"}, {30165, "A3"}, {30163, "Ac"}, {30147, "Cg"}, {30120, "A~"},
-    {30121, "Ae"}, {30108, "X"},  {30110, "Pr"}, {30177, "Ed"}, {30128, "Sy"}, {30130, "<>"}, {30182, "RD"},
-    {30160, "_|"}, {30161, "//"}, {30171, "T"},  {30172, "="},  {30173, "M"},  {30175, "Cc"}, {30180, "S"},
-    {30178, "H"},  {30179, "V"},  {30106, "Dt"}, {30112, "i"},
-};
-
-const char* GlyphOf(UINT id)
+// A button's picture: icons/<command>.svg, compiled into the program.
+CString PicturePath(UINT id)
 {
-    for (const Glyph& g : kGlyphs)
-        if (g.id == id)
-            return g.label;
-    return "";
+    CString path;
+    path.Format(":/quillo/icons/%u.svg", id);
+    return path;
 }
 
 void RegisterBar(UINT resource, const std::vector<UINT>& commands)
@@ -171,12 +156,9 @@ void RegisterBar(UINT resource, const std::vector<UINT>& commands)
     const UINT bitmapId = 7000 + resource;
     RegisterBitmapResource(nullptr, bitmapId, 16 * static_cast<int>(buttons.size()), 15, [buttons](CDC& dc, int, int) {
         for (size_t i = 0; i < buttons.size(); ++i) {
-            const CRect r(static_cast<int>(i) * 16, 0, static_cast<int>(i + 1) * 16, 15);
-            dc.FillSolidRect(&r, RGB(230, 230, 230));
-            dc.SetBkMode(TRANSPARENT);
-            dc.SetTextColor(RGB(0, 0, 128));
-            CRect tr = r;
-            dc.DrawText(GlyphOf(buttons[i]), -1, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            const int x = static_cast<int>(i) * 16;
+            dc.FillSolidRect(x, 0, 16, 15, GetSysColor(COLOR_BTNFACE));
+            DrawSvgPicture(dc, CRect(x, 0, x + 15, 15), PicturePath(buttons[i]));
         }
     });
     ToolBarResource res;
@@ -244,6 +226,8 @@ bool OnPath(const char* name)
 }
 
 }  // namespace
+
+bool HasToolbarPicture(UINT id) { return SvgPictureExists(PicturePath(id)) != FALSE; }
 
 void RegisterQuilloAccelerators()
 {

@@ -116,6 +116,8 @@ private:
     std::unique_ptr<CView> m_OwnedView;
 };
 
+// Whether the toolbars' button of the command has its picture in the program.
+bool HasToolbarPicture(UINT id);
 // The accelerators of resource 128.
 void RegisterQuilloAccelerators();
 // The menu of resource 128 (French texts, Windows-1252).

@@ -1,4 +1,5 @@
 #include "Quillo/app/QuilloApp.h"
+#include "ui/UiTest.h"
 #include "Quillo/app/tools.h"
 #include "Quillo/app/win32util.h"
 #include "Quillo/layers.h"
@@ -376,21 +377,14 @@ void CQuilloApp::WriteStateFile()
         for (int i = 0; i < 3; ++i)
             s << "pane" << i << "=" << Cp1252ToUtf8(frame->statusBar.GetPaneText(i).GetString()) << "\n";
     s << "info=" << Cp1252ToUtf8(InfoPaneText().c_str()).substr(0, 40) << "\n";
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->inconsistencyWindow.m_hWnd) {
+        CInconsistentDlg& w = frame->inconsistencyWindow;
+        s << "inconsistent=" << (w.IsWindowVisible() ? w.m_list.GetItemCount() : 0) << "\n";
+    }
     s << "tooltip=" << Cp1252ToUtf8(GetShownToolTipText().GetString()) << "\n";
     // The toolbars' buttons, then those of the open palette: "command:x,y" at the centre of
     // each, on the screen.
-    auto buttons = [&s](CToolBar* bar) {
-        if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
-            return;
-        for (int i = 0; i < bar->GetCount(); ++i) {
-            if (!bar->GetItemID(i))
-                continue;
-            CRect r;
-            bar->GetItemRect(i, &r);
-            bar->ClientToScreen(&r);
-            s << bar->GetItemID(i) << ":" << r.CenterPoint().x << "," << r.CenterPoint().y << " ";
-        }
-    };
+    auto buttons = [&s](CToolBar* bar) { s << UiTestToolBarButtonCentres(bar); };
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd); frame && frame->m_hWnd) {
         s << "buttons=";
         buttons(&frame->mainToolBar);

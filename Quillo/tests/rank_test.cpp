@@ -3,6 +3,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -277,3 +281,65 @@ TEST(SolveFailures, OneBlockOfMoreThanFortyEquationsIsImpossible)
 }
 
 }  // namespace
+
+// Sketches made of separate contradictions and of constraints that take part in none: two
+// horizontals and their parallel, two verticals and their parallel, two lengths and their
+// equality, each on segments of their own, beside lone horizontal, vertical and length
+// constraints. By construction every constraint of a contradiction, and only those, is to be
+// listed, however many contradictions the sketch holds (one alone is fixed by removing any of
+// its constraints; with two, no single removal restores the rank).
+TEST(RankAnalysis, EveryConstraintOfEachContradictionIsListedWhenSeveralStandTogether)
+{
+    std::mt19937 random(127);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int groups = trial % 5, lone = (trial / 5) % 4;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << ": " << groups << " contradictions, " << lone
+                                        << " lone constraints");
+        RankSketch sk;
+        std::set<hConstraint> expected, innocent;
+        double x = 0;
+        std::vector<std::function<void()>> adds;
+        for (int g = 0; g < groups; ++g)
+            adds.push_back([&, kind = static_cast<int>(random() % 3)] {
+                if (kind == 0) {
+                    const hEntity a = sk.Segment(x, 0, x + 10000, 0), b = sk.Segment(x, 5000, x + 8000, 5000);
+                    expected.insert(sk.Add(CONSTRAINT_HORIZONTAL, PointKey(a, 0), PointKey(a, 1)));
+                    expected.insert(sk.Add(CONSTRAINT_HORIZONTAL, PointKey(b, 0), PointKey(b, 1)));
+                    expected.insert(sk.Add(CONSTRAINT_PARALLEL, 0, 0, 0, a, b));
+                } else if (kind == 1) {
+                    const hEntity a = sk.Segment(x, 0, x, 10000), b = sk.Segment(x + 5000, 0, x + 5000, 7000);
+                    expected.insert(sk.Add(CONSTRAINT_VERTICAL, PointKey(a, 0), PointKey(a, 1)));
+                    expected.insert(sk.Add(CONSTRAINT_VERTICAL, PointKey(b, 0), PointKey(b, 1)));
+                    expected.insert(sk.Add(CONSTRAINT_PARALLEL, 0, 0, 0, a, b));
+                } else {
+                    const hEntity a = sk.Segment(x, 0, x + 6000, 8000), b = sk.Segment(x + 9000, 0, x + 19000, 0);
+                    expected.insert(sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(a, 0), PointKey(a, 1), 10000));
+                    expected.insert(sk.Add(CONSTRAINT_PT_PT_DISTANCE, PointKey(b, 0), PointKey(b, 1), 10000));
+                    expected.insert(sk.Add(CONSTRAINT_EQUAL_LENGTH, 0, 0, 0, a, b));
+                }
+                x += 40000;
+            });
+        for (int l = 0; l < lone; ++l)
+            adds.push_back([&, kind = l % 3] {
+                const hEntity a = kind == 1 ? sk.Segment(x, 0, x, 9000) : sk.Segment(x, 0, x + 9000, 0);
+                const int k = kind == 0 ? CONSTRAINT_HORIZONTAL : kind == 1 ? CONSTRAINT_VERTICAL : CONSTRAINT_PT_PT_DISTANCE;
+                innocent.insert(sk.Add(k, PointKey(a, 0), PointKey(a, 1), kind == 2 ? 9000 : 0));
+                x += 40000;
+            });
+        // The contradictions and the lone constraints in a shuffled order of creation.
+        std::shuffle(adds.begin(), adds.end(), random);
+        for (auto& add : adds)
+            add();
+        SketchSolve();
+        std::set<hConstraint> listed;
+        for (const auto& row : sk.host.listed)
+            EXPECT_TRUE(listed.insert(row.second).second) << "listed twice: " << row.second;
+        EXPECT_EQ(listed, expected);
+        for (hConstraint c : innocent)
+            EXPECT_EQ(listed.count(c), 0u) << c;
+        if (groups > 0)
+            EXPECT_STREQ(SketchLastStatus(), kStatusInconsistent);
+        else
+            EXPECT_STRNE(SketchLastStatus(), kStatusInconsistent);
+    }
+}

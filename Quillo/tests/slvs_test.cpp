@@ -392,13 +392,11 @@ Generated Generate(std::mt19937& rng)
 }
 
 // The generated sketches where the two differ, listed in docs/DESIGN.md: refused sketches
-// where one of the two names no constraint (ours names none when two dependencies remain
-// after taking away any one constraint; libslvs names none of some single dependencies), and
-// two under-constrained hexagons where our Newton iteration fails on a block.
+// where libslvs names none of some single dependencies, or names part of what ours names (ours
+// lists every constraint whose removal leaves fewer dependent rows), and two under-constrained
+// hexagons where our Newton iteration fails on a block.
 const int kListedDifferences[] = {
-    6, 9, 11, 12, 13, 17, 21, 23, 28, 33, 37, 38, 40, 51, 60, 63, 70, 81, 85, 87, 88, 91,
-    98, 102, 109, 113, 114, 136, 138, 140, 144, 148, 163, 166, 171, 176, 179, 185, 201, 211,
-    226, 233, 236, 237, 238
+    6, 9, 11, 13, 21, 23, 28, 33, 37, 38, 60, 63, 70, 87, 91, 98, 102, 109, 114, 138, 140, 148, 179, 201, 233, 238
 };
 
 // The sketches where our rank decision differs from numpy's, listed in docs/DESIGN.md: a

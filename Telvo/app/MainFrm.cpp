@@ -55,33 +55,40 @@ const UINT kToolbarCommands[25] = {
     ID_TELVO_FIND_BLOCK, 0, ID_TELVO_RENUMBER, 0, ID_TELVO_SEND, ID_TELVO_RECEIVE, 0, ID_TELVO_MACHINE_COMBO, 0,
 };
 
-// The button pictures: a short label each; the prompts and tips of the commands.
+// The prompts and tips of the commands, "prompt\ntip"; the buttons' pictures are
+// icons/<command>.svg, compiled into the program.
 struct ButtonText {
     UINT id;
-    const char* glyph;
     const char* prompt;   // "prompt\ntip", UTF-8
 };
 const ButtonText kButtons[] = {
-    {ID_FILE_NEW, "Nv", "Crée un nouveau document\nNouveau"},
-    {ID_FILE_OPEN, "Ou", "Ouvre un document existant\nOuvrir"},
-    {ID_FILE_SAVE, "En", "Enregistre le document actif\nEnregistrer"},
-    {ID_EDIT_CUT, "Cp", "Coupe la sélection et la place dans le presse-papiers\nCouper"},
-    {ID_EDIT_COPY, "Co", "Copie la sélection dans le presse-papiers\nCopier"},
-    {ID_EDIT_PASTE, "Cl", "Insère le contenu du presse-papiers\nColler"},
-    {ID_FILE_PRINT, "Im", "Imprime le document actif\nImprimer"},
-    {ID_TELVO_ABOUT, "?", "Affiche les informations sur le programme\nA propos"},
-    {ID_TELVO_GO_END, "Fi", "Place le curseur à la fin du texte\nAller à la fin"},
-    {ID_TELVO_GO_TOP, "Dé", "Place le curseur au début du texte\nAller au début"},
-    {ID_TELVO_NEXT_F, "F", "Va au prochain mot F\nProchain F"},
-    {ID_TELVO_NEXT_S, "S", "Va au prochain mot S\nProchain S"},
-    {ID_TELVO_NEXT_T, "T", "Va au prochain mot T\nProchain T"},
-    {ID_TELVO_FIND_BLOCK, "N", "Recherche un numéro de bloc\nRecherche block"},
-    {ID_TELVO_RENUMBER, "Rn", "Renumérote les blocs\nRenumérotation"},
-    {ID_TELVO_SEND, "Em", "Envoie le programme à la machine\nEmission"},
-    {ID_TELVO_RECEIVE, "Re", "Reçoit un programme de la machine\nRéception"},
-    {ID_TELVO_MACHINE_DB, "", "Ouvre et edite la base de données machines\nBd Machines"},
-    {ID_TELVO_LINE_PANE, "", "Ln      "},
+    {ID_FILE_NEW, "Crée un nouveau document\nNouveau"},
+    {ID_FILE_OPEN, "Ouvre un document existant\nOuvrir"},
+    {ID_FILE_SAVE, "Enregistre le document actif\nEnregistrer"},
+    {ID_EDIT_CUT, "Coupe la sélection et la place dans le presse-papiers\nCouper"},
+    {ID_EDIT_COPY, "Copie la sélection dans le presse-papiers\nCopier"},
+    {ID_EDIT_PASTE, "Insère le contenu du presse-papiers\nColler"},
+    {ID_FILE_PRINT, "Imprime le document actif\nImprimer"},
+    {ID_TELVO_ABOUT, "Affiche les informations sur le programme\nA propos"},
+    {ID_TELVO_GO_END, "Place le curseur à la fin du texte\nAller à la fin"},
+    {ID_TELVO_GO_TOP, "Place le curseur au début du texte\nAller au début"},
+    {ID_TELVO_NEXT_F, "Va au prochain mot F\nProchain F"},
+    {ID_TELVO_NEXT_S, "Va au prochain mot S\nProchain S"},
+    {ID_TELVO_NEXT_T, "Va au prochain mot T\nProchain T"},
+    {ID_TELVO_FIND_BLOCK, "Recherche un numéro de bloc\nRecherche block"},
+    {ID_TELVO_RENUMBER, "Renumérote les blocs\nRenumérotation"},
+    {ID_TELVO_SEND, "Envoie le programme à la machine\nEmission"},
+    {ID_TELVO_RECEIVE, "Reçoit un programme de la machine\nRéception"},
+    {ID_TELVO_MACHINE_DB, "Ouvre et edite la base de données machines\nBd Machines"},
+    {ID_TELVO_LINE_PANE, "Ln      "},
 };
+
+CString PicturePath(UINT id)
+{
+    CString path;
+    path.Format(":/telvo/icons/%u.svg", id);
+    return path;
+}
 
 void RegisterTelvoBarResources()
 {
@@ -97,19 +104,13 @@ void RegisterTelvoBarResources()
     for (UINT c : kToolbarCommands)
         if (c && c != ID_TELVO_MACHINE_COMBO)
             buttons.push_back(c);
-    const int size = 16;
+    constexpr int size = 16;
     RegisterBitmapResource(nullptr, 1, size * static_cast<int>(buttons.size()), size, [buttons](CDC& dc, int, int) {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            for (const ButtonText& b : kButtons)
-                if (b.id == buttons[i]) {
-                    const CRect r(static_cast<int>(i) * 16, 0, static_cast<int>(i + 1) * 16, 16);
-                    dc.FillSolidRect(&r, RGB(235, 235, 235));
-                    dc.SetBkMode(TRANSPARENT);
-                    dc.SetTextColor(RGB(0, 0, 128));
-                    CString g = U(b.glyph);
-                    CRect tr = r;
-                    dc.DrawText(g, &tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-                }
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const CRect r(static_cast<int>(i) * size, 0, static_cast<int>(i + 1) * size, size);
+            dc.FillSolidRect(&r, GetSysColor(COLOR_BTNFACE));
+            DrawSvgPicture(dc, r, PicturePath(buttons[i]));
+        }
     });
     ToolBarResource res;
     res.bitmapId = 1;
@@ -124,6 +125,8 @@ void RegisterTelvoBarResources()
 }
 
 } // namespace
+
+bool HasToolbarPicture(UINT id) { return SvgPictureExists(PicturePath(id)) != FALSE; }
 
 void BuildTelvoMenu(CMenu& menu, int resource, int language)
 {
@@ -218,7 +221,8 @@ BOOL CMainFrame::CreateMainWindow()
     SetDefaultMenu(&m_menuNoDoc);
     if (!LoadFrame("Telvo", nullptr, CRect(40, 40, 1240, 840)))
         return FALSE;
-    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(1))
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
+        !m_wndToolBar.LoadToolBar(1))
         return FALSE;
     DockControlBar(&m_wndToolBar);
     // The machine list in the place of its button.

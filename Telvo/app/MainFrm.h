@@ -86,3 +86,5 @@ CString Telvo_RecommendLink(const CString& web, const CString& author);
 // Telvo's menus: resource 1 (no document) and resource 2 (an editor), in French (language 12)
 // or English.
 void BuildTelvoMenu(CMenu& menu, int resource, int language);
+// Whether the toolbar's button of the command has its picture in the program.
+bool HasToolbarPicture(UINT id);

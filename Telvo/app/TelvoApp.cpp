@@ -11,6 +11,8 @@
 #include "base/strtable.h"
 #include "document/AppPaths.h"
 #include "ui/CommonDialogs.h"
+#include "ui/SysUi.h"
+#include "ui/UiTest.h"
 #include "ui/WindowPlacement.h"
 #include "base/timeutil.h"
 
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -286,10 +289,40 @@ BOOL CTelvoApp::OnIdle(LONG count)
     return more;
 }
 
+CDocument* CTelvoApp::FindOpenDocument(LPCTSTR path) const
+{
+    if (!m_pDocTemplate || !path || !*path)
+        return nullptr;
+    // One file under any of its names: the same file by device and inode, else the same path.
+    struct stat wanted{};
+    const bool exists = ::stat(path, &wanted) == 0;
+    for (CDocument* doc : m_pDocTemplate->GetDocuments()) {
+        const CString& other = doc->GetPathName();
+        if (other.IsEmpty())
+            continue;
+        struct stat st{};
+        if (exists ? ::stat(other.GetString(), &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino
+                   : other == path)
+            return doc;
+    }
+    return nullptr;
+}
+
 CDocument* CTelvoApp::OpenDocumentFile(LPCTSTR path)
 {
     if (!m_pDocTemplate)
         return nullptr;
+    // A file open already is brought to the front in its window, not opened a second time
+    // (its unsaved edits would otherwise stand beside a second copy of the file).
+    if (CDocument* open = FindOpenDocument(path)) {
+        const std::vector<CMDIChildWnd*> frames = m_pDocTemplate->GetFrames(open);
+        if (!frames.empty() && m_pMainFrame) {
+            if (Minimised(frames.front()))
+                frames.front()->ShowWindow(SW_RESTORE);
+            m_pMainFrame->MDIActivate(frames.front());
+        }
+        return open;
+    }
     CDocument* doc = m_pDocTemplate->OpenDocumentFile(path);
     if (doc && path && *path)
         AddToRecentFileList(path);
@@ -391,6 +424,8 @@ void CTelvoApp::WriteStateFile()
     }
     s << "preview=" << (m_pMainFrame->GetPreviewWindow() ? 1 : 0) << "\n";
     s << "line_pane=" << m_pMainFrame->m_wndStatusBar.GetPaneText(1).GetString() << "\n";
+    s << "tooltip=" << Cp1252ToUtf8(GetShownToolTipText().GetString()) << "\n";
+    s << "buttons=" << UiTestToolBarButtonCentres(&m_pMainFrame->m_wndToolBar) << "\n";
     s << "splash=" << (m_splash.m_hWnd ? 1 : 0) << "\n";
     s << "config_path=" << m_config.GetConfigPath().GetString() << "\n";
     s << "mach_db_name=" << m_config.m_strMachDbName.GetString() << "\n";

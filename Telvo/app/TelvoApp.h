@@ -82,6 +82,8 @@ public:
     BOOL OnIdle(LONG count) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     CDocument* OpenDocumentFile(LPCTSTR path) override;
+    // The open document of the file (under any of its names), or null.
+    CDocument* FindOpenDocument(LPCTSTR path) const;
     // The open command: the active machine's folder and extension.
     void OnFileOpen();
     // The open dialog's start name and filter for the machine's folder and extension.

@@ -32,9 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -365,6 +367,20 @@ TEST_F(TelvoCommands, ToolbarPlacesAndTheirTips)
         }
     }
     EXPECT_EQ(frame->m_wndToolBar.m_combo.GetDlgCtrlID(), 30042);
+    // Each button a picture of its own, drawn in several colours, and its tip under the mouse.
+    const std::vector<UiTestToolBarButton> buttons = UiTestToolBarButtons(bar);
+    ASSERT_EQ(buttons.size(), 17u);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const UiTestToolBarButton& b = buttons[i];
+        SCOPED_TRACE(testing::Message() << "command " << b.id);
+        EXPECT_TRUE(HasToolbarPicture(b.id));
+        EXPECT_GT(std::set<COLORREF>(b.picture.begin(), b.picture.end()).size(), 4u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(b.picture, buttons[j].picture) << "same picture as " << buttons[j].id;
+        const CString prompt = LoadString(b.id);
+        EXPECT_FALSE(b.tip.IsEmpty());
+        EXPECT_EQ(b.tip, prompt.Mid(prompt.Find('\n') + 1));
+    }
 }
 
 TEST_F(TelvoCommands, CommandEnablingFollowsTheActiveView)
@@ -616,6 +632,35 @@ TEST_F(TelvoCommands, TabStopsTakeOneToSixteenAndWordWrapKeepsTheText)
     EXPECT_STREQ(view->GetSelText().GetString(), "G1 X1");
     CPadView::s_wordWrap = FALSE;
     CPadView::s_displayFont = LOGFONT{};
+}
+
+// A file open already, asked for again under any of its names (the same path, a path through
+// "." and "..", a symbolic link), is the one document brought to the front; another file opens
+// beside it, and a file that is gone still fails.
+TEST_F(TelvoCommands, AFileOpenAlreadyIsBroughtToTheFrontNotOpenedTwice)
+{
+    const std::string a = root + "/a.iso", b = root + "/b.iso", link = root + "/link.iso";
+    std::ofstream(a, std::ios::binary) << "%\r\nN1 G0 X1\r\nM30\r\n";
+    std::ofstream(b, std::ios::binary) << "%\r\nN1 G0 X2\r\nM30\r\n";
+    ASSERT_EQ(symlink(a.c_str(), link.c_str()), 0);
+    const size_t before = app->m_pDocTemplate->GetDocuments().size();
+    CDocument* first = app->OpenDocumentFile(a.c_str());
+    ASSERT_NE(first, nullptr);
+    CDocument* other = app->OpenDocumentFile(b.c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, first);
+    CMDIChildWnd* frameOfA = app->m_pDocTemplate->GetFrames(first).front();
+    const std::string base = fs::path(root).filename().string();
+    for (const std::string& name : {a, root + "/./a.iso", root + "/../" + base + "/a.iso", link}) {
+        SCOPED_TRACE(name);
+        frame->MDIActivate(app->m_pDocTemplate->GetFrames(other).front());
+        EXPECT_EQ(app->OpenDocumentFile(name.c_str()), first);
+        EXPECT_EQ(app->m_pDocTemplate->GetDocuments().size(), before + 2);
+        EXPECT_EQ(frame->MDIGetActive(), frameOfA);
+    }
+    EXPECT_EQ(app->OpenDocumentFile((root + "/gone.iso").c_str()), nullptr);
+    UiTestReset();
+    EXPECT_EQ(app->m_pDocTemplate->GetDocuments().size(), before + 2);
 }
 
 TEST_F(TelvoCommands, SavedFilesAreByteForByteTheFileOpened)
@@ -988,7 +1033,8 @@ TEST_F(TelvoCommands, TextCommandsOnRealProgramsKeepEveryByteTheyMustKeep)
 
         // Saved and read again: byte for byte the text of the window.
         const std::string edited = text();
-        const std::string out = root + "/edited.out";
+        // One output a program: a file open already would come back as the open document.
+        const std::string out = root + "/edited-" + std::to_string(&path - programs.data()) + ".out";
         start = Clock::now();
         ASSERT_TRUE(doc->OnSaveDocument(out.c_str()));
         EXPECT_FALSE(doc->IsModified());

@@ -133,6 +133,33 @@ wait $LATER || { echo "the second start failed"; exit 1; }
 for i in $(seq 1 100); do [ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] || { echo "the file did not reach the running program"; exit 1; }
 [ "$(state active_machine)" = 2 ] || { echo "machine 2 not active"; exit 1; }
+# The first file started again under another name of it: its window comes to the front and no
+# second copy of it opens.
+"$TELVO" "$SCRATCH/../$(basename "$SCRATCH")/./part.iso" >>"$SCRATCH/telvo.log" 2>&1 &
+AGAIN=$!
+for i in $(seq 1 100); do kill -0 $AGAIN 2>/dev/null || break; sleep 0.1; done
+wait $AGAIN || { echo "the third start failed"; exit 1; }
+for i in $(seq 1 100); do [ "$(state active_document)" = "$SCRATCH/part.iso" ] && break; sleep 0.1; done
+[ "$(state active_document)" = "$SCRATCH/part.iso" ] || { echo "the open file not brought to the front"; exit 1; }
+[ "$(grep -c "^document=" "$SCRATCH/state")" = 2 ] || { echo "the same file opened twice"; exit 1; }
+# The toolbar: each button its picture and, the pointer resting on it, its tip.
+button() { state buttons | tr " " "\n" | sed -n "s/^$1:\([0-9-]*\),\([0-9-]*\)$/\1 \2/p"; }
+for entry in "57600|Nouveau" "30017|Renumérotation" "30005|Emission" "30007|Réception"; do
+  IFS="|" read -r id tip <<<"$entry"
+  p=$(button "$id")
+  [ -n "$p" ] || { echo "no button $id in \"$(state buttons)\""; exit 1; }
+  set -- $p
+  xdotool mousemove "$1" $(($2 + 200)); sleep 0.3
+  xdotool mousemove "$1" "$2"; sleep 0.1
+  xdotool mousemove_relative 1 0
+  for i in $(seq 1 60); do [ "$(state tooltip)" = "$tip" ] && break; sleep 0.1; done
+  [ "$(state tooltip)" = "$tip" ] || { echo "button $id: the tip \"$(state tooltip)\", not \"$tip\""; exit 1; }
+  echo "button $id: \"$tip\""
+done
+shot telvo-toolbar-tip.png
+# The pointer off the bar again: its tip goes.
+xdotool mousemove "$1" $(($2 + 300)); sleep 0.3
+for i in $(seq 1 60); do [ -z "$(state tooltip)" ] && break; sleep 0.1; done
 
 # 3. "Fenêtre > Tile": the two editors side by side.
 menu 362 2

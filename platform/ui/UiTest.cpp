@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ui/CommonDialogs.h"
+#include "ui/DC.h"
+#include "ui/ToolBar.h"
 #include "ui/Wnd_p.h"
 
 #include <QAbstractButton>
@@ -314,6 +316,52 @@ CString UiTestToolTipText(CWnd* wnd)
 {
     QWidget* w = WidgetOf(wnd);
     return w ? FromQString(w->toolTip()) : CString();
+}
+
+std::vector<UiTestToolBarButton> UiTestToolBarButtons(CToolBar& bar)
+{
+    std::vector<UiTestToolBarButton> out;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&bar.GetImages());
+    const CSize size = bar.GetButtonSize() - CSize(7, 7);
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        UINT id = 0, style = 0;
+        int image = 0;
+        bar.GetButtonInfo(i, id, style, image);
+        if (style & TBBS_SEPARATOR)
+            continue;
+        UiTestToolBarButton b;
+        b.id = id;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                b.picture.push_back(dc.GetPixel(size.cx * image + x, y));
+        CRect r;
+        bar.GetItemRect(i, &r);
+        UiTestMouse(&bar, WM_MOUSEMOVE, r.CenterPoint());
+        b.tip = UiTestToolTipText(&bar);
+        UiTestMouseLeave(&bar);
+        out.push_back(std::move(b));
+    }
+    dc.SelectObject(old);
+    return out;
+}
+
+std::string UiTestToolBarButtonCentres(CToolBar* bar)
+{
+    std::string out;
+    if (!bar || !bar->m_hWnd || !bar->IsWindowVisible())
+        return out;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        if (!bar->GetItemID(i))
+            continue;
+        CRect r;
+        bar->GetItemRect(i, &r);
+        bar->ClientToScreen(&r);
+        out += std::to_string(bar->GetItemID(i)) + ":" + std::to_string(r.CenterPoint().x) + "," +
+               std::to_string(r.CenterPoint().y) + " ";
+    }
+    return out;
 }
 
 BOOL UiTestFileDialogClickEntry(CWnd* dialog, LPCTSTR name, BOOL doubleClick)

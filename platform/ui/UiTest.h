@@ -132,6 +132,20 @@ CString UiTestFileDialogText(CWnd* dialog, LPCTSTR part);
 // The tooltip text the window shows now (empty: none).
 CString UiTestToolTipText(CWnd* wnd);
 
+// A toolbar's buttons as a user meets them: each button's command, the pixels of its picture in
+// the bar's image strip, and the tooltip the bar shows while the mouse rests on it. Separators
+// and controls in a button's place are left out.
+struct UiTestToolBarButton {
+    UINT id = 0;
+    std::vector<COLORREF> picture;
+    CString tip;
+};
+class CToolBar;
+std::vector<UiTestToolBarButton> UiTestToolBarButtons(CToolBar& bar);
+// "command:x,y " for each button of a shown bar: its centre on the screen (a program's state
+// file, for window tests that point at buttons); nothing for a bar not shown.
+std::string UiTestToolBarButtonCentres(CToolBar* bar);
+
 // Processes the waiting messages.
 void UiTestProcessEvents();
 // Writes the window as shown into a PNG file; FALSE when it cannot.

@@ -4,11 +4,14 @@
 # argument "-cvers=..." runs the update against a loopback site (its address from the registry
 # store, as Mivo's own site address), in the hidden mode named by the installation's
 # settings.ini.
-#   updater_from_mivo_test.sh MIVO UPDATER REPO
+# With MODE full the updater runs as the wizard, its pages driven through the window: Next on
+# each page (a Next that the page holds back does nothing) until the wizard ends on Finish.
+#   updater_from_mivo_test.sh MIVO UPDATER REPO [MODE]
 set -euo pipefail
 MIVO=$1
 UPDATER=$2
 REPO=$3
+MODE=${4:-hidden}
 LIB="$REPO/usinages/app/tests"
 source "$LIB/mivo_test_lib.sh"
 KEY="$REPO/updater/tests/keys/test-maker.key"
@@ -18,7 +21,9 @@ cp "$UPDATER" "$INSTALL/bin/updater"
 # No check at the start: the user asks for it.
 printf '<Mivo_Configuration_file V="1.0">\n<graphic_library="opengl"/>\n<check_for_updates="Non"/>\n</Mivo_Configuration_file>\n' \
   >"$INSTALL/bin/conf/Mivo.cfg"
-printf '[UPDATER]\r\nMODE=hidden\r\n' >"$INSTALL/bin/settings.ini"
+printf '[UPDATER]\r\nMODE=%s\r\n' "$MODE" >"$INSTALL/bin/settings.ini"
+# The wizard in French, as shipped.
+[ "$MODE" = full ] && cp -r "$(dirname "$UPDATER")/lng" "$INSTALL/bin/lng"
 export XDG_CACHE_HOME="$HOMEDIR/.cache" XDG_STATE_HOME="$HOMEDIR/.local/state"
 DOC="$HOMEDIR/mivo_sample.usi"
 cp "$REPO/testdata/documents/mivo_sample.usi" "$DOC"
@@ -53,7 +58,7 @@ openssl pkeyutl -sign -rawin -inkey "$KEY" -in "$SITE/updatefile.xml" -out "$SIT
 mkdir -p "$XDG_CONFIG_HOME/mivo/registry"
 printf '[Software\\KALDO\\Mivo\\Settings]\nSiteAddress=sz:%s\n[Software\\KALDO\\Updater\\Settings]\nServiceAddress=sz:%s\n' \
   "http://127.0.0.1:$PORT" "$BASE" >"$XDG_CONFIG_HOME/mivo/registry/software.kaldo.reg"
-export DOC SITE BASE LIB
+export DOC SITE BASE LIB MODE
 
 run_in_x bash -c '
 set -euo pipefail
@@ -73,8 +78,26 @@ xdotool mousemove $((X + 467)) $((Y + 199)) click 1
 for i in $(seq 1 100); do kill -0 $PID 2>/dev/null || break; sleep 0.2; done
 kill -0 $PID 2>/dev/null && fail "Mivo did not end"
 LOG="$XDG_CACHE_HOME/mivo/updater/Updater log for Mivo.txt"
+closed() { [ -f "$LOG" ] && iconv -f UTF-16LE -t UTF-8 "$LOG" | grep -q "Close Updater"; }
+if [ "$MODE" = full ]; then
+  # The wizard: Next and Finish share the place left of Cancel (11 px from the right edge, two
+  # buttons of 80 px and the spacing between); the window is looked up again before each click
+  # (the wizard makes it anew when a page first shows a web view).
+  SHOTS=0
+  for i in $(seq 1 400); do
+    closed && break
+    WIN=$(xdotool search --onlyvisible --name "^Updater - .*Mivo$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$WIN" ]; then
+      eval "$(xdotool getwindowgeometry --shell "$WIN")"
+      [ $SHOTS -lt 6 ] && { timeout 20 import -window "$WIN" "$SCRATCH/wizard-$SHOTS.png" || true; SHOTS=$((SHOTS + 1)); }
+      xdotool mousemove --window "$WIN" $((WIDTH - 11 - 80 - 6 - 40)) $((HEIGHT - 24)) click 1 2>/dev/null || true
+    fi
+    sleep 0.5
+  done
+  [ $SHOTS -gt 0 ] || fail "no wizard window"
+fi
 for i in $(seq 1 300); do
-  [ -f "$LOG" ] && iconv -f UTF-16LE -t UTF-8 "$LOG" | grep -q "Close Updater" && break
+  closed && break
   sleep 0.2
 done
 iconv -f UTF-16LE -t UTF-8 "$LOG" | tr -d "\r" | sed "s/^[0-9:]* => //" >"$SCRATCH/log.txt" || fail "no updater log"
@@ -97,5 +120,5 @@ for f in updatefile.xml updatefile.xml.sig notes.txt; do
   grep -q "\"GET /$f HTTP" "$SCRATCH/site.log" || fail "/$f was not fetched"
 done
 [ -n "${MIVO_KEEP:-}" ] && cp -r "$SCRATCH" "$MIVO_KEEP"
-echo "mivo started the updater; the update ran"
+echo "mivo started the updater; the update ran ($MODE)"
 '

@@ -16,6 +16,39 @@
 #include "operations/SketchHandOver.h"
 #include "shapes/ProfilsPSheet.h"
 
+#include <algorithm>
+
+namespace {
+
+void Widen(CVector& min, CVector& max, const CVector& a, const CVector& b)
+{
+    min.Set(std::min(min.x, a.x), std::min(min.y, a.y), std::min(min.z, a.z));
+    max.Set(std::max(max.x, b.x), std::max(max.y, b.y), std::max(max.z, b.z));
+}
+
+// What the sketcher returned, seen: when part of its box lies outside the graphic window as it
+// shows the drawing now, the whole drawing is fitted (as "Plein ecran"); a box in view leaves
+// the view as the user set it.
+void BringIntoView(CGraphic* view, const CVector& min, const CVector& max)
+{
+    if (!view || !view->m_hWnd || min.x > max.x)
+        return;
+    CMatrix44 screen;
+    view->GetScreenMatrix(screen);
+    CRect client;
+    view->GetClientRect(&client);
+    for (int i = 0; i < 8; ++i) {
+        CVector c((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
+        c.Transform(screen);
+        if (!(c.x >= client.left && c.x <= client.right && c.y >= client.top && c.y <= client.bottom)) {
+            view->ZoomAll();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void CMainFrame::RegisterSketchCommands()
 {
     SketchExchange_Install();
@@ -54,6 +87,7 @@ void CMainFrame::OnDrawWithSketcher()
     if (!ReadExchangeUsi(read))
         return;
     int added = 0;
+    CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
     if (!read.IsEmpty()) {
         CGrElemTreeList chains;
         Elems_To_Chains(&read, &chains);
@@ -69,6 +103,9 @@ void CMainFrame::OnDrawWithSketcher()
                 g->SetZ(0.0);
                 g->GetAttributes() = doc->m_CurrentAttributes;
                 pool->AddElem(g);
+                CVector a, b;
+                g->GetBoundingBox(&a, &b);
+                Widen(min, max, a, b);
                 ++added;
             }
             delete chain;
@@ -78,6 +115,7 @@ void CMainFrame::OnDrawWithSketcher()
     DeleteFile(usi);
     if (m_Graphic && m_Graphic->m_hWnd)
         m_Graphic->Invalidate(TRUE);
+    BringIntoView(m_Graphic, min, max);
     // The drawing is part of the document: closing now asks to save it.
     if (added > 0)
         doc->SetModifiedFlag(TRUE);
@@ -127,6 +165,10 @@ void CMainFrame::NewSketchProfile(bool turning, bool shape, const CString& path)
     doc->SetModifiedFlag(TRUE);
     doc->RecomputeToolpaths();
     doc->UpdateAllViews(nullptr);
+    CVector min(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), max(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    op->ComputeBox(&min, &max);
+    op->WidenByDrawnPath(min, max);
+    BringIntoView(m_Graphic, min, max);
 }
 
 void CMainFrame::OnNewSketchContour() { NewSketchProfile(false, false, CString()); }

@@ -8,6 +8,7 @@
 #include "Quillo/app/MainFrame.h"
 #include "Quillo/app/QuilloApp.h"
 #include "Quillo/solve.h"
+#include "Quillo/constraint.h"
 #include "Quillo/app/QuilloDoc.h"
 #include "Quillo/app/QuilloView.h"
 #include "Quillo/app/ReturnToMivo.h"
@@ -19,12 +20,17 @@
 #include "Quillo/undoredo.h"
 
 #include "base/profile.h"
+#include "base/strtable.h"
 #include "controls/PropertyList.h"
 #include "ui/Menu.h"
+#include "ui/Resources.h"
+#include "ui/ToolBar.h"
+#include "ui/UiTest.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,6 +386,46 @@ TEST_F(AppTest, ReturnWithoutSavingAsksOnlyAfterACommittedEdit)
     EXPECT_FALSE(Frame() && Frame()->m_hWnd);
 }
 
+// Every button of the three bars a picture of its own (no lettered tile) with its tip under the
+// mouse; the buttons of the geometry bar's flyouts their pictures and tips too.
+TEST_F(AppTest, EveryToolbarButtonHasItsPictureAndTip)
+{
+    Start();
+    CMainFrame* f = Frame();
+    std::vector<UiTestToolBarButton> all;
+    for (CToolBar* bar : {static_cast<CToolBar*>(&f->mainToolBar), static_cast<CToolBar*>(&f->displayToolBar),
+                          static_cast<CToolBar*>(&f->geomToolBar)})
+        for (UiTestToolBarButton& b : UiTestToolBarButtons(*bar))
+            all.push_back(std::move(b));
+    EXPECT_EQ(all.size(), 6u + 5u + 11u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const UiTestToolBarButton& b = all[i];
+        SCOPED_TRACE(testing::Message() << "command " << b.id);
+        EXPECT_TRUE(HasToolbarPicture(b.id));
+        EXPECT_GT(std::set<COLORREF>(b.picture.begin(), b.picture.end()).size(), 4u);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(b.picture, all[j].picture) << "same picture as " << all[j].id;
+        const CString prompt = LoadString(b.id);
+        EXPECT_FALSE(b.tip.IsEmpty());
+        EXPECT_EQ(b.tip, prompt.Mid(prompt.Find('\n') + 1));
+    }
+    int flyoutButtons = 0;
+    for (UINT command : {30100u, 30101u, 30139u, 30165u, 30108u, 30177u, 30130u, 30160u}) {
+        const std::pair<UINT, UINT>* palette = CFlatToolBar::FindPalette(command);
+        ASSERT_NE(palette, nullptr) << command;
+        const ToolBarResource* res = FindToolBarResource(palette->second);
+        ASSERT_NE(res, nullptr) << palette->second;
+        for (UINT id : res->commands) {
+            SCOPED_TRACE(testing::Message() << "flyout command " << id);
+            ++flyoutButtons;
+            EXPECT_TRUE(HasToolbarPicture(id));
+            const CString prompt = LoadString(id);
+            EXPECT_GT(prompt.Find('\n'), 0);
+        }
+    }
+    EXPECT_EQ(flyoutButtons, 2 + 2 + 3 + 5 + 2 + 2 + 2 + 9);
+}
+
 TEST_F(AppTest, TheBarsPanesAndMenus)
 {
     Start();
@@ -535,6 +581,64 @@ TEST_F(AppTest, TheInconsistentConstraintsWindowListsEachConstraintOnceAndDelete
     SketcherWindowHost().InconsistentListClear();
     EXPECT_EQ(w.m_list.GetItemCount(), 0);
     EXPECT_FALSE(w.IsWindowVisible());
+}
+
+// Two separate contradictions: the solve lists the constraints of both; deleting one of them
+// with the button solves again and the window stays up with the other's constraints.
+TEST_F(AppTest, AfterADeletionTheContradictionLeftIsListedAgain)
+{
+    Start();
+    CInconsistentDlg& w = Frame()->inconsistencyWindow;
+    std::vector<uint32_t> first, second;
+    for (int k = 0; k < 2; ++k) {
+        hEntity seg[2];
+        for (int i = 0; i < 2; ++i) {
+            seg[i] = SketchNewEntity(ENTITY_SEGMENT);
+            const double x = 50000.0 * k + 15000.0 * i, y = 10000.0 * i;
+            SketchSetPoint(PointKey(seg[i], 0), x, y);
+            SketchSetPoint(PointKey(seg[i], 1), x + 30000, y);
+            SketchConstraint c{};
+            InitConstraint(&c);
+            c.kind = CONSTRAINT_HORIZONTAL;
+            c.layer = 1;
+            c.pointA = PointKey(seg[i], 0);
+            c.pointB = PointKey(seg[i], 1);
+            ASSERT_TRUE(SketchAddConstraint(&c));
+            (k == 0 ? first : second).push_back(c.id);
+        }
+        SketchConstraint p{};
+        InitConstraint(&p);
+        p.kind = CONSTRAINT_PARALLEL;
+        p.layer = 1;
+        p.entityA = seg[0];
+        p.entityB = seg[1];
+        ASSERT_TRUE(SketchAddConstraint(&p));
+        (k == 0 ? first : second).push_back(p.id);
+    }
+    MarkUnsolved();
+    SolveAndRedraw(0);
+    UiTestProcessEvents();
+    auto rows = [&w] {
+        std::set<uint32_t> ids;
+        for (int r = 0; r < w.m_list.GetItemCount(); ++r)
+            ids.insert(static_cast<uint32_t>(w.m_list.GetItemUserData(r)));
+        return ids;
+    };
+    std::set<uint32_t> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(rows(), all);
+    ASSERT_TRUE(w.IsWindowVisible());
+    int row = -1;
+    for (int r = 0; r < w.m_list.GetItemCount(); ++r)
+        if (w.m_list.GetItemUserData(r) == first[0])
+            row = r;
+    ASSERT_GE(row, 0);
+    w.m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    w.OnOK();
+    UiTestProcessEvents();
+    EXPECT_EQ(SketchFindConstraint(first[0]), nullptr);
+    EXPECT_EQ(rows(), std::set<uint32_t>(second.begin(), second.end()));
+    EXPECT_TRUE(w.IsWindowVisible()) << "the contradiction left shows the window again";
 }
 
 TEST_F(AppTest, AFrameClosedMaximisedReopensMaximisedOneClosedMinimisedReopensNormal)

@@ -18,6 +18,7 @@ sketcher_home edit "${4:-}"
 "$FIXTURE" rectangle "$SCRATCH/data/data/rectangle.qilo"
 "$FIXTURE" slot "$SCRATCH/data/data/slot.qilo"
 "$FIXTURE" text "$SCRATCH/data/data/text.qilo"
+"$FIXTURE" conflicts "$SCRATCH/data/data/conflicts.qilo"
 answer_yes
 
 in_x '
@@ -175,6 +176,29 @@ shot quillo-text-font.png
 xdotool key Escape
 sleep 0.5
 [ -z "$(visible "^Choose Text and Font$")" ] || { echo "the text window stays"; exit 1; }
+stop
+
+# 7. A sketch of two separate contradictions: the window lists the six constraints; the first
+# row clicked and "Détruire la contrainte sélectionnée" delete its constraint, and the window
+# comes back with the three constraints of the contradiction left.
+cp "$SCRATCH/data/data/conflicts.qilo" "$SCRATCH/data/temp/exchange.qilo"
+start "$SCRATCH/data/temp/exchange.qilo"
+MAIN=$(wait_visible "^exchange.qilo - Quillo$")
+wait_state splash 0
+INCONSISTENT=$(wait_visible "^Contraintes Inconsistantes$")
+wait_state inconsistent 6
+wait_state pane1 " Contraintes Inconsistantes."
+sleep 0.5
+shot quillo-two-contradictions.png
+eval "$(xdotool getwindowgeometry --shell "$INCONSISTENT")"
+# The list from 6 pixels in, its header about 20 pixels high; the button along the bottom.
+xdotool mousemove --window "$INCONSISTENT" 40 36 click 1; sleep 0.4
+xdotool mousemove --window "$INCONSISTENT" $((WIDTH / 2)) $((HEIGHT - 18)) click 1
+wait_state constraints 5
+wait_state inconsistent 3
+wait_visible "^Contraintes Inconsistantes$" >/dev/null
+sleep 0.5
+shot quillo-one-contradiction-left.png
 stop
 echo "the sketcher edit test passed"
 '

@@ -91,6 +91,48 @@ TEST_F(SketchRunTest, DrawnElementsGoFlatIntoThePoolInOneUndoStep)
     EXPECT_EQ(pool->geometry->GetCount(), before);
 }
 
+// What the sketcher returns is seen: a drawing or a closed contour outside the window, wholly or
+// in part, fits the drawing to the window; one within it leaves the view as the user set it.
+TEST_F(SketchRunTest, WhatTheSketcherReturnsOutsideTheWindowIsBroughtIntoView)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        double x0, y0, x1, y1;   // the returned square's corners
+        bool fitted;
+    };
+    // The window shows x from -40 to 40 and y from -30 to 30.
+    const Case cases[] = {
+        {"drawing in view", 30793, -10, -10, 10, 10, false},
+        {"drawing far away", 30793, 5000, 5000, 5020, 5020, true},
+        {"drawing partly out", 30793, 20, 0, 60, 20, true},
+        {"drawing below and left", 30793, -300, -200, -290, -190, true},
+        {"contour in view", 30794, -5, -5, 5, 5, false},
+        {"contour far away", 30794, -9000, 7000, -8990, 7010, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->GetViewMatrix().SetIdentity();
+        view->SetScale(10);
+        view->SetPanOffset(CVector(400, 300, 0));
+        Reply({{c.x0, c.y0, 0, c.x1, c.y0, 0}, {c.x1, c.y0, 0, c.x1, c.y1, 0}, {c.x1, c.y1, 0, c.x0, c.y1, 0},
+               {c.x0, c.y1, 0, c.x0, c.y0, 0}});
+        ASSERT_TRUE(frame->OnCommand(c.command, 0));
+        frame->OnPickCancel();
+        EXPECT_EQ(view->GetScale() != 10, c.fitted);
+        CMatrix44 screen;
+        view->GetScreenMatrix(screen);
+        CRect client;
+        view->GetClientRect(&client);
+        for (const auto& corner : {std::pair{c.x0, c.y0}, std::pair{c.x1, c.y1}}) {
+            CVector p(corner.first, corner.second, 0);
+            p.Transform(screen);
+            EXPECT_TRUE(p.x >= client.left && p.x <= client.right && p.y >= client.top && p.y <= client.bottom)
+                << corner.first << " " << corner.second << " at " << p.x << " " << p.y;
+        }
+    }
+}
+
 TEST_F(SketchRunTest, RunWithoutANewDrawingChangesNothing)
 {
     // A file left by an earlier run that ended before removing it.

@@ -1,8 +1,9 @@
 // Writes the window tests' sketches with the model library: "slot" (the dimensioned slot,
 // solved), "rectangle" (a closed rectangle of 40 x 20 mm, corner at the origin, counter-
 // clockwise, its corners coincident and its sides horizontal and vertical, no dimension) or
-// "text" (one text entity "Abc" in the default font) or "damaged" (a file the reader refuses).
-//   quillo_sketch_fixture slot|rectangle|text|damaged PATH
+// "text" (one text entity "Abc" in the default font), "conflicts" (two separate contradictions,
+// unsolved) or "damaged" (a file the reader refuses).
+//   quillo_sketch_fixture slot|rectangle|text|conflicts|damaged PATH
 #include "../SlotSketch.h"
 
 #include "Quillo/QuilloDoc_Serial.h"
@@ -60,6 +61,34 @@ int main(int argc, char** argv)
             SketchAddConstraint(&c);
         }
         SketchSolve();
+        return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
+    }
+    if (kind == "conflicts") {
+        // Two contradictions side by side: two segments each horizontal and parallel besides,
+        // and two segments each vertical and parallel besides.
+        for (int k = 0; k < 2; ++k) {
+            hEntity seg[2];
+            for (int i = 0; i < 2; ++i) {
+                seg[i] = SketchNewEntity(ENTITY_SEGMENT);
+                const double x = 50000.0 * k + 15000.0 * i, y = 10000.0 * i;
+                SketchSetPoint(PointKey(seg[i], 0), x, y);
+                SketchSetPoint(PointKey(seg[i], 1), k == 0 ? x + 30000 : x, k == 0 ? y : y + 30000);
+                SketchConstraint c;
+                InitConstraint(&c);
+                c.kind = k == 0 ? CONSTRAINT_HORIZONTAL : CONSTRAINT_VERTICAL;
+                c.layer = 1;
+                c.pointA = PointKey(seg[i], 0);
+                c.pointB = PointKey(seg[i], 1);
+                SketchAddConstraint(&c);
+            }
+            SketchConstraint p;
+            InitConstraint(&p);
+            p.kind = CONSTRAINT_PARALLEL;
+            p.layer = 1;
+            p.entityA = seg[0];
+            p.entityB = seg[1];
+            SketchAddConstraint(&p);
+        }
         return SketchWriteFile(argv[2], true, kSketchPassPhrase) ? 0 : 1;
     }
     if (kind != "slot")

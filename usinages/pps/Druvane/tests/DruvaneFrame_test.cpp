@@ -63,7 +63,16 @@ TEST_F(DruvaneFrameTest, TheDialogShowsItsFieldsAndWhatIsTypedAndTickedReachesTh
 TEST_F(DruvaneFrameTest, CancelInTheDialogEndsTheRunBeforeAnyFileAndAFullRunFollows)
 {
     BuildCut();
-    AnswerDialog("P1", true, false);
+    // The dialog's buttons in the interface's French.
+    UiTestPushDialogStep([](CDialog& d) {
+        CString ok, cancel;
+        d.GetDlgItemText(IDOK, ok);
+        d.GetDlgItemText(IDCANCEL, cancel);
+        EXPECT_STREQ(ok.GetString(), "OK");
+        EXPECT_STREQ(cancel.GetString(), "Annuler");
+        ASSERT_TRUE(UiTestTypeText(&d, CInfosPP_dialog::IDC_PARTNO, "P1"));
+        ASSERT_TRUE(UiTestClickButton(&d, IDCANCEL));
+    });
     RunTo(ClPath());
     EXPECT_TRUE(UiTestFileDialogs().empty());
     EXPECT_FALSE(std::filesystem::exists(ClPath()));

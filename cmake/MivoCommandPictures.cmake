@@ -1,0 +1,23 @@
+# A program's toolbar pictures compiled into it as ":<prefix>/<command>.svg": the SVG files of
+# its own folder, named by command number, and pictures of Mivo's bars (usinages/frame/icons)
+# given under the program's own command numbers, "command=mivo_picture" (the sister programs
+# number their commands apart from Mivo's).
+function(mivo_command_pictures target prefix own_folder)
+  find_package(Qt6 REQUIRED COMPONENTS Core)
+  set(_mivo ${CMAKE_SOURCE_DIR}/usinages/frame/icons)
+  set(_shared)
+  foreach(_pair IN LISTS ARGN)
+    string(REPLACE "=" ";" _p "${_pair}")
+    list(GET _p 0 _command)
+    list(GET _p 1 _picture)
+    set_source_files_properties(${_mivo}/${_picture}.svg PROPERTIES QT_RESOURCE_ALIAS ${_command}.svg)
+    list(APPEND _shared ${_mivo}/${_picture}.svg)
+  endforeach()
+  if(_shared)
+    qt_add_resources(${target} ${target}_shared_pictures PREFIX "${prefix}" BASE ${_mivo} FILES ${_shared})
+  endif()
+  file(GLOB _own CONFIGURE_DEPENDS ${own_folder}/*.svg)
+  if(_own)
+    qt_add_resources(${target} ${target}_pictures PREFIX "${prefix}" BASE ${own_folder} FILES ${_own})
+  endif()
+endfunction()
