@@ -247,12 +247,59 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)
     return start + h + u * s;
 }
 
-std::string MTextPlain(const std::string& raw)
+std::string DxfCaretCodes(const std::string& text, const char* lineBreak)
 {
+    if (text.find('^') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '^' || !(next == ' ' || next == 'I' || next == 'J')) {
+            out += text[i];
+            continue;
+        }
+        out += next == ' ' ? "^" : next == 'I' ? "\t" : lineBreak;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+// The length of a number (sign, digits, point, exponent) at raw[i], 0 when none is there.
+size_t NumberLength(const std::string& raw, size_t i)
+{
+    size_t k = i;
+    if (k < raw.size() && (raw[k] == '+' || raw[k] == '-'))
+        ++k;
+    const size_t digitsFrom = k;
+    while (k < raw.size() && (std::isdigit(static_cast<unsigned char>(raw[k])) || raw[k] == '.'))
+        ++k;
+    if (k == digitsFrom)
+        return 0;
+    if (k < raw.size() && (raw[k] == 'e' || raw[k] == 'E')) {
+        size_t e = k + 1;
+        if (e < raw.size() && (raw[e] == '+' || raw[e] == '-'))
+            ++e;
+        if (e < raw.size() && std::isdigit(static_cast<unsigned char>(raw[e]))) {
+            while (e < raw.size() && std::isdigit(static_cast<unsigned char>(raw[e])))
+                ++e;
+            k = e;
+        }
+    }
+    return k - i;
+}
+
+}  // namespace
+
+std::string MTextPlain(const std::string& text)
+{
+    const std::string raw = DxfCaretCodes(text, "\r\n");
     std::string out;
     out.reserve(raw.size());
     const size_t n = raw.size();
-    // Skips a code's argument up to and including its ';'.
+    // Skips a code's argument up to and including its ';' (to the end without one).
     auto skipArg = [&](size_t i) {
         const size_t semi = raw.find(';', i);
         return semi == std::string::npos ? n : semi + 1;
@@ -263,11 +310,13 @@ std::string MTextPlain(const std::string& raw)
             ++i;
             continue;
         }
-        if (c != '\\' || i + 1 >= n) {
+        if (c != '\\') {
             out += c;
             ++i;
             continue;
         }
+        if (i + 1 >= n)
+            break;  // a lone backslash at the end
         const char code = raw[i + 1];
         switch (code) {
         case 'P':
@@ -285,25 +334,32 @@ std::string MTextPlain(const std::string& raw)
             out += code;
             i += 2;
             break;
-        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'X':
             i += 2;
             break;
-        case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p':
+        case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': {
+            // A number (a height or width factor may end in "x"), then its ';' if it has one.
+            i += 2 + NumberLength(raw, i + 2);
+            if (i < n && raw[i] == 'x' && (code == 'H' || code == 'W' || code == 'T'))
+                ++i;
+            if (i < n && raw[i] == ';')
+                ++i;
+            break;
+        }
+        case 'f': case 'F': case 'p':
             i = skipArg(i + 2);
             break;
         case 'S': {
-            // Stacked text: upper and lower part around '^', '/' or '#', up to ';'.
-            const size_t end = raw.find(';', i + 2);
-            std::string stack = raw.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
-            for (size_t k = 0; k < stack.size(); ++k)
-                if (stack[k] == '^' || stack[k] == '#') {
-                    stack[k] = '/';
-                    if (k + 1 < stack.size() && stack[k + 1] == ' ')
-                        stack.erase(k + 1, 1);
-                    break;
-                }
-            out += MTextPlain(stack);
-            i = end == std::string::npos ? n : end + 1;
+            // Stacked text: its parts as written around their '/', '#' or '^', up to ';'
+            // (an escaped "\;" is a ';' of the text).
+            i += 2;
+            for (; i < n && raw[i] != ';'; ++i) {
+                if (raw[i] == '\\' && i + 1 < n && raw[i + 1] == ';')
+                    ++i;
+                out += raw[i];
+            }
+            if (i < n)
+                ++i;
             break;
         }
         case 'U':
@@ -325,16 +381,21 @@ std::string MTextPlain(const std::string& raw)
                 i += 7;
                 break;
             }
+            out += '\\';
             out += code;
             i += 2;
             break;
         default:
-            // An unknown code: its letter stays, as readers show it.
+            // An unknown code stays as it is written.
+            out += '\\';
             out += code;
             i += 2;
             break;
         }
     }
+    // A break that ends the text starts no line of its own.
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+        out.resize(out.size() - 2);
     return out;
 }
 
@@ -1096,7 +1157,8 @@ void dxf_adapter::addMText(const DL_MTextData& d)
         t->SetAngle(0.0);
     const int ap = d.attachmentPoint;
     t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
-    t->SetStyle(2);
+    // No frame: the entity draws none (a frame of the text's box is not in the drawing).
+    t->SetStyle(0);
     ApplyAttributes(t, false);
     AddEntity(t);
 }
@@ -1109,7 +1171,8 @@ void dxf_adapter::addMTextChunk(const std::string& text)
 void dxf_adapter::addText(const DL_TextData& d)
 {
     CText_type* t = new CText_type();
-    t->SetText(CString(DxfSpecialChars(Text(d.text)).c_str()));
+    // A one-line text: a caret line break is dropped.
+    t->SetText(CString(DxfSpecialChars(DxfCaretCodes(Text(d.text), "")).c_str()));
     t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians

@@ -339,12 +339,18 @@ TEST(DxfImport, MTextPlainWhole)
         {"scale\\~\\~1\\~:\\~1", "scale  1 : 1"},
         {"title\\Psub\\~title", "title\r\nsub title"},
         {"{\\fArial|b1|i0|c0|p34;Bold} and {\\H2.5x;big}", "Bold and big"},
-        {"a \\S1/2; b \\S3#4; c \\S5^6;", "a 1/2 b 3/4 c 5/6"},
+        {"a \\S1/2; b \\S3#4; c \\S5^ 6; d \\S+0.1^ -0.2;", "a 1/2 b 3#4 c 5^6 d +0.1^-0.2"},
+        {"\\S1/2\\;3;x", "1/2;3x"},
         {"back\\\\slash \\{braces\\}", "back\\slash {braces}"},
-        {"\\C1;\\LUnder\\l \\Oover\\o \\W0.8;\\Q15;\\T1.2;\\A1;x", "Under over x"},
+        {"\\C1;\\LUnder\\l \\Oover\\o \\W0.8;\\Q15;\\T1.2;\\A1;\\Xx", "Under over x"},
         {"deg \\U+00B0 end", "deg \xB0 end"},
         {"unterminated \\H2.5", "unterminated "},
-        {"trailing \\", "trailing \\"},
+        {"\\H2.5xab \\C1red \\H-2ab; \\H1.5e2cd", "ab red ab; cd"},
+        {"\\fArial no end", ""},
+        {"col\\Nnext", "col\r\nnext"},
+        {"caret ^ and^Jbreak", "caret ^and\r\nbreak"},
+        {"\\Zkept \\9", "\\Zkept \\9"},
+        {"trailing \\", "trailing "},
         {"{{{nested}}}", "nested"},
     };
     for (const auto& c : cases)
@@ -356,9 +362,44 @@ TEST(DxfImport, MTextPlainWhole)
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(std::string(texts[0]->GetText()), "scale  1 : 1");
     EXPECT_EQ(std::string(texts[1]->GetText()), "title\r\nsub title");
-    EXPECT_EQ(std::string(texts[3]->GetText()), "a 1/2 b 3/4 c 5/6");
+    EXPECT_EQ(std::string(texts[3]->GetText()), "a 1/2 b 3#4 c 5^6");
     // The long text arrives whole, its 250-character pieces joined.
     EXPECT_EQ(std::string(texts[5]->GetText()), "red\r\nline " + std::string(600, 'x') + " end");
+}
+
+// Generated MTEXT and TEXT contents (every code of the format mixed with text and the %%
+// codes) written by ezdxf: each text comes in as ezdxf's own parsers read it back.
+TEST(DxfImport, TextCodesAgreeWithEzdxf)
+{
+    const std::string dir = ScratchDir() + "/mtext";
+    std::filesystem::create_directories(dir);
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = dir + "/codes" + std::to_string(seed) + ".dxf";
+        const std::string expected = dir + "/codes" + std::to_string(seed) + ".txt";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/mtext_cases.py' '" + dxf + "' '" + expected +
+                               "' 300 " + std::to_string(seed))
+                                  .c_str()),
+                  0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        const auto texts = r.Of<CText_type>();
+        std::ifstream in(expected);
+        auto unhex = [](const std::string& h) {
+            std::string b;
+            for (size_t i = 0; i + 1 < h.size(); i += 2)
+                b += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+            return b;
+        };
+        size_t i = 0;
+        for (std::string kind, plain, raw; std::getline(in, kind, ' ') && std::getline(in, plain, ' ') && std::getline(in, raw);
+             ++i) {
+            ASSERT_LT(i, texts.size());
+            EXPECT_EQ(std::string(texts[i]->GetText()), unhex(plain)) << kind << " " << unhex(raw);
+        }
+        EXPECT_EQ(i, texts.size());
+        EXPECT_EQ(i, 300u);
+    }
 }
 
 // The dash lengths of a line type become the line-style pattern: dashes and gaps alternate
@@ -648,7 +689,8 @@ TEST(DxfImport, SplinesAndTexts)
     EXPECT_EQ(texts[0]->GetStyle(), 0);
     EXPECT_NEAR(texts[0]->GetAngle(), kPi / 4, 1e-9);
     EXPECT_EQ(texts[1]->GetJustification(), 1);
-    EXPECT_EQ(texts[1]->GetStyle(), 2);
+    // An MTEXT draws no frame of its own: none is added.
+    EXPECT_EQ(texts[1]->GetStyle(), 0);
     EXPECT_NEAR(texts[1]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_NEAR(texts[2]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_EQ(texts[2]->GetJustification(), 0);
