@@ -9,6 +9,7 @@
 //   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
 //   dxf_bench reads N PATH              ReadDxfFile alone N times: each time, the least, the median
 //   dxf_bench census-file PATH          writes the census drawing
+//   dxf_bench sheet-file SCALE PATH     writes the drawing of the first form at that scale
 //   dxf_bench after N PATH              what the open does after the reader, N times on a fresh
 //                                       read each: the overlap check and the packing of an empty
 //                                       pool's index (each time, the least, the median)
@@ -248,6 +249,10 @@ int main(int argc, char** argv)
             std::sort(times->begin(), times->end());
             std::printf("\nleast %.4f median %.4f\n", times->front(), (*times)[times->size() / 2]);
         }
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[1]) == "sheet-file") {
+        Write(argv[3], std::atof(argv[2]));
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "read") {
