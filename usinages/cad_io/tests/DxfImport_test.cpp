@@ -487,64 +487,86 @@ TEST(DxfImport, LineTypesOfEntitiesAndLayers)
         EXPECT_EQ(r.elems[i]->GetAttributes().GetLineStyle(), expected[i]) << "entity " << i;
 }
 
-// The line type of every LINE of the drawings of librecad-data that name line types (drawings
-// whose blocks add lines of their own are left out), as a reader of the group codes alone
-// resolves it (its own group 6, else its layer's; a line type
-// without both dashes and gaps, BYBLOCK or unknown draws solid), by counts per line type.
-TEST(DxfImport, LibrecadLineTypesAgreeWithTheGroupCodes)
+// ezdxf's line type of each entity (tests/ltype_cases.py) against the line style of what it
+// became: the style's name and definition, or none where ezdxf's line type has no dashes
+// and gaps. Generated drawings of lines, circles (two halves), arcs and straight polylines
+// over layers and the standard line types, every way an entity can name one.
+TEST(DxfImport, LineTypesAgreeWithEzdxf)
+{
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = ScratchDir() + "/ltypes" + std::to_string(seed) + ".dxf";
+        const std::string out = dxf + ".txt";
+        const std::string script = "/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/ltype_cases.py' ";
+        ASSERT_EQ(std::system((script + "write '" + dxf + "' " + std::to_string(seed)).c_str()), 0);
+        ASSERT_EQ(std::system((script + "'" + dxf + "' >'" + out + "'").c_str()), 0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        std::ifstream in(out);
+        size_t at = 0;
+        int dashed = 0, rows = 0;
+        for (std::string row; std::getline(in, row); ++rows) {
+            std::stringstream fields(row);
+            std::string path, kind, name, description;
+            std::getline(fields, path, '\t');
+            std::getline(fields, kind, '\t');
+            std::getline(fields, name, '\t');
+            std::getline(fields, description);
+            const size_t pieces = kind == "CIRCLE" ? 2 : 1;
+            for (size_t k = 0; k < pieces; ++k, ++at) {
+                ASSERT_LT(at, r.elems.size()) << row;
+                const int style = r.elems[at]->GetAttributes().GetLineStyle();
+                if (name == "-") {
+                    EXPECT_EQ(style, -1) << row;
+                    continue;
+                }
+                ASSERT_GE(style, 0) << row;
+                ASSERT_LT(style, r.imp.m_LineTypeNames.GetSize());
+                std::string mine = r.imp.m_LineTypeNames[style].GetString();
+                for (char& ch : mine)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                EXPECT_EQ(mine, name) << row;
+                EXPECT_EQ(std::string(r.imp.m_LineTypeRecords[static_cast<size_t>(style)]->definition), description) << row;
+                EXPECT_FALSE(r.imp.m_LineTypeRecords[static_cast<size_t>(style)]->pattern.empty()) << row;
+                EXPECT_EQ(r.imp.m_LineTypeUsed[style], 1);
+                dashed += k == 0;
+            }
+        }
+        EXPECT_EQ(at, r.elems.size());
+        EXPECT_EQ(rows, 240);
+        EXPECT_GT(dashed, 60);
+    }
+}
+
+// The same on the drawings of librecad-data, by counts per line type of the LINE entities
+// (drawings whose blocks add lines of their own are left out). Their line type tables name
+// DASHDOT, CENTER and the like without dashes: they come in solid, as ezdxf draws them.
+TEST(DxfImport, LibrecadLineTypesAgreeWithEzdxf)
 {
     const std::string root = "/usr/share/librecad";
     if (!std::filesystem::is_directory(root))
         GTEST_SKIP() << "librecad-data missing";
     const std::string out = ScratchDir() + "/ltypes.txt";
-    const std::string script = ScratchDir() + "/ltypes.py";
-    std::ofstream(script) << R"PY(
-import glob, sys
-for f in sorted(glob.glob(sys.argv[1] + '/**/*.dxf', recursive=True)):
-    t = open(f, encoding='latin-1').read().splitlines()
-    pairs = [(t[i].strip(), t[i + 1].strip()) for i in range(0, len(t) - 1, 2)]
-    sec = None; prev = None; table = None; rec = None; recs = []; ents = []
-    for c, v in pairs:
-        if c == '0':
-            if rec is not None: recs.append(rec)
-            rec = {'type': v, 'codes': []} if sec in ('TABLES', 'ENTITIES') else None
-        elif rec is not None:
-            rec['codes'].append((c, v))
-        if c == '2' and prev == ('0', 'SECTION'): sec = v
-        if c == '0' and v == 'ENDSEC': sec = None
-        prev = (c, v)
-    layers = {}; patterned = set(); lines = []; inserts = False
-    for r in recs:
-        get = lambda code, d=None: next((v for c, v in r['codes'] if c == code), d)
-        if r['type'] == 'LAYER': layers[get('2', '')] = get('6', 'CONTINUOUS').upper()
-        elif r['type'] == 'LTYPE':
-            d = [float(v) for c, v in r['codes'] if c == '49']
-            if any(x < 0 for x in d) and any(x >= 0 for x in d): patterned.add(get('2', '').upper())
-        elif r['type'] == 'LINE': lines.append((get('8', '0'), get('6')))
-    named = any(lt and lt.upper() not in ('BYLAYER', 'CONTINUOUS') for _, lt in lines) or \
-        any(layers.get(layer, 'CONTINUOUS') != 'CONTINUOUS' for layer, _ in lines)
-    if not named: continue
-    counts = {}
-    for layer, lt in lines:
-        name = (lt or 'BYLAYER').upper()
-        if name == 'BYLAYER': name = layers.get(layer, '')
-        if name not in patterned: name = ''
-        counts[name] = counts.get(name, 0) + 1
-    print(f + '\t' + str(len(lines)) + '\t' + ' '.join('%s=%d' % kv for kv in sorted(counts.items())))
-)PY";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' " + root + " >'" + out + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + root + " && find . -name '*.dxf' | sort | xargs /usr/bin/python3 '" MIVO_TEST_SOURCE_DIR
+                           "/ltype_cases.py' >'" + out + "'")
+                              .c_str()),
+              0);
+    std::map<std::string, std::map<std::string, int>> expected;
     std::ifstream in(out);
-    int compared = 0, patterned = 0;
     for (std::string row; std::getline(in, row);) {
         std::stringstream fields(row);
-        std::string path, count, expected;
+        std::string path, kind, name;
         std::getline(fields, path, '\t');
-        std::getline(fields, count, '\t');
-        std::getline(fields, expected);
-        DxfRead r(path);
-        ASSERT_EQ(r.rc, 1) << path;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, name, '\t');
+        if (kind == "LINE")
+            ++expected[path][name == "-" ? "" : name];
+    }
+    int compared = 0;
+    for (const auto& file : expected) {
+        DxfRead r(root + "/" + file.first);
+        ASSERT_EQ(r.rc, 1) << file.first;
         std::map<std::string, int> counts;
-        int segments = 0;
         for (CSegment_type* s : r.Of<CSegment_type>()) {
             const int style = s->GetAttributes().GetLineStyle();
             std::string name;
@@ -553,23 +575,22 @@ for f in sorted(glob.glob(sys.argv[1] + '/**/*.dxf', recursive=True)):
                 name = r.imp.m_LineTypeNames[style].GetString();
                 for (char& ch : name)
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                EXPECT_EQ(r.imp.m_LineTypeUsed[style], 1);
             }
             ++counts[name];
-            ++segments;
         }
-        // Lines of no length or beyond range come in as nothing: those drawings are left out.
-        if (segments != std::atoi(count.c_str()))
-            continue;
-        std::string got;
+        int mine = 0, theirs = 0;
         for (const auto& kv : counts)
-            got += (got.empty() ? "" : " ") + kv.first + "=" + std::to_string(kv.second);
-        EXPECT_EQ(got, expected) << path;
+            mine += kv.second;
+        for (const auto& kv : file.second)
+            theirs += kv.second;
+        // Lines of no length, and lines of blocks placed by their references, are left out.
+        if (mine != theirs)
+            continue;
+        EXPECT_EQ(counts, file.second) << file.first;
         ++compared;
-        patterned += counts.size() > 1 || !counts.count("");
     }
-    std::printf("drawings compared: %d, with dashed lines: %d\n", compared, patterned);
-    EXPECT_GE(compared, 20);
+    std::printf("drawings compared with ezdxf: %d\n", compared);
+    EXPECT_GE(compared, 400);
 }
 
 TEST(DxfImport, LayersAndColours)

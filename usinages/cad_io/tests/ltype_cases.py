@@ -1,0 +1,78 @@
+"""Line types as ezdxf resolves them, entity by entity (its drawing add-on's RenderContext:
+the entity's own line type, its layer's for BYLAYER, continuous for BYBLOCK in model space).
+  ltype_cases.py write DXF SEED   a drawing of generated LINE, CIRCLE, ARC and LWPOLYLINE
+                                  entities over layers and the standard line types
+  ltype_cases.py FILE...          one line per model-space LINE, CIRCLE, ARC and straight
+                                  LWPOLYLINE of each file
+Each line: file, entity kind, and the resolved line type's name in capitals when its table
+entry has both dashes and gaps (group 49), else "-"; then its description."""
+import random, sys
+import ezdxf
+from ezdxf import recover
+from ezdxf.addons.drawing.properties import RenderContext
+
+
+def write(path, seed):
+    rnd = random.Random(seed)
+    doc = ezdxf.new('R2010', setup=True)
+    names = [lt.dxf.name for lt in doc.linetypes if lt.dxf.name.upper() not in ('BYBLOCK', 'BYLAYER')]
+    layers = ['0']
+    for i in range(6):
+        name = 'L%d' % i
+        doc.layers.add(name, linetype=rnd.choice(names + ['Continuous']))
+        layers.append(name)
+    msp = doc.modelspace()
+    for i in range(240):
+        attribs = {'layer': rnd.choice(layers)}
+        choice = rnd.randrange(6)
+        if choice == 1:
+            attribs['linetype'] = 'BYLAYER'
+        elif choice == 2:
+            attribs['linetype'] = 'BYBLOCK'
+        elif choice == 3:
+            attribs['linetype'] = 'CONTINUOUS'
+        elif choice >= 4:
+            name = rnd.choice(names)
+            attribs['linetype'] = name.lower() if rnd.randrange(3) == 0 else name
+        x, y = (i % 20) * 30.0, (i // 20) * 30.0
+        kind = rnd.randrange(4)
+        if kind == 0:
+            msp.add_line((x, y), (x + 10, y + 4), dxfattribs=attribs)
+        elif kind == 1:
+            msp.add_circle((x, y), 5, dxfattribs=attribs)
+        elif kind == 2:
+            msp.add_arc((x, y), 5, 10, 200, dxfattribs=attribs)
+        else:
+            msp.add_lwpolyline([(x, y), (x + 5, y), (x + 5, y + 5), (x + 12, y + 9)], dxfattribs=attribs)
+    doc.saveas(path)
+
+
+def dump(paths):
+    for path in paths:
+        try:
+            doc, _ = recover.readfile(path)
+        except Exception:
+            continue
+        ctx = RenderContext(doc)
+        patterned = {}
+        for lt in doc.linetypes:
+            d = [t.value for t in lt.pattern_tags.tags if t.code == 49] if lt.pattern_tags else []
+            patterned[lt.dxf.name.upper()] = (any(x < 0 for x in d) and any(x >= 0 for x in d),
+                                              lt.dxf.get('description', ''))
+        for e in doc.modelspace():
+            kind = e.dxftype()
+            if kind not in ('LINE', 'CIRCLE', 'ARC', 'LWPOLYLINE'):
+                continue
+            if kind == 'LWPOLYLINE' and (any(b for *_, b in e.get_points('xyseb')) or e.closed):
+                continue
+            ctx.set_current_layout(doc.modelspace())
+            name, _ = ctx.resolve_linetype(e)
+            name = name.upper()
+            dashed, description = patterned.get(name, (False, ''))
+            print('%s\t%s\t%s\t%s' % (path, kind, name if dashed else '-', description if dashed else ''))
+
+
+if sys.argv[1] == 'write':
+    write(sys.argv[2], int(sys.argv[3]))
+else:
+    dump(sys.argv[1:])
