@@ -27,6 +27,7 @@
 #include "geometry/SislCurve.h"
 #include "geometry/Spline_type.h"
 #include "geometry/Text_type.h"
+#include "gl/wgl.h"
 
 namespace {
 
@@ -1139,6 +1140,46 @@ void dxf_adapter::endEntity()
     AddEntity(e);
 }
 
+namespace {
+
+// Where a text's box stands from its anchor, which the text element takes as the top of its
+// box: the height of the box, and the first baseline, below the top.
+struct TextBoxDepth {
+    double box = 0, baseline = 0, descent = 0;
+};
+
+TextBoxDepth TextDepth(const CText_type& t)
+{
+    TextBoxDepth r;
+    const std::string& s = t.GetText().str();
+    size_t lines = 1;
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\r' && s[i + 1] == '\n')
+            ++lines;
+    const double h = t.GetHeight();
+    if (const FONTDESIGNMETRICS* fm = GetTextFontMetrics("Arial")) {
+        const double k = h / fm->emHeight, gap = fm->lineSpacing - fm->ascent - fm->descent;
+        r.box = (static_cast<double>(lines) * fm->lineSpacing + gap) * k;
+        r.baseline = (gap + fm->ascent) * k;
+        r.descent = fm->descent * k;
+    } else {
+        r.box = static_cast<double>(lines) * 1.15 * h;
+        r.baseline = 0.9 * h;
+        r.descent = 0.2 * h;
+    }
+    return r;
+}
+
+// Moves the anchor up (along the text's own up direction) by the depth given, so that the
+// point of the entity meets the box where the entity says.
+void RaiseAnchor(CText_type* t, double depth)
+{
+    const double a = t->GetAngle();
+    t->SetPosition(t->GetPosition() + CVector(-std::sin(a), std::cos(a), 0.0) * depth);
+}
+
+}  // namespace
+
 void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
@@ -1157,6 +1198,13 @@ void dxf_adapter::addMText(const DL_MTextData& d)
         t->SetAngle(0.0);
     const int ap = d.attachmentPoint;
     t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
+    // The attachment's row: the box's top (1 to 3), middle (4 to 6) or bottom (7 to 9) on the
+    // insertion point.
+    const TextBoxDepth depth = TextDepth(*t);
+    if (ap >= 4 && ap <= 6)
+        RaiseAnchor(t, depth.box / 2);
+    else if (ap >= 7 && ap <= 9)
+        RaiseAnchor(t, depth.box);
     // No frame: the entity draws none (a frame of the text's box is not in the drawing).
     t->SetStyle(0);
     ApplyAttributes(t, false);
@@ -1173,10 +1221,26 @@ void dxf_adapter::addText(const DL_TextData& d)
     CText_type* t = new CText_type();
     // A one-line text: a caret line break is dropped.
     t->SetText(CString(DxfSpecialChars(DxfCaretCodes(Text(d.text), "")).c_str()));
-    t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
+    // A justified text stands at its alignment point (the insertion point of such a text is
+    // what the writer computed, if anything); a left, aligned or fitted one at its insertion
+    // point.
+    const int hj = d.hJustification, vj = d.vJustification;
+    const bool aligned = (hj == 1 || hj == 2 || hj == 4 || (hj == 0 && vj != 0)) && std::isfinite(d.apx) &&
+                         std::isfinite(d.apy) && std::isfinite(d.apz);
+    t->SetPosition(aligned ? CVector(d.apx, d.apy, d.apz) : CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians
-    t->SetJustification(d.hJustification);
+    // The text element knows left, centre and right: "middle" is centred, "aligned" and
+    // "fit" start at the insertion point.
+    t->SetJustification(hj == 1 || hj == 4 ? 1 : hj == 2 ? 2 : 0);
+    // The point is on the baseline (or the text's bottom, middle or top): the box's top above.
+    const TextBoxDepth depth = TextDepth(*t);
+    if (hj == 4 || vj == 2)
+        RaiseAnchor(t, depth.baseline / 2);
+    else if (vj == 1)
+        RaiseAnchor(t, depth.baseline + depth.descent);
+    else if (vj != 3)
+        RaiseAnchor(t, depth.baseline);
     t->SetStyle(0);
     ApplyAttributes(t);
     AddEntity(t);

@@ -402,6 +402,65 @@ TEST(DxfImport, TextCodesAgreeWithEzdxf)
     }
 }
 
+// Where texts stand: MTEXT at each of its nine attachments and TEXT at each alignment (a
+// justified one at its alignment point, whatever its insertion point says), turned and placed
+// at random (tests/text_boxes.py). The box of what came in, in the text's frame about its
+// point, against ezdxf's box of the same text: the side the point holds and the middle of the
+// box in height agree within a fifth of the height (the two lay the letters out with fonts of
+// their own).
+TEST(DxfImport, TextsStandWhereTheirPointsSay)
+{
+    if (!GetTextFontMetrics("Arial"))
+        GTEST_SKIP() << "no font for the text layout";
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = ScratchDir() + "/boxes" + std::to_string(seed) + ".dxf";
+        const std::string out = dxf + ".txt";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/text_boxes.py' '" + dxf + "' '" + out + "' " +
+                               std::to_string(seed))
+                                  .c_str()),
+                  0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        const auto texts = r.Of<CText_type>();
+        std::ifstream in(out);
+        size_t i = 0;
+        for (std::string row; std::getline(in, row); ++i) {
+            SCOPED_TRACE(row);
+            std::stringstream f(row);
+            std::string kind, side;
+            double x, y, angle, height, lox, loy, hix, hiy;
+            f >> kind >> x >> y >> angle >> height >> side >> lox >> loy >> hix >> hiy;
+            ASSERT_LT(i, texts.size());
+            CText_type* t = texts[i];
+            EXPECT_NEAR(t->GetAngle(), angle, 1e-9);
+            t->ComputeOutlines(nullptr, nullptr, nullptr);
+            ASSERT_EQ(t->GetFrameElems().GetCount(), 4);
+            double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+            for (POSITION pos = t->GetFrameElems().GetHeadPosition(); pos;) {
+                auto* seg = dynamic_cast<CSegment_type*>(t->GetFrameElems().GetNext(pos));
+                ASSERT_TRUE(seg);
+                const CVector p = seg->GetStart() - CVector(x, y, 0);
+                const double u = p.x * std::cos(angle) + p.y * std::sin(angle);
+                const double v = -p.x * std::sin(angle) + p.y * std::cos(angle);
+                minX = std::min(minX, u);
+                maxX = std::max(maxX, u);
+                minY = std::min(minY, v);
+                maxY = std::max(maxY, v);
+            }
+            EXPECT_NEAR((minY + maxY) / 2, (loy + hiy) / 2, 0.2 * height);
+            if (side == "L")
+                EXPECT_NEAR(minX, lox, 0.2 * height);
+            else if (side == "R")
+                EXPECT_NEAR(maxX, hix, 0.2 * height);
+            else
+                EXPECT_NEAR((minX + maxX) / 2, (lox + hix) / 2, 0.2 * height);
+        }
+        EXPECT_EQ(i, texts.size());
+        EXPECT_EQ(i, 44u);
+    }
+}
+
 // The dash lengths of a line type become the line-style pattern: dashes and gaps alternate
 // from a dash, in the drawing's units rounded, a dot one unit.
 TEST(DxfImport, LineTypePatterns)
