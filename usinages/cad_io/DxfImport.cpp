@@ -674,6 +674,7 @@ void dxf_adapter::AddEntity(CGraphicElem* e)
     if (m_Block) {
         Item it;
         it.elem = e;
+        it.byBlock = CurrentByBlock();
         m_Block->items.push_back(it);
     } else {
         m_Read.push_back(e);
@@ -1258,7 +1259,21 @@ dxf_adapter::Insert dxf_adapter::MakeInsert(const DL_InsertData& data)
     const int c = a.getColor();
     ins.colour = (c == 0 || c == 256) ? -1 : static_cast<int>(ColourOf(c));
     ins.layer = FindLayer(a.getLayer());
+    ins.style = FindLineType(a.getLinetype(), ins.layer);
+    ins.byBlock = CurrentByBlock();
     return ins;
+}
+
+dxf_adapter::ByBlock dxf_adapter::CurrentByBlock()
+{
+    const DL_Attributes a = getAttributes();
+    const std::string& lt = a.getLinetype();
+    ByBlock b;
+    b.colour = a.getColor() == 0;
+    b.lineType = strcasecmp(lt.c_str(), "BYBLOCK") == 0;
+    b.lineTypeByLayer = lt.empty() || strcasecmp(lt.c_str(), "BYLAYER") == 0;
+    b.layerZero = Text(a.getLayer()) == "0";
+    return b;
 }
 
 void dxf_adapter::addInsert(const DL_InsertData& data)
@@ -1292,9 +1307,23 @@ void dxf_adapter::Finish()
     m_Deferred.clear();
 }
 
-void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth)
+void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth, const Placing* from)
 {
     const DL_InsertData& d = ins.data;
+    // The reference's own colour, layer and line type, or what it takes from the one placing
+    // its own block.
+    Placing by{ins.colour, ins.layer, ins.style};
+    if (from) {
+        if (ins.byBlock.colour)
+            by.colour = from->colour;
+        if (ins.byBlock.layerZero) {
+            by.layer = from->layer;
+            if (ins.byBlock.lineTypeByLayer)
+                by.style = FindLineType("BYLAYER", by.layer);
+        }
+        if (ins.byBlock.lineType)
+            by.style = from->style;
+    }
     auto found = m_Blocks.find(d.name);
     if (found == m_Blocks.end()) {
         CString what;
@@ -1341,12 +1370,12 @@ void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int dep
             const double co = std::cos(angle), si = std::sin(angle);
             m.AddTranslation(d.ipx + co * off.x - si * off.y, d.ipy + si * off.x + co * off.y, d.ipz);
             m = m * ins.ocs * outer;
-            PlaceBlock(b, m, uniform, depth);
+            PlaceBlock(b, m, uniform, depth, by);
         }
     m_Active.erase(d.name);
 }
 
-void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth)
+void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth, const Placing& by)
 {
     for (const Item& it : b.items) {
         if (it.elem) {
@@ -1370,9 +1399,20 @@ void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, i
                 delete copy;
                 continue;
             }
+            const ByBlock& f = it.byBlock;
+            if (f.colour || f.lineType || f.layerZero) {
+                CAttributes& a = copy->GetAttributes();
+                const int layer = f.layerZero ? by.layer : a.GetLayer();
+                int style = a.GetLineStyle();
+                if (f.lineType)
+                    style = by.style;
+                else if (f.layerZero && f.lineTypeByLayer)
+                    style = FindLineType("BYLAYER", layer);
+                a.Set(f.colour ? by.colour : a.GetColor(), layer, style, nullptr);
+            }
             m_Read.push_back(copy);
         } else if (it.insert >= 0) {
-            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1);
+            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1, &by);
         }
     }
 }

@@ -549,7 +549,9 @@ TEST(DxfImport, LineTypesOfEntitiesAndLayers)
 // ezdxf's line type of each entity (tests/ltype_cases.py) against the line style of what it
 // became: the style's name and definition, or none where ezdxf's line type has no dashes
 // and gaps. Generated drawings of lines, circles (two halves), arcs and straight polylines
-// over layers and the standard line types, every way an entity can name one.
+// over layers and the standard line types, every way an entity can name one, and blocks
+// (one inside the other) whose entities take the reference's line type (BYBLOCK) or layer
+// (layer "0") where they stand.
 TEST(DxfImport, LineTypesAgreeWithEzdxf)
 {
     for (int seed : {1, 2, 3}) {
@@ -558,7 +560,7 @@ TEST(DxfImport, LineTypesAgreeWithEzdxf)
         const std::string out = dxf + ".txt";
         const std::string script = "/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/ltype_cases.py' ";
         ASSERT_EQ(std::system((script + "write '" + dxf + "' " + std::to_string(seed)).c_str()), 0);
-        ASSERT_EQ(std::system((script + "'" + dxf + "' >'" + out + "'").c_str()), 0);
+        ASSERT_EQ(std::system((script + "blocks '" + dxf + "' >'" + out + "'").c_str()), 0);
         DxfRead r(dxf);
         ASSERT_EQ(r.rc, 1);
         std::ifstream in(out);
@@ -592,7 +594,9 @@ TEST(DxfImport, LineTypesAgreeWithEzdxf)
             }
         }
         EXPECT_EQ(at, r.elems.size());
-        EXPECT_EQ(rows, 240);
+        // 240 entities, and 12 references of a block of 4 entities and two references of a
+        // block of 2.
+        EXPECT_EQ(rows, 240 + 12 * 8);
         EXPECT_GT(dashed, 60);
     }
 }
@@ -872,6 +876,25 @@ TEST(DxfImport, BlocksArePlacedByTheirReferences)
         ASSERT_EQ(r.rc, 1);
         EXPECT_EQ(r.elems.size(), 1u);  // the line once; the self reference stops
         EXPECT_EQ(r.imp.m_Report.m_Remarks.size(), 1u);
+    }
+    {
+        // A block's entities of colour BYBLOCK and on layer "0" take the reference's colour
+        // and layer; the others keep their own.
+        const std::string file =
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+            "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nLAYER\n2\nPIECE\n70\n0\n62\n3\n6\nCONTINUOUS\n"
+            "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+            "0\nLINE\n8\n0\n62\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+            "0\nLINE\n8\nPIECE\n62\n1\n10\n0\n20\n1\n30\n0\n11\n1\n21\n1\n31\n0\n"
+            "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nPIECE\n62\n5\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n";
+        DxfRead r(WriteFile("byblock.dxf", file));
+        ASSERT_EQ(r.elems.size(), 2u);
+        const int piece = 1;
+        EXPECT_EQ(r.elems[0]->GetAttributes().GetColor(), static_cast<int>(RGB(0, 0, 255)));
+        EXPECT_EQ(r.elems[0]->GetAttributes().GetLayer(), piece);
+        EXPECT_EQ(r.elems[1]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+        EXPECT_EQ(r.elems[1]->GetAttributes().GetLayer(), piece);
     }
     {
         // A reference to a block that no file section defines.
