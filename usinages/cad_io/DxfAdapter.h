@@ -65,15 +65,28 @@ public:
     void HandOver();
 
 private:
+    // What an entity of a block takes from the reference that places it: its colour and line
+    // type when they are BYBLOCK, its layer when it is on layer "0" (and with it that layer's
+    // line type when its own is BYLAYER).
+    struct ByBlock {
+        bool colour = false, lineType = false, layerZero = false, lineTypeByLayer = false;
+    };
+    // A reference's colour, layer and line style as it places its block.
+    struct Placing {
+        int colour = -1, layer = -1, style = -1;
+    };
     struct Insert {
         DL_InsertData data{"", 0, 0, 0, 1, 1, 1, 0, 1, 1, 0, 0};
         CMatrix44 ocs;
         int colour = -1;
         int layer = -1;
+        int style = -1;
+        ByBlock byBlock;
     };
     struct Item {
         CGraphicElem* elem = nullptr;  // owned by the block
         int insert = -1;               // or an index into the block's inserts
+        ByBlock byBlock;
     };
     struct Block {
         CVector base{0, 0, 0};
@@ -87,8 +100,9 @@ private:
     void ResetSpline();
     Insert MakeInsert(const DL_InsertData& data);
     // Copies of the block's elements through the reference's matrices into the list.
-    void PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth);
-    void PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth);
+    void PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth, const Placing* from = nullptr);
+    void PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth, const Placing& by);
+    ByBlock CurrentByBlock();
     void SkipKind(const char* kind);
 
     CDxfImport* m_Import = nullptr;

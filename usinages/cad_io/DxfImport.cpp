@@ -26,6 +26,7 @@
 #include "geometry/SislCurve.h"
 #include "geometry/Spline_type.h"
 #include "geometry/Text_type.h"
+#include "gl/wgl.h"
 
 namespace {
 
@@ -241,12 +242,59 @@ CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b)
     return start + h + u * s;
 }
 
-std::string MTextPlain(const std::string& raw)
+std::string DxfCaretCodes(const std::string& text, const char* lineBreak)
 {
+    if (text.find('^') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] != '^' || !(next == ' ' || next == 'I' || next == 'J')) {
+            out += text[i];
+            continue;
+        }
+        out += next == ' ' ? "^" : next == 'I' ? "\t" : lineBreak;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+// The length of a number (sign, digits, point, exponent) at raw[i], 0 when none is there.
+size_t NumberLength(const std::string& raw, size_t i)
+{
+    size_t k = i;
+    if (k < raw.size() && (raw[k] == '+' || raw[k] == '-'))
+        ++k;
+    const size_t digitsFrom = k;
+    while (k < raw.size() && (std::isdigit(static_cast<unsigned char>(raw[k])) || raw[k] == '.'))
+        ++k;
+    if (k == digitsFrom)
+        return 0;
+    if (k < raw.size() && (raw[k] == 'e' || raw[k] == 'E')) {
+        size_t e = k + 1;
+        if (e < raw.size() && (raw[e] == '+' || raw[e] == '-'))
+            ++e;
+        if (e < raw.size() && std::isdigit(static_cast<unsigned char>(raw[e]))) {
+            while (e < raw.size() && std::isdigit(static_cast<unsigned char>(raw[e])))
+                ++e;
+            k = e;
+        }
+    }
+    return k - i;
+}
+
+}  // namespace
+
+std::string MTextPlain(const std::string& text)
+{
+    const std::string raw = DxfCaretCodes(text, "\r\n");
     std::string out;
     out.reserve(raw.size());
     const size_t n = raw.size();
-    // Skips a code's argument up to and including its ';'.
+    // Skips a code's argument up to and including its ';' (to the end without one).
     auto skipArg = [&](size_t i) {
         const size_t semi = raw.find(';', i);
         return semi == std::string::npos ? n : semi + 1;
@@ -257,11 +305,13 @@ std::string MTextPlain(const std::string& raw)
             ++i;
             continue;
         }
-        if (c != '\\' || i + 1 >= n) {
+        if (c != '\\') {
             out += c;
             ++i;
             continue;
         }
+        if (i + 1 >= n)
+            break;  // a lone backslash at the end
         const char code = raw[i + 1];
         switch (code) {
         case 'P':
@@ -279,25 +329,32 @@ std::string MTextPlain(const std::string& raw)
             out += code;
             i += 2;
             break;
-        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': case 'X':
             i += 2;
             break;
-        case 'f': case 'F': case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': case 'p':
+        case 'H': case 'W': case 'Q': case 'T': case 'A': case 'C': case 'c': {
+            // A number (a height or width factor may end in "x"), then its ';' if it has one.
+            i += 2 + NumberLength(raw, i + 2);
+            if (i < n && raw[i] == 'x' && (code == 'H' || code == 'W' || code == 'T'))
+                ++i;
+            if (i < n && raw[i] == ';')
+                ++i;
+            break;
+        }
+        case 'f': case 'F': case 'p':
             i = skipArg(i + 2);
             break;
         case 'S': {
-            // Stacked text: upper and lower part around '^', '/' or '#', up to ';'.
-            const size_t end = raw.find(';', i + 2);
-            std::string stack = raw.substr(i + 2, end == std::string::npos ? std::string::npos : end - i - 2);
-            for (size_t k = 0; k < stack.size(); ++k)
-                if (stack[k] == '^' || stack[k] == '#') {
-                    stack[k] = '/';
-                    if (k + 1 < stack.size() && stack[k + 1] == ' ')
-                        stack.erase(k + 1, 1);
-                    break;
-                }
-            out += MTextPlain(stack);
-            i = end == std::string::npos ? n : end + 1;
+            // Stacked text: its parts as written around their '/', '#' or '^', up to ';'
+            // (an escaped "\;" is a ';' of the text).
+            i += 2;
+            for (; i < n && raw[i] != ';'; ++i) {
+                if (raw[i] == '\\' && i + 1 < n && raw[i + 1] == ';')
+                    ++i;
+                out += raw[i];
+            }
+            if (i < n)
+                ++i;
             break;
         }
         case 'U':
@@ -319,16 +376,21 @@ std::string MTextPlain(const std::string& raw)
                 i += 7;
                 break;
             }
+            out += '\\';
             out += code;
             i += 2;
             break;
         default:
-            // An unknown code: its letter stays, as readers show it.
+            // An unknown code stays as it is written.
+            out += '\\';
             out += code;
             i += 2;
             break;
         }
     }
+    // A break that ends the text starts no line of its own.
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+        out.resize(out.size() - 2);
     return out;
 }
 
@@ -606,6 +668,7 @@ void dxf_adapter::AddEntity(CGraphicElem* e)
     if (m_Block) {
         Item it;
         it.elem = e;
+        it.byBlock = CurrentByBlock();
         m_Block->items.push_back(it);
     } else {
         m_Read.push_back(e);
@@ -1072,6 +1135,46 @@ void dxf_adapter::endEntity()
     AddEntity(e);
 }
 
+namespace {
+
+// Where a text's box stands from its anchor, which the text element takes as the top of its
+// box: the height of the box, and the first baseline, below the top.
+struct TextBoxDepth {
+    double box = 0, baseline = 0, descent = 0;
+};
+
+TextBoxDepth TextDepth(const CText_type& t)
+{
+    TextBoxDepth r;
+    const std::string& s = t.GetText().str();
+    size_t lines = 1;
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\r' && s[i + 1] == '\n')
+            ++lines;
+    const double h = t.GetHeight();
+    if (const FONTDESIGNMETRICS* fm = GetTextFontMetrics("Arial")) {
+        const double k = h / fm->emHeight, gap = fm->lineSpacing - fm->ascent - fm->descent;
+        r.box = (static_cast<double>(lines) * fm->lineSpacing + gap) * k;
+        r.baseline = (gap + fm->ascent) * k;
+        r.descent = fm->descent * k;
+    } else {
+        r.box = static_cast<double>(lines) * 1.15 * h;
+        r.baseline = 0.9 * h;
+        r.descent = 0.2 * h;
+    }
+    return r;
+}
+
+// Moves the anchor up (along the text's own up direction) by the depth given, so that the
+// point of the entity meets the box where the entity says.
+void RaiseAnchor(CText_type* t, double depth)
+{
+    const double a = t->GetAngle();
+    t->SetPosition(t->GetPosition() + CVector(-std::sin(a), std::cos(a), 0.0) * depth);
+}
+
+}  // namespace
+
 void dxf_adapter::addMText(const DL_MTextData& d)
 {
     CText_type* t = new CText_type();
@@ -1090,7 +1193,15 @@ void dxf_adapter::addMText(const DL_MTextData& d)
         t->SetAngle(0.0);
     const int ap = d.attachmentPoint;
     t->SetJustification((ap == 1 || ap == 4 || ap == 7) ? 0 : (ap == 2 || ap == 5 || ap == 8) ? 1 : 2);
-    t->SetStyle(2);
+    // The attachment's row: the box's top (1 to 3), middle (4 to 6) or bottom (7 to 9) on the
+    // insertion point.
+    const TextBoxDepth depth = TextDepth(*t);
+    if (ap >= 4 && ap <= 6)
+        RaiseAnchor(t, depth.box / 2);
+    else if (ap >= 7 && ap <= 9)
+        RaiseAnchor(t, depth.box);
+    // No frame: the entity draws none (a frame of the text's box is not in the drawing).
+    t->SetStyle(0);
     ApplyAttributes(t, false);
     AddEntity(t);
 }
@@ -1103,11 +1214,28 @@ void dxf_adapter::addMTextChunk(const std::string& text)
 void dxf_adapter::addText(const DL_TextData& d)
 {
     CText_type* t = new CText_type();
-    t->SetText(CString(DxfSpecialChars(Text(d.text)).c_str()));
-    t->SetPosition(CVector(d.ipx, d.ipy, d.ipz));
+    // A one-line text: a caret line break is dropped.
+    t->SetText(CString(DxfSpecialChars(DxfCaretCodes(Text(d.text), "")).c_str()));
+    // A justified text stands at its alignment point (the insertion point of such a text is
+    // what the writer computed, if anything); a left, aligned or fitted one at its insertion
+    // point.
+    const int hj = d.hJustification, vj = d.vJustification;
+    const bool aligned = (hj == 1 || hj == 2 || hj == 4 || (hj == 0 && vj != 0)) && std::isfinite(d.apx) &&
+                         std::isfinite(d.apy) && std::isfinite(d.apz);
+    t->SetPosition(aligned ? CVector(d.apx, d.apy, d.apz) : CVector(d.ipx, d.ipy, d.ipz));
     t->SetHeight(d.height);
     t->SetAngle(d.angle);  // dxflib converts a TEXT's rotation to radians
-    t->SetJustification(d.hJustification);
+    // The text element knows left, centre and right: "middle" is centred, "aligned" and
+    // "fit" start at the insertion point.
+    t->SetJustification(hj == 1 || hj == 4 ? 1 : hj == 2 ? 2 : 0);
+    // The point is on the baseline (or the text's bottom, middle or top): the box's top above.
+    const TextBoxDepth depth = TextDepth(*t);
+    if (hj == 4 || vj == 2)
+        RaiseAnchor(t, depth.baseline / 2);
+    else if (vj == 1)
+        RaiseAnchor(t, depth.baseline + depth.descent);
+    else if (vj != 3)
+        RaiseAnchor(t, depth.baseline);
     t->SetStyle(0);
     ApplyAttributes(t);
     AddEntity(t);
@@ -1125,7 +1253,21 @@ dxf_adapter::Insert dxf_adapter::MakeInsert(const DL_InsertData& data)
     const int c = a.getColor();
     ins.colour = (c == 0 || c == 256) ? -1 : static_cast<int>(ColourOf(c));
     ins.layer = FindLayer(a.getLayer());
+    ins.style = FindLineType(a.getLinetype(), ins.layer);
+    ins.byBlock = CurrentByBlock();
     return ins;
+}
+
+dxf_adapter::ByBlock dxf_adapter::CurrentByBlock()
+{
+    const DL_Attributes a = getAttributes();
+    const std::string& lt = a.getLinetype();
+    ByBlock b;
+    b.colour = a.getColor() == 0;
+    b.lineType = strcasecmp(lt.c_str(), "BYBLOCK") == 0;
+    b.lineTypeByLayer = lt.empty() || strcasecmp(lt.c_str(), "BYLAYER") == 0;
+    b.layerZero = Text(a.getLayer()) == "0";
+    return b;
 }
 
 void dxf_adapter::addInsert(const DL_InsertData& data)
@@ -1159,9 +1301,23 @@ void dxf_adapter::Finish()
     m_Deferred.clear();
 }
 
-void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth)
+void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int depth, const Placing* from)
 {
     const DL_InsertData& d = ins.data;
+    // The reference's own colour, layer and line type, or what it takes from the one placing
+    // its own block.
+    Placing by{ins.colour, ins.layer, ins.style};
+    if (from) {
+        if (ins.byBlock.colour)
+            by.colour = from->colour;
+        if (ins.byBlock.layerZero) {
+            by.layer = from->layer;
+            if (ins.byBlock.lineTypeByLayer)
+                by.style = FindLineType("BYLAYER", by.layer);
+        }
+        if (ins.byBlock.lineType)
+            by.style = from->style;
+    }
     auto found = m_Blocks.find(d.name);
     if (found == m_Blocks.end()) {
         CString what;
@@ -1208,12 +1364,12 @@ void dxf_adapter::PlaceInsert(const Insert& ins, const CMatrix44& outer, int dep
             const double co = std::cos(angle), si = std::sin(angle);
             m.AddTranslation(d.ipx + co * off.x - si * off.y, d.ipy + si * off.x + co * off.y, d.ipz);
             m = m * ins.ocs * outer;
-            PlaceBlock(b, m, uniform, depth);
+            PlaceBlock(b, m, uniform, depth, by);
         }
     m_Active.erase(d.name);
 }
 
-void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth)
+void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, int depth, const Placing& by)
 {
     for (const Item& it : b.items) {
         if (it.elem) {
@@ -1237,9 +1393,20 @@ void dxf_adapter::PlaceBlock(const Block& b, const CMatrix44& m, bool uniform, i
                 delete copy;
                 continue;
             }
+            const ByBlock& f = it.byBlock;
+            if (f.colour || f.lineType || f.layerZero) {
+                CAttributes& a = copy->GetAttributes();
+                const int layer = f.layerZero ? by.layer : a.GetLayer();
+                int style = a.GetLineStyle();
+                if (f.lineType)
+                    style = by.style;
+                else if (f.layerZero && f.lineTypeByLayer)
+                    style = FindLineType("BYLAYER", layer);
+                a.Set(f.colour ? by.colour : a.GetColor(), layer, style, nullptr);
+            }
             m_Read.push_back(copy);
         } else if (it.insert >= 0) {
-            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1);
+            PlaceInsert(b.inserts[static_cast<size_t>(it.insert)], m, depth + 1, &by);
         }
     }
 }

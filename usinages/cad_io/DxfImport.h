@@ -58,10 +58,14 @@ int ReadDxfFile(CDxfImport* import, const char* path);
 // The middle point of the arc that the bulge b defines from start to end (XY plane, z of the
 // chord's middle); a zero chord gives the start.
 CVector BulgeMiddlePoint(const CVector& start, const CVector& end, double b);
-// The plain text of an MTEXT: paragraphs (\P) as lines ending "\r\n", hard spaces (\~) as
-// spaces, stacked fractions (\S1/2;) as "1/2", font, height, colour and other codes and the
-// grouping braces dropped, \\, \{ and \} as the characters.
+// The plain text of an MTEXT: paragraphs and columns (\P, \N) as lines ending "\r\n", hard
+// spaces (\~) as spaces, stacked text as written between \S and ';' ("1/2", "1^2", "1#2"),
+// font, height, colour and other codes and the grouping braces dropped (a number code without
+// its ';' ends with its number), \\, \{ and \} as the characters, an unknown code as it is
+// written; its caret codes first.
 std::string MTextPlain(const std::string& raw);
+// The caret codes of DXF texts: "^ " as '^', "^I" as a tab, "^J" as the line break given.
+std::string DxfCaretCodes(const std::string& text, const char* lineBreak);
 // The control codes of TEXT and MTEXT (Windows-1252 text): %%c, %%d and %%p as the diameter,
 // degree and plus-minus signs, %%% as "%", %%nnn as the character of that code, the toggles
 // %%u, %%o and %%k dropped; any other "%%" stays as it is.

@@ -8,9 +8,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <stdio_ext.h>
+
 #include "base/filesys.h"
 #include "base/pathsplit.h"
 #include "cad_io/FacetGroup.h"
+
+namespace {
+
+// A mesh file opened for one thread's reading: its stream takes no lock for each line (which
+// every stdio call takes once the process has a second thread), and reads in large blocks.
+FILE* OpenMeshFile(const char* path, const char* mode)
+{
+    FILE* f = std::fopen(path, mode);
+    if (f) {
+        __fsetlocking(f, FSETLOCKING_BYCALLER);
+        std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+    }
+    return f;
+}
+
+}  // namespace
 
 namespace {
 
@@ -124,7 +142,7 @@ int CMeshReader::Read(const char* path)
     const bool known = IsMeshFile(path);
     const bool binary = ext == "3DS" || ext == "STLB" || ext == "TRIB";
     const std::string posix = ResolvePath(path);
-    FILE* f = std::fopen(posix.c_str(), binary ? "rb" : "r");
+    FILE* f = OpenMeshFile(posix.c_str(), binary ? "rb" : "r");
     if (!f) {
         m_Report.Fail(IMPORT_CANNOT_OPEN);
         return -2;
@@ -179,7 +197,7 @@ int CMeshReader::Read(const char* path)
                 const CString file = m_Report.m_FileName;
                 m_Report.Reset(file);
                 std::fclose(f);
-                f = std::fopen(posix.c_str(), "rb");
+                f = OpenMeshFile(posix.c_str(), "rb");
                 if (!f) {
                     m_Report.Fail(IMPORT_CANNOT_OPEN);
                     return -2;
@@ -191,7 +209,7 @@ int CMeshReader::Read(const char* path)
         result = ReadStlBinary(f);
         if (result != 0) {
             std::fclose(f);
-            f = std::fopen(posix.c_str(), "r");
+            f = OpenMeshFile(posix.c_str(), "r");
             if (!f) {
                 m_Report.Fail(IMPORT_CANNOT_OPEN);
                 return -2;

@@ -88,7 +88,7 @@ bool SameFrame(CGraphicElem* a, CGraphicElem* b)
 // support always share, so that each element is compared only with those near it: the box
 // widened by a margin above the tolerances for points and splines (flat in the plane form,
 // which compares in XY), the centre and radius for arcs, and for segments the flat box in the
-// plane form and in the spatial form the direction, moment and place along the line (a
+// plane form and in the spatial form the direction, the box and the moment about Z (a
 // segment is entered under both of its directions). Each element
 // has an id, its place among the elements at the start of the pass, which the trees hold.
 // A segment too short for a direction is keyed by its box in a tree of its own, which the
@@ -222,7 +222,8 @@ private:
     };
     // The keys of one type entered at the start, by the cell of their lower corner in a grid
     // over three axes, the first two and the last (for segments: a direction component, the
-    // moment about Z and the place along the line, which parts the pieces of one line), whose
+    // box in X, which parts the pieces of one line and neighbours of one direction, and the
+    // moment about Z, which parts long lines of one direction), whose
     // cells are at least as large as the keys (the larger ones go to the tree): a key meeting a
     // box has its corner in the box's cells or in those just below.
     struct Grid {
@@ -531,10 +532,14 @@ private:
             // Segments that the parallel test takes differ in direction u by about 0.001 plus
             // 0.001 over the shorter length at most (its slopes within 0.0005, its near-zero
             // components within 0.0005 absolute): each key takes 0.001 + 0.001 / l, the sum of
-            // two covers a pair. Those that also share their line have moments (p - c) x u and
-            // positions (p - c) . u along it within R |du| + tolerance of each other, c the
-            // centre of the pass's box and R bounding every distance from it: the direction,
-            // the moment and the interval along the line, under both signs of u, are the keys.
+            // two covers a pair. Those that also share their line have moments (p - c) x u
+            // about Z within R |du| + tolerance of each other, c the centre of the pass's box
+            // and R bounding every distance from it; and a pair that merges has an end of one
+            // on the other, so their boxes widened by the margin meet. The direction, the box
+            // and the moment about Z, under both signs of u, are the keys: the box parts
+            // neighbours that share a direction (rows of parallel lines, whose moments the
+            // bound R |du| cannot tell apart on a large drawing), the moment long lines of
+            // one direction across one another's boxes.
             CSegment_type* s = static_cast<CSegment_type*>(e);
             const CVector p0 = s->GetStart() - m_Centre, p1 = s->GetEnd() - m_Centre;
             CVector d = p1 - p0;
@@ -546,19 +551,22 @@ private:
                 k->count = 2;
                 for (int j = 0; j < 2; ++j) {
                     const CVector u = j == 0 ? d : d * -1.0;
-                    const CVector m = p0.Cross(u);
-                    const double s0 = p0.Dot(u), s1 = p1.Dot(u);
-                    // The tree is packed along its first two axes: a direction component and
-                    // the moment about Z (the signed distance of a line of the XY plane).
-                    const double key[6] = {u.x, m.z, u.y, u.z, m.x, m.y};
-                    const double tol[6] = {eps, em, eps, eps, em, em};
+                    const double mz = p0.x * u.y - p0.y * u.x;
+                    // The grid's axes are the first two and the last: a direction component,
+                    // the box in X and the moment; the box in Y is tried with them.
+                    const double key[7] = {u.x, 0.0, 0.0, u.y, u.z, 0.0, mz};
+                    const double tol[7] = {eps, 0.0, 0.0, eps, eps, 0.0, em};
                     Tree::Rect& q = k->rect[j];
-                    for (int i = 0; i < 6; ++i) {
+                    for (int i = 0; i < 7; ++i) {
                         q.min[i] = key[i] - tol[i];
                         q.max[i] = key[i] + tol[i];
                     }
-                    q.min[6] = std::min(s0, s1) - em;
-                    q.max[6] = std::max(s0, s1) + em;
+                    q.min[1] = a.x - MARGIN;
+                    q.max[1] = b.x + MARGIN;
+                    q.min[2] = a.y - MARGIN;
+                    q.max[2] = b.y + MARGIN;
+                    q.min[5] = a.z - MARGIN;
+                    q.max[5] = b.z + MARGIN;
                 }
                 return true;
             }

@@ -7,7 +7,9 @@
 # read and each open in a process of its own; the round's ratio is its least open over its
 # least read (the medians beside), so that a moment of load on the machine moves neither side
 # alone.
-#   [CORE=N] [READS=5] [OPENS=3] open_dxf_window.sh BIN REPO [N, 40000] [rounds, 3]
+#   [CORE=N] [READS=5] [OPENS=3] [FILE=drawing.dxf] [EZDXF=1] open_dxf_window.sh BIN REPO [N, 40000] [rounds, 3]
+# FILE opens that drawing instead of the random lines; EZDXF adds to each round ezdxf's
+# readfile of the file (python3-ezdxf, in a process of its own) and the open's ratio to it.
 # BIN is the build's bin folder (mivo and dxf_bench). With CORE, the program runs on those
 # processors and dxf_bench on the first of them (taskset), the X server and xdotool elsewhere. PERF_OUT records the
 # whole program under perf, PERF_OPEN only the open (perf attached from the Return to the title).
@@ -23,8 +25,13 @@ DRAW="$SCRATCH/drawings"
 mkdir -p "$DRAW"
 printf '<Mivo_Configuration_file V="1.0">\n<graphic_library="opengl"/>\n<usi_folder="%s"/>\n</Mivo_Configuration_file>\n' \
   "$DRAW" >"$INSTALL/bin/conf/Mivo.cfg"
-NAME="lines$N"
-"$BIN/dxf_bench" lines "$N" "$DRAW/$NAME.dxf"
+if [ -n "${FILE:-}" ]; then
+  NAME=$(basename "$FILE" .dxf)
+  cp "$FILE" "$DRAW/$NAME.dxf"
+else
+  NAME="lines$N"
+  "$BIN/dxf_bench" lines "$N" "$DRAW/$NAME.dxf"
+fi
 echo "reader alone (dxf_bench read, ezdxf beside):"
 "$BIN/dxf_bench" read "$DRAW/$NAME.dxf"
 READS=${READS:-5}
@@ -34,7 +41,7 @@ OPENS=${OPENS:-3}
 PIN=""
 PIN1=""
 [ -n "${CORE:-}" ] && { PIN="taskset -c $CORE"; PIN1="taskset -c ${CORE%%[-,]*}"; }
-export NAME DRAW ROUNDS BIN READS OPENS PIN PIN1
+export NAME DRAW ROUNDS BIN READS OPENS PIN PIN1 EZDXF
 run_in_x bash -c '
 set -euo pipefail
 source "'"$REPO"'/usinages/app/tests/mivo_test_lib.sh"
@@ -100,6 +107,10 @@ for round in $(seq 1 "$ROUNDS"); do
   OPEN=""
   for o in $(seq 1 "$OPENS"); do OPEN="$OPEN $(open_once | tail -n 1)"; done
   RL=$(echo $READ | least); RM=$(echo $READ | median); OL=$(echo $OPEN | least); OM=$(echo $OPEN | median)
+  if [ -n "${EZDXF:-}" ]; then
+    EZ=$(/usr/bin/python3 -c "import time,sys,ezdxf;t=time.time();ezdxf.readfile(sys.argv[1]);print(\"%.3f\" % (time.time()-t))" "$DRAW/$NAME.dxf")
+    echo "round $round: ezdxf readfile s: $EZ; least open / ezdxf $(echo "scale=2; $OL / $EZ" | bc)"
+  fi
   echo "round $round: ReadDxfFile s:$READ; Ctrl+O open of $NAME.dxf s:$OPEN; least open / least read $OL / $RL = $(echo "scale=2; $OL / $RL" | bc), median / median $(echo "scale=2; $OM / $RM" | bc)"
 done
 '

@@ -1,6 +1,7 @@
 // The DXF benchmark: writes a drawing of LINE, ARC, LWPOLYLINE (with bulges) and SPLINE
-// entities on 20 layers, reads it with ReadDxfFile (the guard pass included) and runs the
-// overlap check that the document runs after every DXF import.
+// entities on 20 layers (with the subclass markers that ezdxf needs), reads it with
+// ReadDxfFile (the guard pass included) and runs the overlap check that the document runs
+// after every DXF import.
 //   dxf_bench [scratch folder] [scale, 1 = about 100 MB] [skip-overlap]
 //   dxf_bench growth [scratch folder]   random lines, 5 000 to 160 000: read and check times
 //   dxf_bench census [scratch folder]   the 96 MB drawing (260 000 LINE, 180 000 ARC, 30 000
@@ -9,6 +10,7 @@
 //   dxf_bench read PATH                 reads a drawing and checks it (one row, ezdxf beside)
 //   dxf_bench reads N PATH              ReadDxfFile alone N times: each time, the least, the median
 //   dxf_bench census-file PATH          writes the census drawing
+//   dxf_bench sheet-file SCALE PATH     writes the drawing of the first form at that scale
 //   dxf_bench after N PATH              what the open does after the reader, N times on a fresh
 //                                       read each: the overlap check and the packing of an empty
 //                                       pool's index (each time, the least, the median)
@@ -63,14 +65,14 @@ void Write(const std::string& path, double scale)
                      (i % 500) * 20.0, 20000.0 + (i / 500) * 20.0, 2.0 + (i % 7), (i * 13) % 360 * 1.0,
                      ((i * 13) % 360 + 90) % 360 * 1.0);
     for (long i = 0; i < polys; ++i) {
-        std::fprintf(f, "0\nLWPOLYLINE\n8\nL%ld\n90\n20\n70\n0\n", i % 20);
+        std::fprintf(f, "0\nLWPOLYLINE\n100\nAcDbEntity\n8\nL%ld\n100\nAcDbPolyline\n90\n20\n70\n0\n", i % 20);
         const double x0 = (i % 200) * 50.0, y0 = 40000.0 + (i / 200) * 50.0;
         for (int v = 0; v < 20; ++v)
             std::fprintf(f, "10\n%.6f\n20\n%.6f\n42\n%.6f\n", x0 + v * 2.0, y0 + (v % 2) * 1.5, v % 3 == 0 ? 0.4 : 0.0);
     }
     for (long i = 0; i < splines; ++i) {
         const double x0 = (i % 100) * 40.0, y0 = 60000.0 + (i / 100) * 40.0;
-        std::fprintf(f, "0\nSPLINE\n8\nL%ld\n70\n8\n71\n3\n72\n10\n73\n6\n74\n0\n", i % 20);
+        std::fprintf(f, "0\nSPLINE\n100\nAcDbEntity\n8\nL%ld\n100\nAcDbSpline\n70\n8\n71\n3\n72\n10\n73\n6\n74\n0\n", i % 20);
         for (double k : {0.0, 0.0, 0.0, 0.0, 0.33, 0.66, 1.0, 1.0, 1.0, 1.0})
             std::fprintf(f, "40\n%.6f\n", k);
         for (int c = 0; c < 6; ++c)
@@ -248,6 +250,10 @@ int main(int argc, char** argv)
             std::sort(times->begin(), times->end());
             std::printf("\nleast %.4f median %.4f\n", times->front(), (*times)[times->size() / 2]);
         }
+        return 0;
+    }
+    if (argc > 3 && std::string(argv[1]) == "sheet-file") {
+        Write(argv[3], std::atof(argv[2]));
         return 0;
     }
     if (argc > 2 && std::string(argv[1]) == "read") {

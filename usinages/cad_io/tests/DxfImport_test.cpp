@@ -339,12 +339,18 @@ TEST(DxfImport, MTextPlainWhole)
         {"scale\\~\\~1\\~:\\~1", "scale  1 : 1"},
         {"title\\Psub\\~title", "title\r\nsub title"},
         {"{\\fArial|b1|i0|c0|p34;Bold} and {\\H2.5x;big}", "Bold and big"},
-        {"a \\S1/2; b \\S3#4; c \\S5^6;", "a 1/2 b 3/4 c 5/6"},
+        {"a \\S1/2; b \\S3#4; c \\S5^ 6; d \\S+0.1^ -0.2;", "a 1/2 b 3#4 c 5^6 d +0.1^-0.2"},
+        {"\\S1/2\\;3;x", "1/2;3x"},
         {"back\\\\slash \\{braces\\}", "back\\slash {braces}"},
-        {"\\C1;\\LUnder\\l \\Oover\\o \\W0.8;\\Q15;\\T1.2;\\A1;x", "Under over x"},
+        {"\\C1;\\LUnder\\l \\Oover\\o \\W0.8;\\Q15;\\T1.2;\\A1;\\Xx", "Under over x"},
         {"deg \\U+00B0 end", "deg \xB0 end"},
         {"unterminated \\H2.5", "unterminated "},
-        {"trailing \\", "trailing \\"},
+        {"\\H2.5xab \\C1red \\H-2ab; \\H1.5e2cd", "ab red ab; cd"},
+        {"\\fArial no end", ""},
+        {"col\\Nnext", "col\r\nnext"},
+        {"caret ^ and^Jbreak", "caret ^and\r\nbreak"},
+        {"\\Zkept \\9", "\\Zkept \\9"},
+        {"trailing \\", "trailing "},
         {"{{{nested}}}", "nested"},
     };
     for (const auto& c : cases)
@@ -356,9 +362,103 @@ TEST(DxfImport, MTextPlainWhole)
     ASSERT_EQ(texts.size(), 6u);
     EXPECT_EQ(std::string(texts[0]->GetText()), "scale  1 : 1");
     EXPECT_EQ(std::string(texts[1]->GetText()), "title\r\nsub title");
-    EXPECT_EQ(std::string(texts[3]->GetText()), "a 1/2 b 3/4 c 5/6");
+    EXPECT_EQ(std::string(texts[3]->GetText()), "a 1/2 b 3#4 c 5^6");
     // The long text arrives whole, its 250-character pieces joined.
     EXPECT_EQ(std::string(texts[5]->GetText()), "red\r\nline " + std::string(600, 'x') + " end");
+}
+
+// Generated MTEXT and TEXT contents (every code of the format mixed with text and the %%
+// codes) written by ezdxf: each text comes in as ezdxf's own parsers read it back.
+TEST(DxfImport, TextCodesAgreeWithEzdxf)
+{
+    const std::string dir = ScratchDir() + "/mtext";
+    std::filesystem::create_directories(dir);
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = dir + "/codes" + std::to_string(seed) + ".dxf";
+        const std::string expected = dir + "/codes" + std::to_string(seed) + ".txt";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/mtext_cases.py' '" + dxf + "' '" + expected +
+                               "' 300 " + std::to_string(seed))
+                                  .c_str()),
+                  0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        const auto texts = r.Of<CText_type>();
+        std::ifstream in(expected);
+        auto unhex = [](const std::string& h) {
+            std::string b;
+            for (size_t i = 0; i + 1 < h.size(); i += 2)
+                b += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+            return b;
+        };
+        size_t i = 0;
+        for (std::string kind, plain, raw; std::getline(in, kind, ' ') && std::getline(in, plain, ' ') && std::getline(in, raw);
+             ++i) {
+            ASSERT_LT(i, texts.size());
+            EXPECT_EQ(std::string(texts[i]->GetText()), unhex(plain)) << kind << " " << unhex(raw);
+        }
+        EXPECT_EQ(i, texts.size());
+        EXPECT_EQ(i, 300u);
+    }
+}
+
+// Where texts stand: MTEXT at each of its nine attachments and TEXT at each alignment (a
+// justified one at its alignment point, whatever its insertion point says), turned and placed
+// at random (tests/text_boxes.py). The box of what came in, in the text's frame about its
+// point, against ezdxf's box of the same text: the side the point holds and the middle of the
+// box in height agree within a fifth of the height (the two lay the letters out with fonts of
+// their own).
+TEST(DxfImport, TextsStandWhereTheirPointsSay)
+{
+    if (!GetTextFontMetrics("Arial"))
+        GTEST_SKIP() << "no font for the text layout";
+    for (int seed : {1, 2}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = ScratchDir() + "/boxes" + std::to_string(seed) + ".dxf";
+        const std::string out = dxf + ".txt";
+        ASSERT_EQ(std::system(("/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/text_boxes.py' '" + dxf + "' '" + out + "' " +
+                               std::to_string(seed))
+                                  .c_str()),
+                  0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        const auto texts = r.Of<CText_type>();
+        std::ifstream in(out);
+        size_t i = 0;
+        for (std::string row; std::getline(in, row); ++i) {
+            SCOPED_TRACE(row);
+            std::stringstream f(row);
+            std::string kind, side;
+            double x, y, angle, height, lox, loy, hix, hiy;
+            f >> kind >> x >> y >> angle >> height >> side >> lox >> loy >> hix >> hiy;
+            ASSERT_LT(i, texts.size());
+            CText_type* t = texts[i];
+            EXPECT_NEAR(t->GetAngle(), angle, 1e-9);
+            t->ComputeOutlines(nullptr, nullptr, nullptr);
+            ASSERT_EQ(t->GetFrameElems().GetCount(), 4);
+            double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
+            for (POSITION pos = t->GetFrameElems().GetHeadPosition(); pos;) {
+                auto* seg = dynamic_cast<CSegment_type*>(t->GetFrameElems().GetNext(pos));
+                ASSERT_TRUE(seg);
+                const CVector p = seg->GetStart() - CVector(x, y, 0);
+                const double u = p.x * std::cos(angle) + p.y * std::sin(angle);
+                const double v = -p.x * std::sin(angle) + p.y * std::cos(angle);
+                minX = std::min(minX, u);
+                maxX = std::max(maxX, u);
+                minY = std::min(minY, v);
+                maxY = std::max(maxY, v);
+            }
+            EXPECT_NEAR((minY + maxY) / 2, (loy + hiy) / 2, 0.2 * height);
+            if (side == "L")
+                EXPECT_NEAR(minX, lox, 0.2 * height);
+            else if (side == "R")
+                EXPECT_NEAR(maxX, hix, 0.2 * height);
+            else
+                EXPECT_NEAR((minX + maxX) / 2, (lox + hix) / 2, 0.2 * height);
+        }
+        EXPECT_EQ(i, texts.size());
+        EXPECT_EQ(i, 44u);
+    }
 }
 
 // The dash lengths of a line type become the line-style pattern: dashes and gaps alternate
@@ -446,64 +546,90 @@ TEST(DxfImport, LineTypesOfEntitiesAndLayers)
         EXPECT_EQ(r.elems[i]->GetAttributes().GetLineStyle(), expected[i]) << "entity " << i;
 }
 
-// The line type of every LINE of the drawings of librecad-data that name line types (drawings
-// whose blocks add lines of their own are left out), as a reader of the group codes alone
-// resolves it (its own group 6, else its layer's; a line type
-// without both dashes and gaps, BYBLOCK or unknown draws solid), by counts per line type.
-TEST(DxfImport, LibrecadLineTypesAgreeWithTheGroupCodes)
+// ezdxf's line type of each entity (tests/ltype_cases.py) against the line style of what it
+// became: the style's name and definition, or none where ezdxf's line type has no dashes
+// and gaps. Generated drawings of lines, circles (two halves), arcs and straight polylines
+// over layers and the standard line types, every way an entity can name one, and blocks
+// (one inside the other) whose entities take the reference's line type (BYBLOCK) or layer
+// (layer "0") where they stand.
+TEST(DxfImport, LineTypesAgreeWithEzdxf)
+{
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE(seed);
+        const std::string dxf = ScratchDir() + "/ltypes" + std::to_string(seed) + ".dxf";
+        const std::string out = dxf + ".txt";
+        const std::string script = "/usr/bin/python3 '" MIVO_TEST_SOURCE_DIR "/ltype_cases.py' ";
+        ASSERT_EQ(std::system((script + "write '" + dxf + "' " + std::to_string(seed)).c_str()), 0);
+        ASSERT_EQ(std::system((script + "blocks '" + dxf + "' >'" + out + "'").c_str()), 0);
+        DxfRead r(dxf);
+        ASSERT_EQ(r.rc, 1);
+        std::ifstream in(out);
+        size_t at = 0;
+        int dashed = 0, rows = 0;
+        for (std::string row; std::getline(in, row); ++rows) {
+            std::stringstream fields(row);
+            std::string path, kind, name, description;
+            std::getline(fields, path, '\t');
+            std::getline(fields, kind, '\t');
+            std::getline(fields, name, '\t');
+            std::getline(fields, description);
+            const size_t pieces = kind == "CIRCLE" ? 2 : 1;
+            for (size_t k = 0; k < pieces; ++k, ++at) {
+                ASSERT_LT(at, r.elems.size()) << row;
+                const int style = r.elems[at]->GetAttributes().GetLineStyle();
+                if (name == "-") {
+                    EXPECT_EQ(style, -1) << row;
+                    continue;
+                }
+                ASSERT_GE(style, 0) << row;
+                ASSERT_LT(style, r.imp.m_LineTypeNames.GetSize());
+                std::string mine = r.imp.m_LineTypeNames[style].GetString();
+                for (char& ch : mine)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                EXPECT_EQ(mine, name) << row;
+                EXPECT_EQ(std::string(r.imp.m_LineTypeRecords[static_cast<size_t>(style)]->definition), description) << row;
+                EXPECT_FALSE(r.imp.m_LineTypeRecords[static_cast<size_t>(style)]->pattern.empty()) << row;
+                EXPECT_EQ(r.imp.m_LineTypeUsed[style], 1);
+                dashed += k == 0;
+            }
+        }
+        EXPECT_EQ(at, r.elems.size());
+        // 240 entities, and 12 references of a block of 4 entities and two references of a
+        // block of 2.
+        EXPECT_EQ(rows, 240 + 12 * 8);
+        EXPECT_GT(dashed, 60);
+    }
+}
+
+// The same on the drawings of librecad-data, by counts per line type of the LINE entities
+// (drawings whose blocks add lines of their own are left out). Their line type tables name
+// DASHDOT, CENTER and the like without dashes: they come in solid, as ezdxf draws them.
+TEST(DxfImport, LibrecadLineTypesAgreeWithEzdxf)
 {
     const std::string root = "/usr/share/librecad";
     if (!std::filesystem::is_directory(root))
         GTEST_SKIP() << "librecad-data missing";
     const std::string out = ScratchDir() + "/ltypes.txt";
-    const std::string script = ScratchDir() + "/ltypes.py";
-    std::ofstream(script) << R"PY(
-import glob, sys
-for f in sorted(glob.glob(sys.argv[1] + '/**/*.dxf', recursive=True)):
-    t = open(f, encoding='latin-1').read().splitlines()
-    pairs = [(t[i].strip(), t[i + 1].strip()) for i in range(0, len(t) - 1, 2)]
-    sec = None; prev = None; table = None; rec = None; recs = []; ents = []
-    for c, v in pairs:
-        if c == '0':
-            if rec is not None: recs.append(rec)
-            rec = {'type': v, 'codes': []} if sec in ('TABLES', 'ENTITIES') else None
-        elif rec is not None:
-            rec['codes'].append((c, v))
-        if c == '2' and prev == ('0', 'SECTION'): sec = v
-        if c == '0' and v == 'ENDSEC': sec = None
-        prev = (c, v)
-    layers = {}; patterned = set(); lines = []; inserts = False
-    for r in recs:
-        get = lambda code, d=None: next((v for c, v in r['codes'] if c == code), d)
-        if r['type'] == 'LAYER': layers[get('2', '')] = get('6', 'CONTINUOUS').upper()
-        elif r['type'] == 'LTYPE':
-            d = [float(v) for c, v in r['codes'] if c == '49']
-            if any(x < 0 for x in d) and any(x >= 0 for x in d): patterned.add(get('2', '').upper())
-        elif r['type'] == 'LINE': lines.append((get('8', '0'), get('6')))
-    named = any(lt and lt.upper() not in ('BYLAYER', 'CONTINUOUS') for _, lt in lines) or \
-        any(layers.get(layer, 'CONTINUOUS') != 'CONTINUOUS' for layer, _ in lines)
-    if not named: continue
-    counts = {}
-    for layer, lt in lines:
-        name = (lt or 'BYLAYER').upper()
-        if name == 'BYLAYER': name = layers.get(layer, '')
-        if name not in patterned: name = ''
-        counts[name] = counts.get(name, 0) + 1
-    print(f + '\t' + str(len(lines)) + '\t' + ' '.join('%s=%d' % kv for kv in sorted(counts.items())))
-)PY";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' " + root + " >'" + out + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("cd " + root + " && find . -name '*.dxf' | sort | xargs /usr/bin/python3 '" MIVO_TEST_SOURCE_DIR
+                           "/ltype_cases.py' >'" + out + "'")
+                              .c_str()),
+              0);
+    std::map<std::string, std::map<std::string, int>> expected;
     std::ifstream in(out);
-    int compared = 0, patterned = 0;
     for (std::string row; std::getline(in, row);) {
         std::stringstream fields(row);
-        std::string path, count, expected;
+        std::string path, kind, name;
         std::getline(fields, path, '\t');
-        std::getline(fields, count, '\t');
-        std::getline(fields, expected);
-        DxfRead r(path);
-        ASSERT_EQ(r.rc, 1) << path;
+        std::getline(fields, kind, '\t');
+        std::getline(fields, name, '\t');
+        if (kind == "LINE")
+            ++expected[path][name == "-" ? "" : name];
+    }
+    int compared = 0;
+    for (const auto& file : expected) {
+        DxfRead r(root + "/" + file.first);
+        ASSERT_EQ(r.rc, 1) << file.first;
         std::map<std::string, int> counts;
-        int segments = 0;
         for (CSegment_type* s : r.Of<CSegment_type>()) {
             const int style = s->GetAttributes().GetLineStyle();
             std::string name;
@@ -512,23 +638,22 @@ for f in sorted(glob.glob(sys.argv[1] + '/**/*.dxf', recursive=True)):
                 name = r.imp.m_LineTypeNames[style].GetString();
                 for (char& ch : name)
                     ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                EXPECT_EQ(r.imp.m_LineTypeUsed[style], 1);
             }
             ++counts[name];
-            ++segments;
         }
-        // Lines of no length or beyond range come in as nothing: those drawings are left out.
-        if (segments != std::atoi(count.c_str()))
-            continue;
-        std::string got;
+        int mine = 0, theirs = 0;
         for (const auto& kv : counts)
-            got += (got.empty() ? "" : " ") + kv.first + "=" + std::to_string(kv.second);
-        EXPECT_EQ(got, expected) << path;
+            mine += kv.second;
+        for (const auto& kv : file.second)
+            theirs += kv.second;
+        // Lines of no length, and lines of blocks placed by their references, are left out.
+        if (mine != theirs)
+            continue;
+        EXPECT_EQ(counts, file.second) << file.first;
         ++compared;
-        patterned += counts.size() > 1 || !counts.count("");
     }
-    std::printf("drawings compared: %d, with dashed lines: %d\n", compared, patterned);
-    EXPECT_GE(compared, 20);
+    std::printf("drawings compared with ezdxf: %d\n", compared);
+    EXPECT_GE(compared, 400);
 }
 
 TEST(DxfImport, LayersAndColours)
@@ -648,7 +773,8 @@ TEST(DxfImport, SplinesAndTexts)
     EXPECT_EQ(texts[0]->GetStyle(), 0);
     EXPECT_NEAR(texts[0]->GetAngle(), kPi / 4, 1e-9);
     EXPECT_EQ(texts[1]->GetJustification(), 1);
-    EXPECT_EQ(texts[1]->GetStyle(), 2);
+    // An MTEXT draws no frame of its own: none is added.
+    EXPECT_EQ(texts[1]->GetStyle(), 0);
     EXPECT_NEAR(texts[1]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_NEAR(texts[2]->GetAngle(), kPi / 6, 1e-9);
     EXPECT_EQ(texts[2]->GetJustification(), 0);
@@ -750,6 +876,25 @@ TEST(DxfImport, BlocksArePlacedByTheirReferences)
         ASSERT_EQ(r.rc, 1);
         EXPECT_EQ(r.elems.size(), 1u);  // the line once; the self reference stops
         EXPECT_EQ(r.imp.m_Report.m_Remarks.size(), 1u);
+    }
+    {
+        // A block's entities of colour BYBLOCK and on layer "0" take the reference's colour
+        // and layer; the others keep their own.
+        const std::string file =
+            "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n2\n"
+            "0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nLAYER\n2\nPIECE\n70\n0\n62\n3\n6\nCONTINUOUS\n"
+            "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nB\n70\n0\n10\n0\n20\n0\n30\n0\n"
+            "0\nLINE\n8\n0\n62\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+            "0\nLINE\n8\nPIECE\n62\n1\n10\n0\n20\n1\n30\n0\n11\n1\n21\n1\n31\n0\n"
+            "0\nENDBLK\n8\n0\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nPIECE\n62\n5\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n";
+        DxfRead r(WriteFile("byblock.dxf", file));
+        ASSERT_EQ(r.elems.size(), 2u);
+        const int piece = 1;
+        EXPECT_EQ(r.elems[0]->GetAttributes().GetColor(), static_cast<int>(RGB(0, 0, 255)));
+        EXPECT_EQ(r.elems[0]->GetAttributes().GetLayer(), piece);
+        EXPECT_EQ(r.elems[1]->GetAttributes().GetColor(), static_cast<int>(RGB(255, 0, 0)));
+        EXPECT_EQ(r.elems[1]->GetAttributes().GetLayer(), piece);
     }
     {
         // A reference to a block that no file section defines.

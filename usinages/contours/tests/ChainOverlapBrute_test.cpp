@@ -1,6 +1,7 @@
 // The overlap checks against a brute-force pass that compares every element with every other
 // in list order, on generated drawings meant to trip the candidate search: tiny and huge
-// elements, near-touching and near-parallel pieces, duplicates, elements far away and in space.
+// elements, near-touching and near-parallel pieces, rows of parallel pieces, duplicates, elements
+// far away and in space.
 // The keyed search must give the same elements, in the same order, with the same geometry.
 #include "ChainTestUtil.h"
 
@@ -328,6 +329,30 @@ public:
             s += next == 0 ? l : next == 1 ? l + Gap() : next == 2 ? -l / 2 : U(-l, l);
         }
     }
+    // Rows of parallel pieces, as a sheet of hatching or a pattern lays them: one direction,
+    // rows beside one another at distances about the tolerance and at the pitch, pieces along
+    // a row that touch, overlap or stop short by about the tolerance.
+    void Rows(const CVector& o, const CVector& d, double scale)
+    {
+        CVector side = d.Cross(CVector(0, 0, 1));
+        if (side.Length() < 1e-6 || (!m_Flat && I(3) == 0))
+            side = d.Cross(CVector(1, 0, 0));
+        side.SetLength(1.0);
+        const double pitch = scale * Pick(std::vector<double>{1e-3, 0.5, 1, 10});
+        const double length = scale * Pick(std::vector<double>{6e-4, 0.4, 1, 7.25});
+        const int rows = 2 + I(6), pieces = 1 + I(6);
+        double across = 0;
+        for (int r = 0; r < rows; ++r) {
+            across += I(3) == 0 ? std::fabs(Gap()) : pitch;
+            double along = U(-0.5, 0.5) * length;
+            for (int k = 0; k < pieces; ++k) {
+                const CVector a = o + side * across + d * along, b = a + d * length;
+                Add(I(2) ? new CSegment_type(a, b) : new CSegment_type(b, a));
+                const int next = I(4);
+                along += next == 0 ? length : next == 1 ? length + Gap() : next == 2 ? length / 2 : 1.4 * length;
+            }
+        }
+    }
     // Segments from one point, turned from d by angles about the parallel test's bound, long and
     // short.
     void Fan(const CVector& o, const CVector& d, double scale)
@@ -403,8 +428,10 @@ public:
             const double scale = local ? Pick(std::vector<double>{1e-3, 1, 1, 5}) : Pick(std::vector<double>{1e-3, 1, 1, 1, 50, 1e5});
             const CVector near(U(-100, 100), U(-100, 100), flat ? 0 : U(-5, 5));
             const CVector at = local ? near : Pick(std::vector<CVector>{CVector(0, 0, 0), near, CVector(3e7, -2e7, 0), CVector(-1e9, 1e9, flat ? 0 : 4e8)});
-            const int kind = I(14);
-            if (kind < 5)
+            const int kind = I(16);
+            if (kind >= 14)
+                Rows(at, Unit(), scale);
+            else if (kind < 5)
                 Line(at, Unit(), scale);
             else if (kind >= 12)
                 Fan(at, Unit(), scale);

@@ -61,7 +61,7 @@ lines=$(entities "$INSTALL/data/boxes_out.dxf" LINE)
 [ "$lines" = 36 ] || fail "the assembly gave $lines lines, not the 36 edges of its three boxes"
 stop
 
-step "Fichier > Ouvrir a DXF whose texts carry %%p, %%c, %%d and MTEXT codes"
+step "Fichier > Ouvrir a DXF whose texts carry %%p, %%c, %%d and MTEXT codes, one attached at its bottom to a line"
 start
 open_named codes.dxf
 sleep 1
@@ -71,6 +71,14 @@ grep -a -q $'Tol\xe9rance \xb10.1' "$INSTALL/data/codes_out.usi" || fail "the MT
 grep -a -q $'Diam \xd812' "$INSTALL/data/codes_out.usi" || fail "the diameter sign is missing"
 grep -a -q $'Angle 45\xb0' "$INSTALL/data/codes_out.usi" || fail "the degree sign is missing"
 if grep -a -q '%%' "$INSTALL/data/codes_out.usi"; then fail "a control code stayed raw"; fi
+# No text came in framed; the TEXT's baseline is on its point (its box above it), and the
+# MTEXT attached at its bottom stands on the line at y = -60, not across it.
+if grep -a '<text_style' "$INSTALL/data/codes_out.usi" | grep -v -q 'style="0"'; then fail "a text came in framed"; fi
+anchor_y() { grep -a -B4 "txt=\"$1" "$INSTALL/data/codes_out.usi" | sed -n 's/.*<text_pt x="[^"]*" y="\([^"]*\)".*/\1/p' | head -n 1; }
+y=$(anchor_y "Angle 45")
+[ -n "$y" ] && awk -v y="$y" 'BEGIN { exit !(y > -40 + 5 && y < -40 + 10) }' || fail "the TEXT's box top is at y = $y, not above its baseline at -40"
+y=$(anchor_y "Sur la ligne")
+[ -n "$y" ] && awk -v y="$y" 'BEGIN { exit !(y > -60 + 4 && y < -60 + 8) }' || fail "the bottom-attached MTEXT's box top is at y = $y, not above the line at -60"
 stop
 
 step "Fichier > Ouvrir the DXF saved as a .txt and the assembly named .Step: read by their first bytes"
