@@ -288,46 +288,25 @@ void DCData::EndMemoryPainter()
     ownPainter.reset();
 }
 
-static bool SameStyle(const CXorShape& a, const CXorShape& b)
-{
-    return a.kind == b.kind && a.rop == b.rop && a.penStyle == b.penStyle && a.penWidth == b.penWidth &&
-           a.penColor == b.penColor && a.dashes == b.dashes && a.brushStyle == b.brushStyle &&
-           a.brushColor == b.brushColor && a.hatch == b.hatch && a.fillMode == b.fillMode &&
-           a.arcDirection == b.arcDirection;
-}
-
-bool DCData::Batch(const CXorShape& s)
-{
-    if (batchDepth <= 0 || s.kind != CXorShape::Polyline || s.rop == R2_NOP ||
-        (surface != Surface::Memory && surface != Surface::Painter))
-        return false;
-    if (!batchLines.empty() && (!SameStyle(batchStyle, s) || batchClip != state.clip))
-        FlushBatch();
-    if (batchLines.empty()) {
-        batchStyle = s;
-        batchStyle.coords.clear();
-        batchClip = state.clip;
-    }
-    batchLines.push_back(PointsOf(s.coords));
-    return true;
-}
-
 void DCData::FlushBatch()
 {
-    if (batchLines.empty())
+    if (batchEmpty)
         return;
+    batchEmpty = true;
     std::vector<QPolygonF> lines;
     lines.swap(batchLines);
+    batchPen.reset();
+    std::shared_ptr<QPainterPath> clip;
+    clip.swap(batchClip);
     QPainter* p = BeginSurface();
     if (!p)
         return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
-    if (batchClip)
-        p->setClipPath(*batchClip, Qt::IntersectClip);
+    if (clip)
+        p->setClipPath(*clip, Qt::IntersectClip);
     PaintXorPolylines(*p, batchStyle, lines);
     p->restore();
-    batchClip.reset();
 }
 
 CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
@@ -497,6 +476,70 @@ void AddPoint(CXorShape& s, const DCState& st, int x, int y)
     s.coords.push_back(p.x());
     s.coords.push_back(p.y());
 }
+
+// The kept lines' style fits the DC's state, or the batch is painted and starts again with
+// it; false when the DC does not batch.
+bool BatchFits(DCData* d)
+{
+    if (d->batchDepth <= 0 || d->state.rop2 == R2_NOP || (d->surface != Surface::Memory && d->surface != Surface::Painter))
+        return false;
+    const DCState& st = d->state;
+    if (!d->batchEmpty) {
+        if (d->batchPen == st.pen && d->batchStyle.rop == st.rop2 && d->batchClip == st.clip &&
+            d->batchStyle.brushStyle == st.brush->style)
+            return true;
+        const CXorShape s = ShapeOf(d, CXorShape::Polyline);
+        if (d->batchClip == st.clip && s.rop == d->batchStyle.rop && s.penStyle == d->batchStyle.penStyle &&
+            s.penWidth == d->batchStyle.penWidth && s.penColor == d->batchStyle.penColor &&
+            s.dashes == d->batchStyle.dashes && s.brushStyle == d->batchStyle.brushStyle) {
+            d->batchPen = st.pen;
+            return true;
+        }
+        d->FlushBatch();
+    }
+    d->batchStyle = ShapeOf(d, CXorShape::Polyline);
+    d->batchPen = st.pen;
+    d->batchClip = st.clip;
+    d->batchEmpty = false;
+    return true;
+}
+
+// Device points of a polyline into the batch.
+template <class Next>
+void BatchDevicePoints(DCData* d, int count, Next next)
+{
+    QPolygonF poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << QPointF(next(i));
+    d->batchLines.push_back(std::move(poly));
+}
+
+} // namespace
+
+bool DCData::Batch(const CXorShape& s)
+{
+    if (s.kind != CXorShape::Polyline || s.coords.size() < 2 || s.rop != state.rop2 || !BatchFits(this))
+        return false;
+    BatchDevicePoints(this, static_cast<int>(s.coords.size() / 2),
+                      [&](int i) { return QPoint(static_cast<int>(s.coords[2 * i]), static_cast<int>(s.coords[2 * i + 1])); });
+    return true;
+}
+
+bool DCData::BatchPolyline(const QPoint* from, const POINT* points, int count)
+{
+    if (!BatchFits(this))
+        return false;
+    const int first = from ? 1 : 0;
+    BatchDevicePoints(this, count + first, [&](int i) {
+        if (from && i == 0)
+            return ToDevice(state, from->x(), from->y());
+        return ToDevice(state, points[i - first].x, points[i - first].y);
+    });
+    return true;
+}
+
+namespace {
 
 QFont CurrentFont(const DCData* d)
 {
@@ -962,6 +1005,12 @@ CPoint CDC::MoveTo(int x, int y)
 
 BOOL CDC::LineTo(int x, int y)
 {
+    const POINT to{x, y};
+    const QPoint from = m_data->state.position;
+    if (m_data->BatchPolyline(&from, &to, 1)) {
+        m_data->state.position = QPoint(x, y);
+        return TRUE;
+    }
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     AddPoint(s, m_data->state, m_data->state.position.x(), m_data->state.position.y());
     AddPoint(s, m_data->state, x, y);
@@ -979,6 +1028,8 @@ BOOL CDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)
         return FALSE;
+    if (m_data->BatchPolyline(nullptr, points, count))
+        return TRUE;
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     for (int i = 0; i < count; ++i)
         AddPoint(s, m_data->state, points[i].x, points[i].y);
@@ -990,6 +1041,11 @@ BOOL CDC::PolylineTo(const POINT* points, int count)
 {
     if (!points || count < 1)
         return FALSE;
+    const QPoint from = m_data->state.position;
+    if (m_data->BatchPolyline(&from, points, count)) {
+        m_data->state.position = QPoint(points[count - 1].x, points[count - 1].y);
+        return TRUE;
+    }
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     AddPoint(s, m_data->state, m_data->state.position.x(), m_data->state.position.y());
     for (int i = 0; i < count; ++i)

@@ -122,10 +122,15 @@ struct DCData {
     // back and drawn under one painter state, in their order.
     int batchDepth = 0;
     CXorShape batchStyle;
+    std::shared_ptr<PenData> batchPen;     // the pen the kept lines were drawn with
     std::shared_ptr<QPainterPath> batchClip;
     std::vector<QPolygonF> batchLines;
+    bool batchEmpty = true;
     // True when the shape joined the batch.
     bool Batch(const CXorShape& s);
+    // A polyline in logical coordinates (from the current position first when from is
+    // given): true when it joined the batch.
+    bool BatchPolyline(const QPoint* from, const POINT* points, int count);
     void FlushBatch();
     void EndMemoryPainter();
     QSize DeviceSize() const;
