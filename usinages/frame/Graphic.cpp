@@ -1162,6 +1162,10 @@ struct GLFeedback {
     {
         glFlush();
         glPopAttrib();
+        // The frame shown with what was drawn over it: the rest of the scene is not drawn
+        // again. A repaint asked for before still comes.
+        if (wdc && !g_Drawing && view->GetGLContext() && wglGetCurrentContext() == view->GetGLContext())
+            SwapBuffers(wdc->GetSafeHdc());
         glDrawBuffer(GL_BACK);
         wglMakeCurrent(savedDC, savedRC);
         if (wdc)
@@ -1213,9 +1217,6 @@ void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
             glDisable(GL_LINE_STIPPLE);
             glEnable(GL_BLEND);
         }
-        // Drawn outside the scene, the element shows only until the view composes its next
-        // frame: the view is repainted, and its scene draws the picks of the running mode.
-        view->Invalidate(FALSE);
         return;
     }
     FeedbackDC f(view);

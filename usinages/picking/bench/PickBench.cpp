@@ -121,6 +121,10 @@ int main(int argc, char** argv)
     for (int r = 0; r < reps; ++r)
         paints.push_back(TimeMs([&] { view->RedrawNow(); }));
     std::printf("full repaint of the view:          %8.3f ms (median of %zu)\n", Median(paints), paints.size());
+    if (std::getenv("PICK_BENCH_REPAINT_ONLY")) {
+        tmpl.reset();
+        return 0;
+    }
 
     // 1. Element-pick clicks.
     std::vector<double> clicks;
@@ -129,6 +133,8 @@ int main(int argc, char** argv)
             doc->DeleteCurrentTool();
             auto* pick = new CPickElem(doc, 0xFFFF, 0, 0xFFFFFFFF, nullptr);
             doc->SetCurrentTool(pick);
+            // The repaint that the new mode asked for is over before the user clicks.
+            UiTestProcessEvents();
             const int x = px(rng), y = py(rng);
             clicks.push_back(TimeMs([&] {
                 view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
