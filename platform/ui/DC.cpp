@@ -79,7 +79,7 @@ static double ScreenAngle(double cx, double cy, double px, double py)
     return std::atan2(-(py - cy), px - cx) * 180.0 / M_PI;
 }
 
-void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vector<QPolygonF>& lines)
+void PaintXorPolylines(QPainter& painter, const CXorShape& style, const QPointF* points, const std::vector<int>& counts)
 {
     if (style.rop == R2_NOP)
         return;
@@ -94,8 +94,10 @@ void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vec
     painter.setPen(MakeQPen(pd));
     if (style.brushStyle == BS_HATCHED && style.rop == R2_COPYPEN)
         painter.setBackgroundMode(Qt::TransparentMode);
-    for (const QPolygonF& line : lines)
-        painter.drawPolyline(line);
+    for (int n : counts) {
+        painter.drawPolyline(points, n);
+        points += n;
+    }
     painter.restore();
 }
 
@@ -293,8 +295,10 @@ void DCData::FlushBatch()
     if (batchEmpty)
         return;
     batchEmpty = true;
-    std::vector<QPolygonF> lines;
-    lines.swap(batchLines);
+    std::vector<QPointF> points;
+    points.swap(batchPoints);
+    std::vector<int> counts;
+    counts.swap(batchCounts);
     batchPen.reset();
     std::shared_ptr<QPainterPath> clip;
     clip.swap(batchClip);
@@ -305,7 +309,7 @@ void DCData::FlushBatch()
     p->setRenderHint(QPainter::Antialiasing, false);
     if (clip)
         p->setClipPath(*clip, Qt::IntersectClip);
-    PaintXorPolylines(*p, batchStyle, lines);
+    PaintXorPolylines(*p, batchStyle, points.data(), counts);
     p->restore();
 }
 
@@ -315,6 +319,9 @@ CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
         return nullptr;
     if (old->owner)
         return old->owner;
+    // A stock object stays registered: its lasting wrapper is what FromHandle answers.
+    if (old->stock && old->wrapper)
+        return old->wrapper.get();
     if (!old->stock && old.use_count() <= 2) {
         orphans.push_back(old);
         if (orphans.size() > 16)
@@ -504,15 +511,22 @@ bool BatchFits(DCData* d)
     return true;
 }
 
-// Device points of a polyline into the batch.
+// Device points of a polyline into the batch. A polyline whose points are all one point
+// draws nothing (the last point of a line is not drawn): it is left out.
 template <class Next>
 void BatchDevicePoints(DCData* d, int count, Next next)
 {
-    QPolygonF poly;
-    poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly << QPointF(next(i));
-    d->batchLines.push_back(std::move(poly));
+    const std::size_t start = d->batchPoints.size();
+    bool moves = false;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p(next(i));
+        moves = moves || (i > 0 && p != d->batchPoints[start]);
+        d->batchPoints.push_back(p);
+    }
+    if (moves)
+        d->batchCounts.push_back(count);
+    else
+        d->batchPoints.resize(start);
 }
 
 } // namespace
@@ -694,12 +708,31 @@ static std::shared_ptr<Data> DataOf(const CGdiObject* o, int type)
     return std::static_pointer_cast<Data>(d);
 }
 
+std::shared_ptr<PenData> DCData::RecentPen(const CPen* pen)
+{
+    for (PenSlot& slot : penSlots) {
+        if (slot.pen != pen)
+            continue;
+        auto d = slot.data.lock();
+        if (d && pen->m_hObject == d.get() && (d->owner == pen || d->wrapper.get() == pen))
+            return d;
+    }
+    auto d = DataOf<PenData>(pen, OBJ_PEN);
+    if (d) {
+        penSlots[penSlotNext] = {pen, d};
+        penSlotNext = (penSlotNext + 1) % 4;
+    }
+    return d;
+}
+
 CPen* CDC::SelectObject(CPen* pen)
 {
     // The pen selected already: nothing changes.
     if (pen && m_data->state.pen && m_data->state.pen->owner == pen)
         return pen;
-    auto d = DataOf<PenData>(pen, OBJ_PEN);
+    if (!pen)
+        return nullptr;
+    auto d = m_data->RecentPen(pen);
     if (!d)
         return nullptr;
     auto old = m_data->state.pen;

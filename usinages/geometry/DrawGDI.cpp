@@ -158,12 +158,17 @@ CPen* CGeometrie::SelectPen(CDocDrawState* doc, CDC* dc, int drawType)
         return dc->SelectObject(&doc->GetToolOutlinePen());
     case 11:
     case 12: {
-        CPen* previous = nullptr;
-        if (view && view->GetSavedPen())
-            previous = dc->SelectObject(view->GetSavedPen());
+        // The view's saved pen first, then the line-style pen: the saved pen is what the
+        // element selects back. Selected only when no line-style pen replaces it at once.
+        CPen* saved = view ? view->GetSavedPen() : nullptr;
         const COLORREF fallback = (drawType & 0xFF) == 11 ? GetGeometryLayerColor() : GetProfilesLayerColor();
-        CPen* before = doc->GetLineStyles().SelectPen(m_Attributes, dc, static_cast<int>(fallback));
-        return before ? before : previous;
+        bool selected = false;
+        CPen* before = doc->GetLineStyles().SelectPen(m_Attributes, dc, static_cast<int>(fallback), &selected);
+        if (!saved)
+            return before;
+        if (!selected)
+            return dc->SelectObject(saved);
+        return saved;
     }
     default:
         return nullptr;
