@@ -110,7 +110,12 @@ double GdiArcChordTolerance(CArc_type& arc, const CMatrix44& m, bool floor)
 
 unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor)
 {
-    const unsigned n = arc.StepCount(GdiArcChordTolerance(arc, m, floor));
+    return GdiArcPointCount(arc, m, floor, arc.GetSweepAngle());
+}
+
+unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor, double sweep)
+{
+    const unsigned n = arc.StepCount(GdiArcChordTolerance(arc, m, floor), sweep);
     return n > ARC_BUFFER_POINTS ? ARC_BUFFER_POINTS : n;
 }
 
@@ -348,9 +353,10 @@ namespace {
 unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector* S, POINT* out)
 {
     *S = ToWindow(arc.GetStart(), m);
-    const unsigned n = GdiArcPointCount(arc, m, floor);
+    const double sweep = arc.GetSweepAngle();
+    const unsigned n = GdiArcPointCount(arc, m, floor, sweep);
     if (n)
-        arc.GetPointsTransformed(out, m, n);
+        arc.GetPointsTransformed(out, m, n, sweep);
     return n;
 }
 
