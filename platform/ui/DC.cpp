@@ -311,6 +311,8 @@ void DCData::FlushBatch()
         p->setClipPath(*clip, Qt::IntersectClip);
     PaintXorPolylines(*p, batchStyle, points.data(), counts);
     p->restore();
+    if (surface == Surface::Window && widget)
+        RepaintWindowLayers(widget);
 }
 
 CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
@@ -488,7 +490,10 @@ void AddPoint(CXorShape& s, const DCState& st, int x, int y)
 // it; false when the DC does not batch.
 bool BatchFits(DCData* d)
 {
-    if (d->batchDepth <= 0 || d->state.rop2 == R2_NOP || (d->surface != Surface::Memory && d->surface != Surface::Painter))
+    // A window's lines in a mixing mode go to its XOR overlay one by one.
+    const bool window = d->surface == Surface::Window && d->widget && !IsMixingRop2(d->state.rop2);
+    if (d->batchDepth <= 0 || d->state.rop2 == R2_NOP ||
+        (d->surface != Surface::Memory && d->surface != Surface::Painter && !window))
         return false;
     const DCState& st = d->state;
     if (!d->batchEmpty) {

@@ -1179,6 +1179,38 @@ struct GLFeedback {
 
 }  // namespace
 
+void CGraphic::ShowPicksNow()
+{
+    CUsinagesDoc* doc = GetDocument();
+    CPick* mode = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
+    if (!mode || !m_hWnd || g_Drawing)
+        return;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        if (!m_RC)
+            return;
+        GLFeedback g(this);
+        CGLLineBatch batch;
+        CGLArcToleranceScope arcs;
+        mode->Draw(nullptr, screen, 0);
+        return;
+    }
+    if (GetDisplayMode() != DISPLAY_GDI)
+        return;
+    FeedbackDC f(this);
+    if (!f.dc)
+        return;
+    CPen* pen = f.dc->GetCurrentPen();
+    CBrush* brush = f.dc->GetCurrentBrush();
+    {
+        CDCLineBatch lines(f.dc);
+        mode->Draw(f.dc, screen, 0);
+    }
+    f.dc->SelectObject(pen);
+    f.dc->SelectObject(brush);
+}
+
 void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
 {
     CGraphic* view = GetActiveGraphic();

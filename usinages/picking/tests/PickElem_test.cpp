@@ -14,6 +14,7 @@
 #include "frame/UsinagesView.h"
 #include "picking/PickElem.h"
 #include "shapes/ImageElem.h"
+#include "ui/UiTest.h"
 
 namespace pickfix {
 namespace {
@@ -130,6 +131,41 @@ TEST_F(PickElemTest, WindowSelectionHonoursTheFilters)
     p->SelectInWindow(lo.x, lo.y, hi.x, hi.y);
     EXPECT_EQ(Log().calls, 1);
     EXPECT_EQ(Log().elements, (std::vector<CGraphicElem*>{seg, dot}));
+}
+
+// A segment that counts its drawings.
+class CountingSegment : public CSegment_type {
+public:
+    using CSegment_type::CSegment_type;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override
+    {
+        ++draws;
+        CSegment_type::DrawGDI(doc, dc, view, drawType);
+    }
+    int draws = 0;
+};
+
+// A box selection shows its picks at once over the picture on screen without drawing the
+// rest of the scene again; the whole view is repainted when the program is next idle.
+TEST_F(PickElemTest, WindowSelectionShowsItsPicksWithoutRedrawingTheScene)
+{
+    auto* inside = Draw(new CountingSegment(CVector(0, 0, 0), CVector(5, 0, 0)));
+    auto* outside = Draw(new CountingSegment(CVector(20, 10, 0), CVector(25, 10, 0)));
+    frame->ShowWindow(SW_SHOW);
+    CPickElem* p = Start(kDrawing);
+    p->SetFlags(PICK_SEL_INSIDE);
+    view->RedrawNow();
+    UiTestProcessEvents();
+    const int insideBefore = inside->draws, outsideBefore = outside->draws;
+    ASSERT_GT(outsideBefore, 0);
+    const CPoint lo = Px(-1, 3), hi = Px(6, -4);
+    p->SelectInWindow(lo.x, lo.y, hi.x, hi.y);
+    EXPECT_EQ(Picked(), (std::vector<CGraphicElem*>{inside}));
+    EXPECT_EQ(outside->draws, outsideBefore);
+    EXPECT_EQ(inside->draws, insideBefore + 1);  // drawn as picked, over the picture
+    UiTestProcessEvents();
+    EXPECT_EQ(outside->draws, outsideBefore + 1);
+    EXPECT_EQ(inside->draws, insideBefore + 3);  // the repaint: the drawing, then the pick
 }
 
 TEST_F(PickElemTest, CandidatesUnderTheCursor)
