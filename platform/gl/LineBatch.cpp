@@ -64,9 +64,10 @@ struct Pushed {
 };
 
 struct Run {
-    std::array<GLfloat, 4> colour;
-    GLfloat width;
-    std::vector<GLdouble> xyz;   // two vertices a line
+    std::array<GLfloat, 4> colour{};
+    GLfloat width = 1;
+    std::vector<GLfloat> xyz;    // the vertices, as the implementation keeps them
+    std::vector<GLuint> lines;   // two vertex indices a line
 };
 
 struct Batch {
@@ -82,7 +83,8 @@ struct Batch {
     bool forwarding = false;     // inside a primitive handed on
     GLenum mode = 0;
     std::vector<GLdouble> prim;
-    std::vector<Run> runs;
+    std::vector<Run> runs;       // the first `used` are kept back; the others keep their
+    std::size_t used = 0;        // storage for the next frames (no heap growth each frame)
     int pendingVertices = 0;
     std::vector<bool> passThrough;   // queries that change nothing, by entry index
     int newList = -1, endList = -1, renderMode = -1;
@@ -139,10 +141,11 @@ void SetReal(const Tracked& t)
 
 void Flush()
 {
-    if (g.runs.empty())
+    if (g.used == 0)
         return;
     Busy b;
-    for (const Run& r : g.runs) {
+    for (std::size_t i = 0; i < g.used; ++i) {
+        const Run& r = g.runs[i];
         Tracked t = g.real;
         t.colour = r.colour;
         t.width = r.width;
@@ -152,11 +155,11 @@ void Flush()
         // client's own array state is kept.
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_DOUBLE, 0, r.xyz.data());
-        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(r.xyz.size() / 3));
+        glVertexPointer(3, GL_FLOAT, 0, r.xyz.data());
+        glDrawElements(GL_LINES, static_cast<GLsizei>(r.lines.size()), GL_UNSIGNED_INT, r.lines.data());
         glPopClientAttrib();
     }
-    g.runs.clear();
+    g.used = 0;
     g.pendingVertices = 0;
 }
 
@@ -211,27 +214,41 @@ void EndPrimitive()
     g.recording = false;
     const std::vector<GLdouble>& p = g.prim;
     const std::size_t n = p.size() / 3;
-    std::vector<GLdouble> lines;
+    const std::size_t lines = g.mode == GL_LINES ? n / 2 : n < 2 ? 0 : n - 1 + (g.mode == GL_LINE_LOOP ? 1 : 0);
+    if (lines == 0) {
+        g.prim.clear();
+        return;
+    }
+    if (g.used == 0 || g.runs[g.used - 1].colour != g.shown.colour || g.runs[g.used - 1].width != g.shown.width) {
+        if (g.used == g.runs.size())
+            g.runs.emplace_back();
+        Run& next = g.runs[g.used++];
+        next.colour = g.shown.colour;
+        next.width = g.shown.width;
+        next.xyz.clear();
+        next.lines.clear();
+    }
+    // The vertices in single precision, as the implementation takes a vertex given in double;
+    // the lines of a strip share theirs.
+    Run& run = g.runs[g.used - 1];
+    const GLuint base = static_cast<GLuint>(run.xyz.size() / 3);
+    for (double v : p)
+        run.xyz.push_back(static_cast<GLfloat>(v));
     auto add = [&](std::size_t a, std::size_t b) {
-        lines.insert(lines.end(), {p[3 * a], p[3 * a + 1], p[3 * a + 2], p[3 * b], p[3 * b + 1], p[3 * b + 2]});
+        run.lines.push_back(base + static_cast<GLuint>(a));
+        run.lines.push_back(base + static_cast<GLuint>(b));
     };
     if (g.mode == GL_LINES) {
         for (std::size_t i = 0; i + 1 < n; i += 2)
             add(i, i + 1);
-    } else if (n >= 2) {
+    } else {
         for (std::size_t i = 0; i + 1 < n; ++i)
             add(i, i + 1);
         if (g.mode == GL_LINE_LOOP)
             add(n - 1, 0);
     }
     g.prim.clear();
-    if (lines.empty())
-        return;
-    if (g.runs.empty() || g.runs.back().colour != g.shown.colour || g.runs.back().width != g.shown.width)
-        g.runs.push_back(Run{g.shown.colour, g.shown.width, {}});
-    std::vector<GLdouble>& to = g.runs.back().xyz;
-    to.insert(to.end(), lines.begin(), lines.end());
-    g.pendingVertices += static_cast<int>(lines.size() / 3);
+    g.pendingVertices += static_cast<int>(2 * lines);
 }
 
 void SetColour(GLfloat r, GLfloat gr, GLfloat b, GLfloat a)
@@ -342,7 +359,7 @@ CGLLineBatch::CGLLineBatch()
     g.compiling = 0;
     g.context = c;
     g.stack.clear();
-    g.runs.clear();
+    g.used = 0;
     g.pendingVertices = 0;
     g.recording = g.forwarding = false;
     ReadReal();
@@ -362,7 +379,7 @@ CGLLineBatch::~CGLLineBatch()
     g.active = false;
     g_lineBatchActive = false;
     g.stack.clear();
-    g.runs.clear();
+    g.used = 0;
     g.pendingVertices = 0;
 }
 

@@ -79,7 +79,7 @@ static double ScreenAngle(double cx, double cy, double px, double py)
     return std::atan2(-(py - cy), px - cx) * 180.0 / M_PI;
 }
 
-void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vector<QPolygonF>& lines)
+void PaintXorPolylines(QPainter& painter, const CXorShape& style, const QPointF* points, const std::vector<int>& counts)
 {
     if (style.rop == R2_NOP)
         return;
@@ -94,8 +94,10 @@ void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vec
     painter.setPen(MakeQPen(pd));
     if (style.brushStyle == BS_HATCHED && style.rop == R2_COPYPEN)
         painter.setBackgroundMode(Qt::TransparentMode);
-    for (const QPolygonF& line : lines)
-        painter.drawPolyline(line);
+    for (int n : counts) {
+        painter.drawPolyline(points, n);
+        points += n;
+    }
     painter.restore();
 }
 
@@ -288,46 +290,29 @@ void DCData::EndMemoryPainter()
     ownPainter.reset();
 }
 
-static bool SameStyle(const CXorShape& a, const CXorShape& b)
-{
-    return a.kind == b.kind && a.rop == b.rop && a.penStyle == b.penStyle && a.penWidth == b.penWidth &&
-           a.penColor == b.penColor && a.dashes == b.dashes && a.brushStyle == b.brushStyle &&
-           a.brushColor == b.brushColor && a.hatch == b.hatch && a.fillMode == b.fillMode &&
-           a.arcDirection == b.arcDirection;
-}
-
-bool DCData::Batch(const CXorShape& s)
-{
-    if (batchDepth <= 0 || s.kind != CXorShape::Polyline || s.rop == R2_NOP ||
-        (surface != Surface::Memory && surface != Surface::Painter))
-        return false;
-    if (!batchLines.empty() && (!SameStyle(batchStyle, s) || batchClip != state.clip))
-        FlushBatch();
-    if (batchLines.empty()) {
-        batchStyle = s;
-        batchStyle.coords.clear();
-        batchClip = state.clip;
-    }
-    batchLines.push_back(PointsOf(s.coords));
-    return true;
-}
-
 void DCData::FlushBatch()
 {
-    if (batchLines.empty())
+    if (batchEmpty)
         return;
-    std::vector<QPolygonF> lines;
-    lines.swap(batchLines);
+    batchEmpty = true;
+    std::vector<QPointF> points;
+    points.swap(batchPoints);
+    std::vector<int> counts;
+    counts.swap(batchCounts);
+    batchPen.reset();
+    std::shared_ptr<QPainterPath> clip;
+    clip.swap(batchClip);
     QPainter* p = BeginSurface();
     if (!p)
         return;
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
-    if (batchClip)
-        p->setClipPath(*batchClip, Qt::IntersectClip);
-    PaintXorPolylines(*p, batchStyle, lines);
+    if (clip)
+        p->setClipPath(*clip, Qt::IntersectClip);
+    PaintXorPolylines(*p, batchStyle, points.data(), counts);
     p->restore();
-    batchClip.reset();
+    if (surface == Surface::Window && widget)
+        RepaintWindowLayers(widget);
 }
 
 CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
@@ -336,6 +321,9 @@ CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
         return nullptr;
     if (old->owner)
         return old->owner;
+    // A stock object stays registered: its lasting wrapper is what FromHandle answers.
+    if (old->stock && old->wrapper)
+        return old->wrapper.get();
     if (!old->stock && old.use_count() <= 2) {
         orphans.push_back(old);
         if (orphans.size() > 16)
@@ -498,6 +486,80 @@ void AddPoint(CXorShape& s, const DCState& st, int x, int y)
     s.coords.push_back(p.y());
 }
 
+// The kept lines' style fits the DC's state, or the batch is painted and starts again with
+// it; false when the DC does not batch.
+bool BatchFits(DCData* d)
+{
+    // A window's lines in a mixing mode go to its XOR overlay one by one.
+    const bool window = d->surface == Surface::Window && d->widget && !IsMixingRop2(d->state.rop2);
+    if (d->batchDepth <= 0 || d->state.rop2 == R2_NOP ||
+        (d->surface != Surface::Memory && d->surface != Surface::Painter && !window))
+        return false;
+    const DCState& st = d->state;
+    if (!d->batchEmpty) {
+        if (d->batchPen == st.pen && d->batchStyle.rop == st.rop2 && d->batchClip == st.clip &&
+            d->batchStyle.brushStyle == st.brush->style)
+            return true;
+        const CXorShape s = ShapeOf(d, CXorShape::Polyline);
+        if (d->batchClip == st.clip && s.rop == d->batchStyle.rop && s.penStyle == d->batchStyle.penStyle &&
+            s.penWidth == d->batchStyle.penWidth && s.penColor == d->batchStyle.penColor &&
+            s.dashes == d->batchStyle.dashes && s.brushStyle == d->batchStyle.brushStyle) {
+            d->batchPen = st.pen;
+            return true;
+        }
+        d->FlushBatch();
+    }
+    d->batchStyle = ShapeOf(d, CXorShape::Polyline);
+    d->batchPen = st.pen;
+    d->batchClip = st.clip;
+    d->batchEmpty = false;
+    return true;
+}
+
+// Device points of a polyline into the batch. A polyline whose points are all one point
+// draws nothing (the last point of a line is not drawn): it is left out.
+template <class Next>
+void BatchDevicePoints(DCData* d, int count, Next next)
+{
+    const std::size_t start = d->batchPoints.size();
+    bool moves = false;
+    for (int i = 0; i < count; ++i) {
+        const QPointF p(next(i));
+        moves = moves || (i > 0 && p != d->batchPoints[start]);
+        d->batchPoints.push_back(p);
+    }
+    if (moves)
+        d->batchCounts.push_back(count);
+    else
+        d->batchPoints.resize(start);
+}
+
+} // namespace
+
+bool DCData::Batch(const CXorShape& s)
+{
+    if (s.kind != CXorShape::Polyline || s.coords.size() < 2 || s.rop != state.rop2 || !BatchFits(this))
+        return false;
+    BatchDevicePoints(this, static_cast<int>(s.coords.size() / 2),
+                      [&](int i) { return QPoint(static_cast<int>(s.coords[2 * i]), static_cast<int>(s.coords[2 * i + 1])); });
+    return true;
+}
+
+bool DCData::BatchPolyline(const QPoint* from, const POINT* points, int count)
+{
+    if (!BatchFits(this))
+        return false;
+    const int first = from ? 1 : 0;
+    BatchDevicePoints(this, count + first, [&](int i) {
+        if (from && i == 0)
+            return ToDevice(state, from->x(), from->y());
+        return ToDevice(state, points[i - first].x, points[i - first].y);
+    });
+    return true;
+}
+
+namespace {
+
 QFont CurrentFont(const DCData* d)
 {
     return d->state.font ? d->state.font->Font() : QFont();
@@ -651,12 +713,31 @@ static std::shared_ptr<Data> DataOf(const CGdiObject* o, int type)
     return std::static_pointer_cast<Data>(d);
 }
 
+std::shared_ptr<PenData> DCData::RecentPen(const CPen* pen)
+{
+    for (PenSlot& slot : penSlots) {
+        if (slot.pen != pen)
+            continue;
+        auto d = slot.data.lock();
+        if (d && pen->m_hObject == d.get() && (d->owner == pen || d->wrapper.get() == pen))
+            return d;
+    }
+    auto d = DataOf<PenData>(pen, OBJ_PEN);
+    if (d) {
+        penSlots[penSlotNext] = {pen, d};
+        penSlotNext = (penSlotNext + 1) % 4;
+    }
+    return d;
+}
+
 CPen* CDC::SelectObject(CPen* pen)
 {
     // The pen selected already: nothing changes.
     if (pen && m_data->state.pen && m_data->state.pen->owner == pen)
         return pen;
-    auto d = DataOf<PenData>(pen, OBJ_PEN);
+    if (!pen)
+        return nullptr;
+    auto d = m_data->RecentPen(pen);
     if (!d)
         return nullptr;
     auto old = m_data->state.pen;
@@ -962,6 +1043,12 @@ CPoint CDC::MoveTo(int x, int y)
 
 BOOL CDC::LineTo(int x, int y)
 {
+    const POINT to{x, y};
+    const QPoint from = m_data->state.position;
+    if (m_data->BatchPolyline(&from, &to, 1)) {
+        m_data->state.position = QPoint(x, y);
+        return TRUE;
+    }
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     AddPoint(s, m_data->state, m_data->state.position.x(), m_data->state.position.y());
     AddPoint(s, m_data->state, x, y);
@@ -979,6 +1066,8 @@ BOOL CDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)
         return FALSE;
+    if (m_data->BatchPolyline(nullptr, points, count))
+        return TRUE;
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     for (int i = 0; i < count; ++i)
         AddPoint(s, m_data->state, points[i].x, points[i].y);
@@ -990,6 +1079,11 @@ BOOL CDC::PolylineTo(const POINT* points, int count)
 {
     if (!points || count < 1)
         return FALSE;
+    const QPoint from = m_data->state.position;
+    if (m_data->BatchPolyline(&from, points, count)) {
+        m_data->state.position = QPoint(points[count - 1].x, points[count - 1].y);
+        return TRUE;
+    }
     CXorShape s = ShapeOf(m_data.get(), CXorShape::Polyline);
     AddPoint(s, m_data->state, m_data->state.position.x(), m_data->state.position.y());
     for (int i = 0; i < count; ++i)

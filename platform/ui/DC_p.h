@@ -113,6 +113,17 @@ struct DCData {
     // they live on for a while (the most recent ones).
     std::vector<std::shared_ptr<ObjectData>> orphans;
     CGdiObject* Previous(std::shared_ptr<ObjectData> old);
+    // Pens selected lately with their data, so that selecting one again (an element's pen
+    // and the pen it selects back, a hundred thousand times a repaint) looks nothing up. A
+    // slot holds while its data lives and the pen object still owns it (or is its lasting
+    // wrapper).
+    struct PenSlot {
+        const CPen* pen = nullptr;
+        std::weak_ptr<PenData> data;
+    };
+    PenSlot penSlots[4];
+    int penSlotNext = 0;
+    std::shared_ptr<PenData> RecentPen(const CPen* pen);
 
     // Painter of the surface for the current state, or none when nothing can be drawn;
     // the lines a batch keeps back are drawn first.
@@ -122,10 +133,16 @@ struct DCData {
     // back and drawn under one painter state, in their order.
     int batchDepth = 0;
     CXorShape batchStyle;
+    std::shared_ptr<PenData> batchPen;     // the pen the kept lines were drawn with
     std::shared_ptr<QPainterPath> batchClip;
-    std::vector<QPolygonF> batchLines;
+    std::vector<QPointF> batchPoints;      // the kept polylines' points, one after the other
+    std::vector<int> batchCounts;          // and their point counts
+    bool batchEmpty = true;
     // True when the shape joined the batch.
     bool Batch(const CXorShape& s);
+    // A polyline in logical coordinates (from the current position first when from is
+    // given): true when it joined the batch.
+    bool BatchPolyline(const QPoint* from, const POINT* points, int count);
     void FlushBatch();
     void EndMemoryPainter();
     QSize DeviceSize() const;
@@ -168,8 +185,9 @@ void RegisterWidgetWindow(QWidget* widget, CWnd* wnd);
 
 // Paints one shape with its mixing mode.
 void PaintXorShape(QPainter& painter, const CXorShape& shape);
-// Polylines of one style, in their order, as PaintXorShape draws each.
-void PaintXorPolylines(QPainter& painter, const CXorShape& style, const std::vector<QPolygonF>& lines);
+// Polylines of one style, in their order, as PaintXorShape draws each; their points follow
+// each other, counts[i] points each.
+void PaintXorPolylines(QPainter& painter, const CXorShape& style, const QPointF* points, const std::vector<int>& counts);
 QPainter::CompositionMode CompositionForRop2(int rop2);
 bool IsMixingRop2(int rop2);
 

@@ -1162,6 +1162,10 @@ struct GLFeedback {
     {
         glFlush();
         glPopAttrib();
+        // The frame shown with what was drawn over it: the rest of the scene is not drawn
+        // again. A repaint asked for before still comes.
+        if (wdc && !g_Drawing && view->GetGLContext() && wglGetCurrentContext() == view->GetGLContext())
+            SwapBuffers(wdc->GetSafeHdc());
         glDrawBuffer(GL_BACK);
         wglMakeCurrent(savedDC, savedRC);
         if (wdc)
@@ -1174,6 +1178,38 @@ struct GLFeedback {
 };
 
 }  // namespace
+
+void CGraphic::ShowPicksNow()
+{
+    CUsinagesDoc* doc = GetDocument();
+    CPick* mode = doc ? dynamic_cast<CPick*>(doc->GetCurrentTool()) : nullptr;
+    if (!mode || !m_hWnd || g_Drawing)
+        return;
+    CMatrix44 screen;
+    GetScreenMatrix(screen);
+    if (GetDisplayMode() == DISPLAY_OPENGL) {
+        if (!m_RC)
+            return;
+        GLFeedback g(this);
+        CGLLineBatch batch;
+        CGLArcToleranceScope arcs;
+        mode->Draw(nullptr, screen, 0);
+        return;
+    }
+    if (GetDisplayMode() != DISPLAY_GDI)
+        return;
+    FeedbackDC f(this);
+    if (!f.dc)
+        return;
+    CPen* pen = f.dc->GetCurrentPen();
+    CBrush* brush = f.dc->GetCurrentBrush();
+    {
+        CDCLineBatch lines(f.dc);
+        mode->Draw(f.dc, screen, 0);
+    }
+    f.dc->SelectObject(pen);
+    f.dc->SelectObject(brush);
+}
 
 void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
 {
@@ -1213,9 +1249,6 @@ void DrawElemInActiveView(CGraphicElem* e, int code, int, COneUsinage* owner)
             glDisable(GL_LINE_STIPPLE);
             glEnable(GL_BLEND);
         }
-        // Drawn outside the scene, the element shows only until the view composes its next
-        // frame: the view is repainted, and its scene draws the picks of the running mode.
-        view->Invalidate(FALSE);
         return;
     }
     FeedbackDC f(view);

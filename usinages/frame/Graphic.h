@@ -129,6 +129,9 @@ public:
     void SetupGL();
     void OnSize(int width, int height);
     void RedrawNow();
+    // The running pick mode's picks drawn at once over the picture on screen, the rest of
+    // the scene not drawn again.
+    void ShowPicksNow();
 
 private:
     void DrawScene(CDC* dc);

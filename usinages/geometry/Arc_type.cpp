@@ -427,7 +427,11 @@ double ArcStepAngle(double tol, double radius, double sweep)
 
 unsigned CArc_type::StepCount(double chordTol)
 {
-    const double sweep = GetSweepAngle();
+    return StepCount(chordTol, GetSweepAngle());
+}
+
+unsigned CArc_type::StepCount(double chordTol, double sweep)
+{
     const double step = ArcStepAngle(chordTol, m_Radius, sweep);
     if (std::fabs(step) < 5e-7)
         return 0;
@@ -455,7 +459,13 @@ void CArc_type::FillPoints(CVector* points, unsigned n)
 {
     if (n == 0)
         return;
-    const double w = GetSweepAngle();
+    FillPoints(points, n, GetSweepAngle());
+}
+
+void CArc_type::FillPoints(CVector* points, unsigned n, double w)
+{
+    if (n == 0)
+        return;
     double x, y, z;
     GetCenter(x, y, z);
     const CVector c = m_Centre;
@@ -476,11 +486,17 @@ void CArc_type::FillPoints(CVector* points, unsigned n)
 
 void CArc_type::GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n)
 {
+    if (n)
+        GetPointsTransformed(out, m, n, GetSweepAngle());
+}
+
+void CArc_type::GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n, double sweep)
+{
     if (n == 0)
         return;
     if (n > ARC_BUFFER_POINTS)
         n = ARC_BUFFER_POINTS;
-    FillPoints(g_ArcBuffer, n);
+    FillPoints(g_ArcBuffer, n, sweep);
     for (unsigned i = 0; i < n; ++i) {
         CVector p;
         TransformPoint(g_ArcBuffer[i], m, p);

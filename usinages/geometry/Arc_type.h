@@ -62,6 +62,10 @@ public:
     void FillPoints(CVector* points, unsigned n);
     // n points (n <= 200) through the shared buffer, transformed and truncated (GDI drawing).
     void GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n);
+    // The same with the sweep angle (GetSweepAngle) known already: a drawing measures it once.
+    unsigned StepCount(double chordTol, double sweep);
+    void FillPoints(CVector* points, unsigned n, double sweep);
+    void GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n, double sweep);
     double GetSagitta();
 
     const CVector& GetStart() const { return m_Start; }

@@ -110,7 +110,12 @@ double GdiArcChordTolerance(CArc_type& arc, const CMatrix44& m, bool floor)
 
 unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor)
 {
-    const unsigned n = arc.StepCount(GdiArcChordTolerance(arc, m, floor));
+    return GdiArcPointCount(arc, m, floor, arc.GetSweepAngle());
+}
+
+unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor, double sweep)
+{
+    const unsigned n = arc.StepCount(GdiArcChordTolerance(arc, m, floor), sweep);
     return n > ARC_BUFFER_POINTS ? ARC_BUFFER_POINTS : n;
 }
 
@@ -158,12 +163,17 @@ CPen* CGeometrie::SelectPen(CDocDrawState* doc, CDC* dc, int drawType)
         return dc->SelectObject(&doc->GetToolOutlinePen());
     case 11:
     case 12: {
-        CPen* previous = nullptr;
-        if (view && view->GetSavedPen())
-            previous = dc->SelectObject(view->GetSavedPen());
+        // The view's saved pen first, then the line-style pen: the saved pen is what the
+        // element selects back. Selected only when no line-style pen replaces it at once.
+        CPen* saved = view ? view->GetSavedPen() : nullptr;
         const COLORREF fallback = (drawType & 0xFF) == 11 ? GetGeometryLayerColor() : GetProfilesLayerColor();
-        CPen* before = doc->GetLineStyles().SelectPen(m_Attributes, dc, static_cast<int>(fallback));
-        return before ? before : previous;
+        bool selected = false;
+        CPen* before = doc->GetLineStyles().SelectPen(m_Attributes, dc, static_cast<int>(fallback), &selected);
+        if (!saved)
+            return before;
+        if (!selected)
+            return dc->SelectObject(saved);
+        return saved;
     }
     default:
         return nullptr;
@@ -343,9 +353,10 @@ namespace {
 unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector* S, POINT* out)
 {
     *S = ToWindow(arc.GetStart(), m);
-    const unsigned n = GdiArcPointCount(arc, m, floor);
+    const double sweep = arc.GetSweepAngle();
+    const unsigned n = GdiArcPointCount(arc, m, floor, sweep);
     if (n)
-        arc.GetPointsTransformed(out, m, n);
+        arc.GetPointsTransformed(out, m, n, sweep);
     return n;
 }
 

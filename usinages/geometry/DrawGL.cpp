@@ -287,7 +287,12 @@ CGLArcToleranceScope::~CGLArcToleranceScope()
 
 unsigned GetGLArcPointCount(CArc_type* arc)
 {
-    const unsigned n = arc->StepCount(GLArcTolerance());
+    return GetGLArcPointCount(arc, arc->GetSweepAngle());
+}
+
+unsigned GetGLArcPointCount(CArc_type* arc, double sweep)
+{
+    const unsigned n = arc->StepCount(GLArcTolerance(), sweep);
     return n > ARC_BUFFER_POINTS ? ARC_BUFFER_POINTS : n;
 }
 
@@ -312,10 +317,11 @@ void CArc_type::DrawGL(const CMatrix44*, int drawType)
     glPushAttrib(kMaskLines);
     SetGLColorByType(this, drawType);
     const bool frame = PushFrame(m_Attributes);
-    const unsigned n = GetGLArcPointCount(this);
+    const double sweep = GetSweepAngle();
+    const unsigned n = GetGLArcPointCount(this, sweep);
     if (n) {
         CVector* buf = ArcPointBuffer();
-        FillPoints(buf, n);
+        FillPoints(buf, n, sweep);
         glBegin(GL_LINE_STRIP);
         for (unsigned i = 0; i < n; ++i)
             glVertex3d(buf[i].x, buf[i].y, buf[i].z);

@@ -33,6 +33,7 @@ int SelectionAnswer(int code, int selMode);
 // floored) and the point count it gives, at most 200.
 double GdiArcChordTolerance(CArc_type& arc, const CMatrix44& m, bool floor);
 unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor);
+unsigned GdiArcPointCount(CArc_type& arc, const CMatrix44& m, bool floor, double sweep);
 
 // Extends the window line p1-p2 (p1 left of p2) across the box: p1 to x0 and p2 to x1 on
 // the line, or, within one pixel of vertical, p1 to y0 and p2 to y1 keeping their x.
@@ -48,6 +49,7 @@ void InitGLState();
 void ReleaseViewGLLists();
 void SetGLColorByType(CGraphicElem* elem, int drawType);
 unsigned GetGLArcPointCount(CArc_type* arc);
+unsigned GetGLArcPointCount(CArc_type* arc, double sweep);
 // While a scope lives (a frame of the view, whose projection and viewport stay), the OpenGL
 // arcs take the chord tolerance read from the context by the first of them.
 class CGLArcToleranceScope {

@@ -124,11 +124,15 @@ bool CPenAndLStyles::ResolveColour(const CAttributes& attributes, int automaticC
     return true;
 }
 
-CPen* CPenAndLStyles::SelectPen(const CAttributes& attributes, CDC* dc, int automaticColour)
+CPen* CPenAndLStyles::SelectPen(const CAttributes& attributes, CDC* dc, int automaticColour, bool* selected)
 {
     COLORREF colour = 0;
+    if (selected)
+        *selected = false;
     if (!dc || !ResolveColour(attributes, automaticColour, &colour))
         return nullptr;
+    if (selected)
+        *selected = true;
     return MakePen(dc, colour, attributes.GetLineStyle());
 }
 
@@ -148,11 +152,15 @@ CPen* CPenAndLStyles::MakePen(CDC* dc, COLORREF colour, int style)
     // Styles beyond the table draw solid rather than fault.
     int n = 0;
     const unsigned* pattern = GetPattern(style, &n);
-    std::vector<DWORD> dashes;
-    if (pattern && n >= 1)
-        dashes.assign(pattern, pattern + n);
+    if (!pattern || n < 1)
+        n = 0;
     m_PenColor = colour;
-    if (!m_StylePen || m_StylePenColor != colour || m_StylePenDashes != dashes) {
+    const bool samePattern = m_StylePenDashes.size() == static_cast<std::size_t>(n) &&
+                             std::equal(m_StylePenDashes.begin(), m_StylePenDashes.end(), pattern);
+    if (!m_StylePen || m_StylePenColor != colour || !samePattern) {
+        std::vector<DWORD> dashes;
+        if (n)
+            dashes.assign(pattern, pattern + n);
         std::unique_ptr<CPen> pen(new CPen);
         if (!dashes.empty()) {
             LOGBRUSH lb;

@@ -36,7 +36,9 @@ public:
     const unsigned* GetPattern(int n, int* length) const;
 
     // Selects the pen for the attributes into dc; the pen selected before, or none.
-    CPen* SelectPen(const CAttributes& attributes, CDC* dc, int automaticColour);
+    // selected, when given, tells whether the attributes gave a pen (it may have been
+    // selected already).
+    CPen* SelectPen(const CAttributes& attributes, CDC* dc, int automaticColour, bool* selected = nullptr);
     // Sets the OpenGL colour and line stipple for the attributes.
     void ApplyGlStyle(const CAttributes& attributes, int automaticColour);
     // Colour 0: the current colour; -1: the colour of the pen last made. Selects the pen

@@ -22,6 +22,7 @@
 #include "geometry/Referentiel.h"
 #include "geometry/Tech_infos_type.h"
 #include "gl/wgl.h"
+#include "operations/ElemReach.h"
 #include "operations/GeomPool.h"
 #include "operations/GlSolids.h"
 #include "operations/OperationDocument.h"
@@ -238,19 +239,27 @@ void MovePositionTo(CGraphicElem* e, const CMatrix44* placement)
     doc->SetCurrentPosition(p.x, p.y, p.z);
 }
 
-// Lists shorter than this are drawn whole: the window search would cost more than it saves.
-constexpr int kCullFrom = 64;
-// Pixels around the window that a line's pen may still reach.
-constexpr double kCullMargin = 16;
-
 // The elements of a long list the view's window may show, sorted for lookup; false when
 // the list is to be drawn whole (short, no window, a view seen edge-on).
 bool VisibleElems(const CGrElemTree& list, const CMatrix44& m, std::vector<CGraphicElem*>& out)
 {
     const DrawWindow* w = GetDrawWindow();
-    if (!w || list.GetCount() < kCullFrom)
+    return w && ElemsReachingWindow(list, m, w->x0, w->y0, w->x1, w->y1, out);
+}
+
+}  // namespace
+
+// Lists shorter than this are walked whole: the window search would cost more than it saves.
+constexpr int kReachFrom = 64;
+// Pixels around the window that a line's pen may still reach.
+constexpr double kReachMargin = 16;
+
+bool ElemsReachingWindow(const CGrElemTree& list, const CMatrix44& m, double x0, double y0, double x1, double y1,
+                         std::vector<CGraphicElem*>& out)
+{
+    if (list.GetCount() < kReachFrom)
         return false;
-    if (!list.SearchWindow(m, w->x0 - kCullMargin, w->y0 - kCullMargin, w->x1 + kCullMargin, w->y1 + kCullMargin, &out))
+    if (!list.SearchWindow(m, x0 - kReachMargin, y0 - kReachMargin, x1 + kReachMargin, y1 + kReachMargin, &out))
         return false;
     std::sort(out.begin(), out.end());
     return true;
@@ -259,16 +268,14 @@ bool VisibleElems(const CGrElemTree& list, const CMatrix44& m, std::vector<CGrap
 // Only lines, arcs and polylines are skipped: they draw within their box, where markers,
 // texts and frames of other kinds reach beyond it; so are elements placed by a work plane
 // of their own.
-bool Culled(CGraphicElem* e, const std::vector<CGraphicElem*>& visible)
+bool ElemBeyondWindow(CGraphicElem* e, const std::vector<CGraphicElem*>& reaching)
 {
-    if (std::binary_search(visible.begin(), visible.end(), e))
+    if (std::binary_search(reaching.begin(), reaching.end(), e))
         return false;
     if (e->GetAttributes().GetReferential())
         return false;
     return dynamic_cast<CSegment_type*>(e) || dynamic_cast<CArc_type*>(e) || dynamic_cast<CPolyline_type*>(e);
 }
-
-}  // namespace
 
 void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawType)
 {
@@ -317,7 +324,7 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
         const bool cull = !attributes.GetReferential() && VisibleElems(*geometry, m, visible);
         for (POSITION pos = geometry->GetHeadPosition(); pos;) {
             CGraphicElem* e = geometry->GetNext(pos);
-            if (cull && Culled(e, visible))
+            if (cull && ElemBeyondWindow(e, visible))
                 continue;
             if (colour == 2) {
                 CReferentiel* plane = e->GetAttributes().GetReferential();

@@ -9,10 +9,13 @@
 #include "geometry/ProgramOriginElem.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
+#include "operations/ElemReach.h"
 #include "operations/OneUsinage.h"
 #include "operations/OperationDocument.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -196,10 +199,19 @@ CElPickList* COneUsinage::PickElements(int selType, const CVector corners[2], co
     };
     if (IsGeometryItem()) {
         bool going = true;
+        // The modes that take only what lies inside the box or crosses it skip, in a long
+        // list of the drawing, what lies wholly beyond the box (the list's R-tree tells).
+        std::vector<CGraphicElem*> reaching;
+        const bool narrow = geometry && !asOne && (selType == 2 || selType == 4) && !attributes.GetReferential() &&
+                            ElemsReachingWindow(*geometry, m, std::min(corners[0].x, corners[1].x),
+                                                std::min(corners[0].y, corners[1].y), std::max(corners[0].x, corners[1].x),
+                                                std::max(corners[0].y, corners[1].y), reaching);
         if (geometry)
             for (POSITION pos = geometry->GetHeadPosition(); pos && going;) {
                 CGraphicElem* e = geometry->GetNext(pos);
                 if (!machinable && !e->GetAttributes().IsVisible())
+                    continue;
+                if (narrow && ElemBeyondWindow(e, reaching))
                     continue;
                 going = test(e, m);
             }

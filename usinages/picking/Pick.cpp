@@ -574,8 +574,10 @@ void CPick::SelectInWindow(double x1, double y1, double x2, double y2)
     }
     while (!m_Pending.IsEmpty())
         m_Picked.AddTail(m_Pending.RemoveHead());
+    // The picks show at once over the picture on screen; the whole view is repainted when the
+    // program is next idle (the picks under the work planes' symbols, as the scene orders them).
+    view->ShowPicksNow();
     view->Invalidate(TRUE);
-    view->UpdateWindow();
     if (static_cast<UINT>(m_Picked.GetCount()) >= m_MaxCount)
         CheckComplete();
 }

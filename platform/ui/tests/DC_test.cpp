@@ -471,7 +471,7 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
             if (batched)
                 batch.emplace(&dc);
             for (int i = 0; i < 400; ++i) {
-                switch (next(12)) {
+                switch (next(13)) {
                 case 0: dc.SelectObject(&pens[next(4)]); break;
                 case 1: dc.SetROP2(next(2) ? R2_XORPEN : R2_COPYPEN); break;
                 case 2: dc.SelectClipRgn(next(2) ? &clip : nullptr); break;
@@ -480,6 +480,17 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
                 case 5: {
                     const POINT pts[3] = {{next(120), next(90)}, {next(120), next(90)}, {next(120), next(90)}};
                     dc.Polyline(pts, 3);
+                    break;
+                }
+                case 6: {
+                    // Lines of a pixel or none and polylines through repeated points, as
+                    // small elements far from the eye give.
+                    lastStart = {next(120), next(90)};
+                    dc.MoveTo(lastStart.x, lastStart.y);
+                    dc.LineTo(lastStart.x + next(3) - 1, lastStart.y + next(3) - 1);
+                    const POINT pts[4] = {{lastStart.x, lastStart.y}, {lastStart.x, lastStart.y},
+                                          {lastStart.x + next(3), lastStart.y}, {lastStart.x + next(3), lastStart.y + next(2)}};
+                    dc.PolylineTo(pts, 1 + next(4));
                     break;
                 }
                 default:

@@ -4,6 +4,7 @@
 #include "../../document/tests/DocFixture.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <random>
@@ -15,8 +16,13 @@
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
 #include "ui/DocView.h"
+#include "ui/UiTest.h"
+#include "ui/DC_p.h"
 
 using namespace docfix;
+
+// The widget of a window (platform/ui).
+QWidget* WidgetOf(const CWnd* wnd);
 
 namespace {
 
@@ -207,6 +213,61 @@ TEST_P(ViewImageTest, ElementsOutsideTheWindowAreNotDrawn)
     for (auto* e : outside)
         drawnOutside += e->draws;
     EXPECT_EQ(drawnOutside, 100);
+}
+
+// A pick drawn in the view (the flash, the selection pen) shows at once, over the frame on
+// screen: the rest of the scene is not drawn again.
+TEST_P(ViewImageTest, APickDrawnInTheViewRedrawsNothingElse)
+{
+    CGrElemTree* pool = doc->GetGeomPool()->geometry;
+    std::vector<CountingSegment*> others;
+    for (int i = 0; i < 50; ++i) {
+        auto* e = new CountingSegment(CVector(-40 + i * 1.5, -20, 0), CVector(-40 + i * 1.5, 20, 0));
+        others.push_back(e);
+        pool->AddTail(e);
+    }
+    auto* picked = new CSegment_type(CVector(-50, 30, 0), CVector(50, 30, 0));
+    pool->AddTail(picked);
+    Look({"all", 2, 0, 0, 0, 0});
+    frame.ShowWindow(SW_SHOW);
+    view.ShowWindow(SW_SHOW);
+    UiTestProcessEvents();
+    view.RedrawNow();
+    UiTestProcessEvents();
+    auto draws = [&] {
+        int n = 0;
+        for (auto* e : others)
+            n += e->draws;
+        return n;
+    };
+    // Red pixels on screen (the selection pen), in the row of the picked segment.
+    auto reds = [&] {
+        // On screen: the OpenGL frame, or the kept scene under the layer drawn directly.
+        QWidget* w = WidgetOf(&view);
+        const QImage* base = GetParam() == DISPLAY_OPENGL ? gdi::WindowGLFrame(w) : gdi::WindowScene(w);
+        if (!base)
+            return -1;
+        QImage im = base->convertToFormat(QImage::Format_RGB32);
+        if (GetParam() != DISPLAY_OPENGL)
+            if (const QImage* layer = gdi::WidgetDirectLayer(w)) {
+                QPainter p(&im);
+                p.drawImage(0, 0, *layer);
+            }
+        int n = 0;
+        for (int y = 85; y <= 95 && y < im.height(); ++y)
+            for (int x = 0; x < im.width(); ++x)
+                n += qRed(im.pixel(x, y)) > 200 && qGreen(im.pixel(x, y)) < 60 && qBlue(im.pixel(x, y)) < 60;
+        return n;
+    };
+    const int before = draws();
+    ASSERT_GT(before, 0);
+    const int redBefore = reds();
+    ASSERT_GE(redBefore, 0);
+    DrawElemInActiveView(picked, 0, 0, doc->GetGeomPool());
+    UpdateActiveView();
+    UiTestProcessEvents();
+    EXPECT_EQ(draws(), before);
+    EXPECT_GT(reds(), redBefore + 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ViewImageTest, ::testing::Values(DISPLAY_GDI, DISPLAY_OPENGL),

@@ -121,6 +121,10 @@ int main(int argc, char** argv)
     for (int r = 0; r < reps; ++r)
         paints.push_back(TimeMs([&] { view->RedrawNow(); }));
     std::printf("full repaint of the view:          %8.3f ms (median of %zu)\n", Median(paints), paints.size());
+    if (std::getenv("PICK_BENCH_REPAINT_ONLY")) {
+        tmpl.reset();
+        return 0;
+    }
 
     // 1. Element-pick clicks.
     std::vector<double> clicks;
@@ -129,6 +133,8 @@ int main(int argc, char** argv)
             doc->DeleteCurrentTool();
             auto* pick = new CPickElem(doc, 0xFFFF, 0, 0xFFFFFFFF, nullptr);
             doc->SetCurrentTool(pick);
+            // The repaint that the new mode asked for is over before the user clicks.
+            UiTestProcessEvents();
             const int x = px(rng), y = py(rng);
             clicks.push_back(TimeMs([&] {
                 view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -157,14 +163,17 @@ int main(int argc, char** argv)
     }
 
     // 2. Box selection over a quarter of the view.
-    std::vector<double> boxes, query;
+    std::vector<double> boxes, query, idle;
     size_t selected = 0;
     for (int r = 0; r < reps; ++r) {
         doc->DeleteCurrentTool();
         auto* pick = new CPickElem(doc, 0xFFFF, 0, 0xFFFFFFFF, nullptr);
         doc->SetCurrentTool(pick);
         pick->SetFlags(PICK_SEL_INSIDE);
+        UiTestProcessEvents();
         boxes.push_back(TimeMs([&] { pick->SelectInWindow(200, 150, 600, 450); }));
+        // The whole view's repaint that follows when the program is idle.
+        idle.push_back(TimeMs([&] { UiTestProcessEvents(); }));
         query.push_back(TimeMs([&] {
             const CVector corners[2] = {CVector(200, 150, 0), CVector(600, 450, 0)};
             CMatrix44 screen;
@@ -179,6 +188,7 @@ int main(int argc, char** argv)
     std::printf("box selection of a quarter view:   %8.3f ms (median of %zu, %zu elements inside)\n", Median(boxes),
                 boxes.size(), selected);
     std::printf("  of which the pool's box query:   %8.3f ms\n", Median(query));
+    std::printf("  then the repaint when idle:      %8.3f ms\n", Median(idle));
 
     // 3. Point-pick mouse moves with their snap search.
     doc->DeleteCurrentTool();

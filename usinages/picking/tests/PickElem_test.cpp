@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "geometry/Arc_type.h"
 #include "geometry/Point_type.h"
@@ -14,6 +15,7 @@
 #include "frame/UsinagesView.h"
 #include "picking/PickElem.h"
 #include "shapes/ImageElem.h"
+#include "ui/UiTest.h"
 
 namespace pickfix {
 namespace {
@@ -130,6 +132,99 @@ TEST_F(PickElemTest, WindowSelectionHonoursTheFilters)
     p->SelectInWindow(lo.x, lo.y, hi.x, hi.y);
     EXPECT_EQ(Log().calls, 1);
     EXPECT_EQ(Log().elements, (std::vector<CGraphicElem*>{seg, dot}));
+}
+
+// The box query of a long list skips, through its R-tree, what lies beyond the box: on a
+// generated drawing (segments, arcs, polylines, points, tiny and long, some placed in space),
+// under turned views and for many boxes, it finds the same elements in the same order as the
+// window-selection test asked of every element.
+TEST_F(PickElemTest, BoxQueryOfALongListFindsWhatEveryElementsTestFinds)
+{
+    std::mt19937 rng(132);
+    std::uniform_real_distribution<double> pos(-40, 40), len(0.01, 12), ang(0, 2 * M_PI), z(-5, 5);
+    for (int i = 0; i < 1500; ++i) {
+        const CVector a(pos(rng), pos(rng), i % 7 == 0 ? z(rng) : 0);
+        const double l = i % 40 == 0 ? 60 : len(rng), t = ang(rng);
+        switch (i % 4) {
+        case 0: Draw(new CSegment_type(a, a + CVector(l * std::cos(t), l * std::sin(t), i % 11 == 0 ? 3 : 0))); break;
+        case 1: {
+            const CVector c = a + CVector(l * std::cos(t), l * std::sin(t), 0);
+            const CVector end = i % 3 == 0 ? a : c + CVector(l * std::cos(t + 2.5), l * std::sin(t + 2.5), 0);
+            Draw(new CArc_type(a, end, i % 2 ? 1 : -1, c));
+            break;
+        }
+        case 2: {
+            CVector pts[3] = {a, a + CVector(l, 0, 0), a + CVector(l, l / 2, 0)};
+            Draw(new CPolyline_type(3, pts));
+            break;
+        }
+        default: Draw(new CPoint_type(a.x, a.y, a.z)); break;
+        }
+    }
+    std::uniform_int_distribution<int> px(-50, 850), py(-50, 650);
+    for (double turn : {0.0, 0.7, -1.2}) {
+        view->GetViewMatrix().SetIdentity();
+        view->GetViewMatrix().Rotate(0, turn);
+        CMatrix44 screen;
+        view->GetScreenMatrix(screen);
+        for (int k = 0; k < 40; ++k) {
+            const CVector corners[2] = {CVector(px(rng), py(rng), 0), CVector(px(rng), py(rng), 0)};
+            const CVector box[2] = {CVector(std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y), 0),
+                                    CVector(std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y), 0)};
+            for (int mode : {2, 4}) {
+                std::vector<CGraphicElem*> expected, found;
+                for (POSITION p = pool->geometry->GetHeadPosition(); p;) {
+                    CGraphicElem* e = pool->geometry->GetNext(p);
+                    CVector point;
+                    if (e->HitTest(mode, box, &screen, &point))
+                        expected.push_back(e);
+                }
+                CElPickList* l = pool->PickElements(mode, box, screen);
+                while (l && !l->IsEmpty()) {
+                    ElPick* r = l->RemoveHead();
+                    found.push_back(r->GetElement());
+                    delete r;
+                }
+                delete l;
+                ASSERT_EQ(found, expected) << "turn " << turn << " box " << k << " mode " << mode;
+            }
+        }
+    }
+}
+
+// A segment that counts its drawings.
+class CountingSegment : public CSegment_type {
+public:
+    using CSegment_type::CSegment_type;
+    void DrawGDI(CDocDrawState* doc, CDC* dc, const CMatrix44* view, int drawType) override
+    {
+        ++draws;
+        CSegment_type::DrawGDI(doc, dc, view, drawType);
+    }
+    int draws = 0;
+};
+
+// A box selection shows its picks at once over the picture on screen without drawing the
+// rest of the scene again; the whole view is repainted when the program is next idle.
+TEST_F(PickElemTest, WindowSelectionShowsItsPicksWithoutRedrawingTheScene)
+{
+    auto* inside = Draw(new CountingSegment(CVector(0, 0, 0), CVector(5, 0, 0)));
+    auto* outside = Draw(new CountingSegment(CVector(20, 10, 0), CVector(25, 10, 0)));
+    frame->ShowWindow(SW_SHOW);
+    CPickElem* p = Start(kDrawing);
+    p->SetFlags(PICK_SEL_INSIDE);
+    view->RedrawNow();
+    UiTestProcessEvents();
+    const int insideBefore = inside->draws, outsideBefore = outside->draws;
+    ASSERT_GT(outsideBefore, 0);
+    const CPoint lo = Px(-1, 3), hi = Px(6, -4);
+    p->SelectInWindow(lo.x, lo.y, hi.x, hi.y);
+    EXPECT_EQ(Picked(), (std::vector<CGraphicElem*>{inside}));
+    EXPECT_EQ(outside->draws, outsideBefore);
+    EXPECT_EQ(inside->draws, insideBefore + 1);  // drawn as picked, over the picture
+    UiTestProcessEvents();
+    EXPECT_EQ(outside->draws, outsideBefore + 1);
+    EXPECT_EQ(inside->draws, insideBefore + 3);  // the repaint: the drawing, then the pick
 }
 
 TEST_F(PickElemTest, CandidatesUnderTheCursor)
