@@ -58,6 +58,14 @@ machine() {
   xdotool mousemove $((X + 66)) $((Y + 587)) click 1; sleep 0.5   # "Activer"
   xdotool mousemove $((X + 547)) $((Y + 626)) click 1              # "OK"
   gone "^Gestion Base de Donn" 20 || fail "the machine database dialog stays"
+  # The change of machine says which tools of the document it replaced by the machine's own
+  # and which the machine lacks: read, then OK.
+  local box
+  if box=$(wait_for "^Mivo$" 4); then
+    shot "machine_$1_tools"
+    xdotool mousemove 600 300; xdotool key Return
+    gone "^Mivo$" 10 || fail "the change of machine's message stays"
+  fi
   sleep 1
 }
 
@@ -114,6 +122,12 @@ while read -r row name dialect; do
            [ "$(tail -1 "$NC" | tr -d '\r')" = "!" ] || fail "the panel program does not end with !"
            [ "$(grep -c '^<102 ' "$NC")" = 7 ] || fail "the panel program has not one drilling block per hole" ;;
   esac
+  # The program handed to Telvo with the machine it was written for (its box shows it).
+  case "$row" in 1 | 2 | 5)
+    for i in $(seq 1 50); do grep -q -- "^-m:$row\$" "$SCRATCH/telvo.args" 2>/dev/null && break; sleep 0.2; done
+    grep -q -- "^-m:$row\$" "$SCRATCH/telvo.args" || fail "Telvo was not told machine $row: $(tail -3 "$SCRATCH/telvo.args" 2>/dev/null)" ;;
+  esac
+  rm -f "$SCRATCH/telvo.args"
   echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 done <<'ROWS'
 1 Fraiseuse ngc
@@ -123,6 +137,49 @@ done <<'ROWS'
 6 Centre_IMF imf
 7 Centre_panneaux panel
 ROWS
+
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+
+step "the lathe: a fresh start, the \"Tour\" activated, the example shaft opened from the data folder"
+"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
+PID=$!
+WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
+for i in $(seq 1 50); do
+  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+  xdotool key --window "$WIN" shift 2>/dev/null || true
+  sleep 0.2
+done
+sleep 1
+machine 3
+for try in 1 2 3; do
+  xdotool mousemove 600 300 click 1 2>/dev/null || true
+  xdotool key --window "$WIN" ctrl+o
+  wait_for "^Ouvrir$" 10 >/dev/null || fail "no open dialog"
+  sleep 1.5
+  xdotool type --delay 200 "arbre_tour.usi"; sleep 0.5
+  xdotool key Return
+  gone "^Ouvrir$" 10 || fail "the open dialog stays"
+  for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q "arbre_tour" && break 2; sleep 0.2; done
+  xdotool key Return; sleep 1
+done
+xdotool getwindowname "$WIN" | grep -q "arbre_tour" || fail "the example shaft did not open"
+sleep 1
+shot lathe_example
+
+step "machine 3 (Tour): Ctrl+E, the lathe's program read by rs274 in lathe mode against the drawn shaft"
+post_process
+shot post_processed_3
+for i in $(seq 1 50); do grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" 2>/dev/null && break; sleep 0.2; done
+grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" || fail "Telvo was not told the lathe: $(cat "$SCRATCH/telvo.args" 2>/dev/null)"
+for t in $(seq 1 99); do echo "T$t P$t D0 ;"; done >"$SCRATCH/lathe.tbl"
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/lathe.tbl" "$NC" >"$OUT/rs274_3.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+grep -qi "error" "$OUT/rs274_3.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_3.out")"
+python3 "$HERE/lathe_road_check.py" "$NC" "$OUT/rs274_3.out" "$INSTALL/data/arbre_tour.usi" ||
+  fail "the lathe's program does not turn the example shaft"
+echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true

@@ -2,7 +2,9 @@
 # The shipped machines road: the example plate of the installation's data folder opened in the
 # real program, then for each machine of the shipped database "Outils > Bd Machines", its row of
 # the list, "Activer", "OK", and "Fichier > Execution Post-processeur" (Ctrl+E) with the proposed
-# file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill).
+# file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill). Then
+# the example shaft opened from the data folder on the "Tour", its program played by rs274 in
+# lathe mode against the drawn shaft.
 # Screenshots go to OUT.
 #   machines_road_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
@@ -23,6 +25,8 @@ done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs"
 [ -f "$INSTALL/data/plaque_contour_poche_percages.usi" ] || { echo "the build ships no example plate"; exit 1; }
+[ -f "$INSTALL/data/arbre_tour.usi" ] || { echo "the build ships no example shaft"; exit 1; }
+command -v rs274 >/dev/null 2>&1 || { echo "rs274 (LinuxCNC) is not installed"; exit 1; }
 # Telvo beside the program: a recorder of the programs handed to it.
 printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done >>"%s/telvo.args"\n' "$SCRATCH" >"$INSTALL/telvo"
 chmod +x "$INSTALL/telvo"
