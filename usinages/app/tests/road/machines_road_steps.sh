@@ -141,30 +141,39 @@ ROWS
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true
 
+# fresh_open ROW FILE: the program started again with a fresh document, machine ROW activated,
+# FILE opened from the data folder with "Fichier > Ouvrir" (Ctrl+O).
+fresh_open() {
+  kill "$PID" 2>/dev/null || true
+  wait "$PID" 2>/dev/null || true
+  "$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
+  PID=$!
+  WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
+  for i in $(seq 1 50); do
+    xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
+    xdotool key --window "$WIN" shift 2>/dev/null || true
+    sleep 0.2
+  done
+  sleep 1
+  machine "$1"
+  local name=${2%.usi} try i
+  for try in 1 2 3; do
+    xdotool mousemove 600 300 click 1 2>/dev/null || true
+    xdotool key --window "$WIN" ctrl+o
+    wait_for "^Ouvrir$" 10 >/dev/null || fail "no open dialog"
+    sleep 1.5
+    xdotool type --delay 200 "$2"; sleep 0.5
+    xdotool key Return
+    gone "^Ouvrir$" 10 || fail "the open dialog stays"
+    for i in $(seq 1 100); do xdotool getwindowname "$WIN" | grep -q "$name" && break 2; sleep 0.2; done
+    xdotool key Return; sleep 1
+  done
+  xdotool getwindowname "$WIN" | grep -q "$name" || fail "$2 did not open"
+  sleep 1
+}
+
 step "the lathe: a fresh start, the \"Tour\" activated, the example shaft opened from the data folder"
-"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-sleep 1
-machine 3
-for try in 1 2 3; do
-  xdotool mousemove 600 300 click 1 2>/dev/null || true
-  xdotool key --window "$WIN" ctrl+o
-  wait_for "^Ouvrir$" 10 >/dev/null || fail "no open dialog"
-  sleep 1.5
-  xdotool type --delay 200 "arbre_tour.usi"; sleep 0.5
-  xdotool key Return
-  gone "^Ouvrir$" 10 || fail "the open dialog stays"
-  for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q "arbre_tour" && break 2; sleep 0.2; done
-  xdotool key Return; sleep 1
-done
-xdotool getwindowname "$WIN" | grep -q "arbre_tour" || fail "the example shaft did not open"
-sleep 1
+fresh_open 3 arbre_tour.usi
 shot lathe_example
 
 step "machine 3 (Tour): Ctrl+E, the lathe's program read by rs274 in lathe mode against the drawn shaft"
@@ -180,6 +189,21 @@ grep -qi "error" "$OUT/rs274_3.out" && fail "rs274: $(grep -im3 error "$OUT/rs27
 python3 "$HERE/lathe_road_check.py" "$NC" "$OUT/rs274_3.out" "$INSTALL/data/arbre_tour.usi" ||
   fail "the lathe's program does not turn the example shaft"
 echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
+
+step "the facet model: a fresh start, the \"Fraiseuse\" activated, the machined dome opened from the data folder"
+fresh_open 1 dome_plans_paralleles.usi
+shot dome_example
+
+step "machine 1 (Fraiseuse): Ctrl+E, the dome's program read by rs274 and measured against the analytic dome"
+post_process
+shot post_processed_dome
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_dome.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+grep -qi "error" "$OUT/rs274_dome.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_dome.out")"
+grep -q "CHANGE_TOOL(15)" "$OUT/rs274_dome.out" || fail "rs274 saw no change to the ball mill (T15)"
+python3 "$HERE/dome_check.py" "$OUT/rs274_dome.out" 6 >"$OUT/dome_check.txt" || fail "$(tail -5 "$OUT/dome_check.txt")"
+echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/dome_check.txt")"
 
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true

@@ -4,7 +4,8 @@
 # the list, "Activer", "OK", and "Fichier > Execution Post-processeur" (Ctrl+E) with the proposed
 # file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill). Then
 # the example shaft opened from the data folder on the "Tour", its program played by rs274 in
-# lathe mode against the drawn shaft.
+# lathe mode against the drawn shaft, and the machined dome (a facet model) on the "Fraiseuse",
+# measured against the analytic dome.
 # Screenshots go to OUT.
 #   machines_road_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
@@ -26,6 +27,7 @@ ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs"
 [ -f "$INSTALL/data/plaque_contour_poche_percages.usi" ] || { echo "the build ships no example plate"; exit 1; }
 [ -f "$INSTALL/data/arbre_tour.usi" ] || { echo "the build ships no example shaft"; exit 1; }
+[ -f "$INSTALL/data/dome_plans_paralleles.usi" ] || { echo "the build ships no example facet model"; exit 1; }
 command -v rs274 >/dev/null 2>&1 || { echo "rs274 (LinuxCNC) is not installed"; exit 1; }
 # Telvo beside the program: a recorder of the programs handed to it.
 printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done >>"%s/telvo.args"\n' "$SCRATCH" >"$INSTALL/telvo"
