@@ -41,6 +41,8 @@ else
   DRAWING=arbre
   cp "$HERE/arbre.dxf" "$INSTALL/data/arbre.dxf"
 fi
+# The shaft is saved under the name of the example the data folder ships: that copy goes.
+rm -f "$INSTALL/data/${DRAWING}_tour.usi"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
