@@ -5,7 +5,7 @@
 <start_pos X="0" Y="0" Z="400"/>
 <tl_chge_pos X="0" Y="0" Z="400"/>
 <tool_file name="outils_fraiseuse.tls"/>
-<postprocessor name="Ostravel.so" options="ISO_Fraisage.dpp -ngc"/>
+<postprocessor name="Ostravel.so" options="ISO_Fraisage.dpp -m -ngc"/>
 </MECA_CONFIGURATION>
 <RS232_CONFIGURATION v="3.0">
 <port number="1" baudrate="4" parity="0" databits="0" stopbits="0" ctrlflux="5" xoff="\19", xon="\17", Rts_on="1", Dtr_on="1"/>
@@ -33,7 +33,7 @@
 <start_pos X="0" Y="0" Z="100"/>
 <tl_chge_pos X="0" Y="0" Z="100"/>
 <tool_file name="outils_defonceuse.tls"/>
-<postprocessor name="Nexolin.so" options="Nexolin_Defonceuse.dpp"/>
+<postprocessor name="Nexolin.so" options="Nexolin_Defonceuse.dpp -m"/>
 </MECA_CONFIGURATION>
 <RS232_CONFIGURATION v="3.0">
 <port number="1" baudrate="4" parity="0" databits="0" stopbits="0" ctrlflux="5" xoff="\19", xon="\17", Rts_on="1", Dtr_on="1"/>
@@ -61,7 +61,7 @@
 <start_pos X="150" Y="0" Z="150"/>
 <tl_chge_pos X="150" Y="0" Z="150"/>
 <tool_file name="outils_tour.tls"/>
-<postprocessor name="Ostravel.so" options="ISO_Tour.dpp -ngc"/>
+<postprocessor name="Ostravel.so" options="ISO_Tour.dpp -m -ngc"/>
 </MECA_CONFIGURATION>
 <RS232_CONFIGURATION v="3.0">
 <port number="1" baudrate="4" parity="0" databits="0" stopbits="0" ctrlflux="5" xoff="\19", xon="\17", Rts_on="1", Dtr_on="1"/>
@@ -117,7 +117,7 @@
 <start_pos X="0" Y="0" Z="400"/>
 <tl_chge_pos X="0" Y="0" Z="400"/>
 <tool_file name="outils_conversationnel.tls"/>
-<postprocessor name="Taumbrel.so" options="Taumbrel_Fraiseuse.dpp"/>
+<postprocessor name="Taumbrel.so" options="Taumbrel_Fraiseuse.dpp -m"/>
 </MECA_CONFIGURATION>
 <RS232_CONFIGURATION v="3.0">
 <port number="1" baudrate="4" parity="0" databits="0" stopbits="0" ctrlflux="5" xoff="\19", xon="\17", Rts_on="1", Dtr_on="1"/>

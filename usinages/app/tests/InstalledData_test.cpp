@@ -577,11 +577,11 @@ TEST_F(InstalledData, MachineDatabaseReadsWholeAndWritesBackUnchanged)
         const char* options;
         const char* tools;
     } expected[] = {
-        {"Fraiseuse", 1, "Ostravel.so", "ISO_Fraisage.dpp -ngc", "outils_fraiseuse.tls"},
-        {"Defonceuse", 1, "Nexolin.so", "Nexolin_Defonceuse.dpp", "outils_defonceuse.tls"},
-        {"Tour", 2, "Ostravel.so", "ISO_Tour.dpp -ngc", "outils_tour.tls"},
+        {"Fraiseuse", 1, "Ostravel.so", "ISO_Fraisage.dpp -m -ngc", "outils_fraiseuse.tls"},
+        {"Defonceuse", 1, "Nexolin.so", "Nexolin_Defonceuse.dpp -m", "outils_defonceuse.tls"},
+        {"Tour", 2, "Ostravel.so", "ISO_Tour.dpp -m -ngc", "outils_tour.tls"},
         {"Fraiseuse APT", 1, "Druvane.so", "", "outils_apt.tls"},
-        {"Fraiseuse conversationnelle", 1, "Taumbrel.so", "Taumbrel_Fraiseuse.dpp", "outils_conversationnel.tls"},
+        {"Fraiseuse conversationnelle", 1, "Taumbrel.so", "Taumbrel_Fraiseuse.dpp -m", "outils_conversationnel.tls"},
         {"Centre IMF", 1, "Pemberon.so", "Pemberon_IMF.dpp", "outils_imf.tls"},
         {"Centre panneaux", 1, "Grisolde.so", "Grisolde_Panneaux.dpp", "outils_panneaux.tls"},
     };

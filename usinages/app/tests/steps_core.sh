@@ -44,13 +44,14 @@ click_in() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.2; xdotool click 1; sleep 0.5
 }
-# type_text TEXT: the characters typed one by one, each by its key name.
+# type_text TEXT [PAUSE]: the characters typed one by one, each by its key name, PAUSE seconds
+# apart (0.1).
 type_text() {
   local t=$1 k c
   for ((k = 0; k < ${#t}; k++)); do
     c=${t:k:1}
     case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; /) c=slash ;; esac
-    xdotool key "$c"; sleep 0.1
+    xdotool key "$c"; sleep "${2:-0.1}"
   done
 }
 # The "Fichier" menu by its mnemonic, once a click on the menu bar's empty end has given the

@@ -410,6 +410,22 @@ bool PrepareProfile(TurnRun& run)
         start = zone[0];
         end = zone[1];
     }
+    // A face down to the axis at the outside profile's -Z end (towards the chuck, which holds
+    // the bar beyond it) is the parting cut's: until the part is parted off the bar goes on
+    // there, and a pass that went up or down it would start or end inside the bar.
+    if ((run.kind == 3 || run.kind == 4) && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
+        const POSITION head = p.GetHeadPosition();
+        auto* face = head ? dynamic_cast<CSegment_type*>(p.GetAt(head)) : nullptr;
+        if (face && p.GetCount() > 1) {
+            const CVector a = face->GetStart(), b = face->GetEnd();
+            if (std::fabs(a.y) < kTol && std::fabs(b.x - a.x) < kTol && b.y > kTol && a.Dist(start) < kTol) {
+                p.RemoveHead();
+                delete face;
+                p.UpdateFlags();
+                start = b;
+            }
+        }
+    }
 
     // The stock lies below the profile here: a negative offset must move up, whichever
     // way the profile was drawn.

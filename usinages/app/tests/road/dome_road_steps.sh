@@ -98,10 +98,21 @@ grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.
 grep -q "CHANGE_TOOL(15)" "$OUT/rs274.out" || fail "rs274 saw no change to the ball mill (T15)"
 python3 "$HERE/dome_check.py" "$OUT/rs274.out" 6 | tee "$OUT/dome_check.txt" || fail "$(tail -5 "$OUT/dome_check.txt")"
 
+step "Fichier > Enregistrer sous: the machined dome kept with its model"
+file_menu; xdotool key s
+DLG=$(wait_for "^Enregistrer sous$" 10) || fail "no save dialog"
+sleep 1
+xdotool key ctrl+a; xdotool type "dome_plans_paralleles.usi"; sleep 0.3; xdotool key Return
+gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
+for i in $(seq 1 50); do [ -s "$INSTALL/data/dome_plans_paralleles.usi" ] && break; sleep 0.2; done
+[ -s "$INSTALL/data/dome_plans_paralleles.usi" ] || fail "no dome_plans_paralleles.usi"
+sleep 1
+cp "$INSTALL/data/dome_plans_paralleles.usi" "$OUT/"
+
 step "Fichier > Quitter"
 file_menu; xdotool key q
 sleep 1
-# The model is not saved: "Non" to the question.
+# Saved: no question; a question is answered "Non".
 ASK=$(wait_for "^Mivo$" 5 || true)
 [ -n "$ASK" ] && { xdotool windowactivate --sync "$ASK" 2>/dev/null || true; xdotool key n; }
 for i in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.2; done

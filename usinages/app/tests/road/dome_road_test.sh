@@ -26,6 +26,8 @@ done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
 python3 "$HERE/dome_stl.py" "$INSTALL/data/dome.stl"
+# The machined dome is saved under the name of the example the data folder ships: that copy goes.
+rm -f "$INSTALL/data/dome_plans_paralleles.usi"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"
 export XDG_RUNTIME_DIR="$SCRATCH/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

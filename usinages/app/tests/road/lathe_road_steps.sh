@@ -37,7 +37,7 @@ click_in "$DB" 547 625    # "OK"
 gone "Base de Donn" 10 || fail "the machine database stays open"
 sleep 0.5
 
-step "Fichier > Ouvrir the shaft's drawing (arbre.dxf): a document of the lathe"
+step "Fichier > Ouvrir the shaft's drawing ($DRAWING.dxf): a document of the lathe"
 for try in 1 2 3; do
   # The keyboard to the main window: a click on the menu bar's empty end (no window manager
   # gives it back when a dialog closes).
@@ -46,20 +46,21 @@ for try in 1 2 3; do
   DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
   sleep 1.5
   xdotool type "a"; sleep 1.5
-  for c in r b r e period d x f; do xdotool key "$c"; sleep 0.25; done
+  type_text "${DRAWING#a}.dxf" 0.25
   xdotool key Return
   gone "^Ouvrir$" 10 || fail "the open dialog stays"
-  for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q "arbre" && break 2; sleep 0.2; done
+  for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q "$DRAWING" && break 2; sleep 0.2; done
   xdotool key Return; sleep 1
 done
-xdotool getwindowname "$WIN" | grep -q "arbre" || fail "the title does not name the drawing"
+xdotool getwindowname "$WIN" | grep -q "$DRAWING" || fail "the title does not name the drawing"
 sleep 1
 shot drawing
-# The drawing's lines (cyan) give its box in the view: the shaft from x -70 to 0, y 0 to 20.
+# The drawing's lines (cyan) give its box in the view: the shaft from x -70 to 0, y 0 to 20 (0
+# to -20 below the axis). py takes the radius.
 read -r BW BH BX BY <<<"$(box_of "$(last drawing)" "(r<0.5&&g>0.6&&b>0.6)?1:0")"
 [ "$BW" -gt 300 ] && [ "$BH" -gt 50 ] || fail "the drawing is not in the view ($BW x $BH)"
 px() { awk -v x="$1" -v b="$BX" -v w="$BW" 'BEGIN { printf "%d", b + (x + 70) * w / 70 + 0.5 }'; }
-py() { awk -v y="$1" -v b="$BY" -v h="$BH" 'BEGIN { printf "%d", b + (20 - y) * h / 20 + 0.5 }'; }
+py() { awk -v y="$1" -v b="$BY" -v h="$BH" -v low="$LOWER" 'BEGIN { printf "%d", b + (low == "dessous" ? y : 20 - y) * h / 20 + 0.5 }'; }
 
 step "Géometrie > Construction profil de tournage: the profile chained by a double click, its material side validated"
 xdotool mousemove $((WX + 130)) $((WY + 7)) click 1; sleep 0.8
@@ -163,11 +164,11 @@ step "Fichier > Enregistrer sous: the machined shaft kept"
 xdotool mousemove $((WX + 700)) $((WY + 8)) click 1; sleep 0.3; xdotool key alt+f; sleep 0.8; xdotool key s
 DLG=$(wait_for "^Enregistrer sous$" 10) || fail "no save dialog"
 sleep 1
-xdotool key ctrl+a; xdotool type "arbre_tour.usi"; sleep 0.3; xdotool key Return
+xdotool key ctrl+a; xdotool type "${DRAWING}_tour.usi"; sleep 0.3; xdotool key Return
 gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
 sleep 1
-[ -s "$INSTALL/data/arbre_tour.usi" ] || fail "no arbre_tour.usi"
-cp "$INSTALL/data/arbre_tour.usi" "$OUT/"
+[ -s "$INSTALL/data/${DRAWING}_tour.usi" ] || fail "no ${DRAWING}_tour.usi"
+cp "$INSTALL/data/${DRAWING}_tour.usi" "$OUT/"
 
 step "Fichier > Execution Post-processeur on the lathe"
 rm -f "$INSTALL/NC_Programs"/*
@@ -182,13 +183,25 @@ sleep 1
 cp "$NC" "$OUT/arbre_tour.ngc"
 no_message "after the program"
 
+step "Telvo shows the program with the lathe in its machine box"
+for i in $(seq 1 150); do
+  grep -q "^document=.*$(basename "$NC")" "$TELVO_STATE_FILE" 2>/dev/null && break
+  sleep 0.2
+done
+TELVO_PID=$(sed -n 's/^pid=//p' "$TELVO_STATE_FILE" 2>/dev/null | tail -1)
+shot telvo
+grep -q "^document=.*$(basename "$NC")" "$TELVO_STATE_FILE" 2>/dev/null || fail "Telvo did not open the program"
+name=$(sed -n 's/^machine_name=//p' "$TELVO_STATE_FILE" | tail -1)
+[ "$name" = "Tour" ] || fail "Telvo's machine box shows \"$name\" for the lathe's program"
+[ -n "$TELVO_PID" ] && kill "$TELVO_PID" 2>/dev/null || true
+
 step "the program through rs274 (G18, G7: X in diameter) against the drawn shaft"
 for t in $(seq 1 99); do echo "T$t P$t D0 ;"; done >"$SCRATCH/tools.tbl"
 rc=0
 (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$OUT/arbre_tour.ngc" >"$OUT/rs274.out" 2>&1) || rc=$?
 [ "$rc" = 0 ] || fail "rs274 refused the program (exit $rc): $(grep -im3 error "$OUT/rs274.out")"
 grep -qi "error" "$OUT/rs274.out" && fail "rs274: $(grep -im3 error "$OUT/rs274.out")"
-python3 "$HERE/lathe_road_check.py" "$OUT/arbre_tour.ngc" "$OUT/rs274.out" "$OUT/arbre_tour.usi" || fail "the program's motion does not match the shaft"
+python3 "$HERE/lathe_road_check.py" "$OUT/arbre_tour.ngc" "$OUT/rs274.out" "$OUT/${DRAWING}_tour.usi" || fail "the program's motion does not match the shaft"
 
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true

@@ -1,59 +1,13 @@
 #!/usr/bin/env bash
 # Steps of machines_road_test.sh, on its X server.
 set -euo pipefail
-. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
-shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")" 2>/dev/null || true; }
+. "$HERE/machines_road_lib.sh"
 xset r off 2>/dev/null || true
 
 step "the example plate of the data folder"
 start_mivo "plaque_contour_poche_percages" "$SCRATCH/mivo.log" "$INSTALL/data/plaque_contour_poche_percages.usi"
 shot example
 
-# machine ROW: "Outils > Bd Machines", the machine's row of the list (the first row clicked, then
-# Down), "Activer" and "OK".
-machine() {
-  xdotool mousemove 600 300 click 1 2>/dev/null || true
-  xdotool key alt+o; sleep 0.6; xdotool key m; sleep 0.3; xdotool key Return
-  local dlg
-  dlg=$(wait_for "^Gestion Base de Donn" 20) || fail "no machine database dialog"
-  sleep 1.5
-  eval "$(xdotool getwindowgeometry --shell "$dlg")"
-  xdotool mousemove $((X + 80)) $((Y + 488)) click 1; sleep 0.4
-  local k
-  for ((k = 1; k < $1; k++)); do xdotool key Down; sleep 0.25; done
-  shot "machine_$1"
-  xdotool mousemove $((X + 66)) $((Y + 587)) click 1; sleep 0.5   # "Activer"
-  xdotool mousemove $((X + 547)) $((Y + 626)) click 1              # "OK"
-  gone "^Gestion Base de Donn" 20 || fail "the machine database dialog stays"
-  sleep 1
-}
-
-# post_process [PARTNO [FILE]]: Ctrl+E, the part name typed into the plug-in's own window when
-# it asks one, the proposed file (or FILE of the NC folder) accepted; NC, the program written.
-post_process() {
-  rm -f "$INSTALL/NC_Programs"/*
-  xdotool mousemove 600 300 click 1 2>/dev/null || true
-  xdotool key --window "$WIN" ctrl+e
-  if [ -n "${1:-}" ]; then
-    sleep 2; shot partno; xdotool type "$1"; sleep 0.3; xdotool key Return
-  fi
-  wait_for "^Enregistrer sous$" 20 >/dev/null || fail "the post-processor asked no file name"
-  sleep 1
-  # A plug-in that proposes no file of the NC folder is given one there.
-  if [ -n "${2:-}" ]; then xdotool key ctrl+a; xdotool type "$INSTALL/NC_Programs/$2"; sleep 0.3; fi
-  xdotool key Return
-  NC=""
-  for i in $(seq 1 100); do
-    NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
-    [ -n "$NC" ] && [ -s "$NC" ] && break
-    sleep 0.2
-  done
-  [ -n "$NC" ] || fail "no NC file in NC_Programs"
-  sleep 1
-  cp "$NC" "$OUT/"
-}
-
-has() { grep -q -- "$2" "$1" || fail "$(basename "$1") has no \"$2\": $(head -5 "$1")"; }
 
 for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
 # Row, name, dialect of the shipped database.
@@ -81,6 +35,12 @@ while read -r row name dialect; do
            [ "$(tail -1 "$NC" | tr -d '\r')" = "!" ] || fail "the panel program does not end with !"
            [ "$(grep -c '^<102 ' "$NC")" = 7 ] || fail "the panel program has not one drilling block per hole" ;;
   esac
+  # The program handed to Telvo with the machine it was written for (its box shows it).
+  case "$row" in 1 | 2 | 5)
+    for i in $(seq 1 50); do grep -q -- "^-m:$row\$" "$SCRATCH/telvo.args" 2>/dev/null && break; sleep 0.2; done
+    grep -q -- "^-m:$row\$" "$SCRATCH/telvo.args" || fail "Telvo was not told machine $row: $(tail -3 "$SCRATCH/telvo.args" 2>/dev/null)" ;;
+  esac
+  rm -f "$SCRATCH/telvo.args"
   echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 done <<'ROWS'
 1 Fraiseuse ngc
@@ -90,6 +50,57 @@ done <<'ROWS'
 6 Centre_IMF imf
 7 Centre_panneaux panel
 ROWS
+
+kill "$PID" 2>/dev/null || true
+wait "$PID" 2>/dev/null || true
+
+step "the lathe: a fresh start, the \"Tour\" activated, the example shaft opened from the data folder"
+fresh_open 3 arbre_tour.usi
+shot lathe_example
+
+step "machine 3 (Tour): Ctrl+E, the lathe's program read by rs274 in lathe mode against the drawn shaft"
+post_process
+shot post_processed_3
+for i in $(seq 1 50); do grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" 2>/dev/null && break; sleep 0.2; done
+grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" || fail "Telvo was not told the lathe: $(cat "$SCRATCH/telvo.args" 2>/dev/null)"
+for t in $(seq 1 99); do echo "T$t P$t D0 ;"; done >"$SCRATCH/lathe.tbl"
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/lathe.tbl" "$NC" >"$OUT/rs274_3.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+grep -qi "error" "$OUT/rs274_3.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_3.out")"
+python3 "$HERE/lathe_road_check.py" "$NC" "$OUT/rs274_3.out" "$INSTALL/data/arbre_tour.usi" ||
+  fail "the lathe's program does not turn the example shaft"
+echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
+
+step "the facet model: a fresh start, the \"Fraiseuse\" activated, the machined dome opened from the data folder"
+fresh_open 1 dome_plans_paralleles.usi
+shot dome_example
+
+step "machine 1 (Fraiseuse): Ctrl+E, the dome's program read by rs274 and measured against the analytic dome"
+post_process
+shot post_processed_dome
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_dome.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+grep -qi "error" "$OUT/rs274_dome.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_dome.out")"
+grep -q "CHANGE_TOOL(15)" "$OUT/rs274_dome.out" || fail "rs274 saw no change to the ball mill (T15)"
+python3 "$HERE/dome_check.py" "$OUT/rs274_dome.out" 6 >"$OUT/dome_check.txt" || fail "$(tail -5 "$OUT/dome_check.txt")"
+echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/dome_check.txt")"
+
+step "the engraved text: a fresh start, the \"Fraiseuse\" activated, the text opened from the data folder"
+fresh_open 1 texte_grave.usi
+shot text_example
+
+step "machine 1 (Fraiseuse): Ctrl+E, the engraving's program read by rs274 and measured"
+post_process
+shot post_processed_text
+for t in $(seq 1 99); do echo "T$t P$t D1 ;"; done >"$SCRATCH/text.tbl"
+rc=0
+(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/text.tbl" "$NC" >"$OUT/rs274_text.out" 2>&1) || rc=$?
+[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+grep -qi "error" "$OUT/rs274_text.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_text.out")"
+python3 "$HERE/text_check.py" "$OUT/rs274_text.out" >"$OUT/text_check.txt" || fail "$(tail -5 "$OUT/text_check.txt")"
+echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/text_check.txt")"
 
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true

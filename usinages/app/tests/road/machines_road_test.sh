@@ -2,12 +2,17 @@
 # The shipped machines road: the example plate of the installation's data folder opened in the
 # real program, then for each machine of the shipped database "Outils > Bd Machines", its row of
 # the list, "Activer", "OK", and "Fichier > Execution Post-processeur" (Ctrl+E) with the proposed
-# file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill).
+# file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill). Then
+# the example shaft opened from the data folder on the "Tour", its program played by rs274 in
+# lathe mode against the drawn shaft, and the machined dome (a facet model) on the "Fraiseuse",
+# measured against the analytic dome, and the engraved text on the "Fraiseuse" (text_check.py).
 # Screenshots go to OUT.
-#   machines_road_test.sh MIVO_BIN_DIR OUT
+# With STEPS (text_road_steps.sh) the same installation walks those steps instead.
+#   machines_road_test.sh MIVO_BIN_DIR OUT [STEPS]
 set -euo pipefail
 BIN=$(cd "$1" && pwd)
 OUT=$2
+STEPS=${3:-machines_road_steps.sh}
 HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$OUT"
 rm -f "$OUT"/*.png "$OUT"/*.log
@@ -23,6 +28,10 @@ done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs"
 [ -f "$INSTALL/data/plaque_contour_poche_percages.usi" ] || { echo "the build ships no example plate"; exit 1; }
+[ -f "$INSTALL/data/arbre_tour.usi" ] || { echo "the build ships no example shaft"; exit 1; }
+[ -f "$INSTALL/data/dome_plans_paralleles.usi" ] || { echo "the build ships no example facet model"; exit 1; }
+[ -f "$INSTALL/data/texte_grave.usi" ] || { echo "the build ships no example engraved text"; exit 1; }
+command -v rs274 >/dev/null 2>&1 || { echo "rs274 (LinuxCNC) is not installed"; exit 1; }
 # Telvo beside the program: a recorder of the programs handed to it.
 printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done >>"%s/telvo.args"\n' "$SCRATCH" >"$INSTALL/telvo"
 chmod +x "$INSTALL/telvo"
@@ -37,4 +46,4 @@ printf '[Default Applications]\ntext/plain=none-road.desktop\ntext/x-gcode=none-
   >"$XDG_CONFIG_HOME/mimeapps.list"
 unset QT_QPA_PLATFORM
 export INSTALL SCRATCH OUT HERE
-exec "$HERE/../xrun.sh" -screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000 -- bash "$HERE/machines_road_steps.sh"
+exec "$HERE/../xrun.sh" -screen 0 1600x1000x24 -ardelay 60000 -arinterval 60000 -- bash "$HERE/$STEPS"

@@ -216,6 +216,18 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                             poly.push_back(CVector(freeEnd.x, 0, 0));
                             for (const CVector& p : pts)
                                 poly.push_back(p);
+                            // A face down to the axis at the chuck end (towards -Z, where the
+                            // lathe's chuck is) is the parting cut's: until parting-off the bar
+                            // goes on there at the part's last diameter. Checked for the profile
+                            // passes (roughing towards +Z and edge chamfers still plunge there).
+                            const bool faceToChuck = !mirror && chuckEnd.y <= 1e-9 && pts.size() > 2 &&
+                                                     (cycle.kind == 3 || cycle.kind == 4);
+                            if (faceToChuck) {
+                                const CVector corner = pts[pts.size() - 2];
+                                poly.pop_back();
+                                poly.push_back(CVector(corner.x + away, corner.y, 0));
+                                poly.push_back(CVector(corner.x + away, 0, 0));
+                            }
                             // The part goes on into the chuck, except for parting-off, which
                             // cuts the bar off there.
                             if (chuckEnd.y > 1e-9 && cycle.kind != 7) {
