@@ -136,7 +136,17 @@ const CString& NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = 
 // A straight motion to var_x, var_y, var_z of the axes given; rapid or at the current feed.
 void NgcLine(COstravelRun& r, bool x, bool y, bool z)
 {
-    r.Vars.var_goto = r.Rapid ? 0 : 1;
+    COstravelVariables& v = r.Vars;
+    v.var_goto = r.Rapid ? 0 : 1;
+    // A compensation change on a move that changes no word would write no block: it goes out
+    // alone, taking effect with the next move.
+    CString compensation = NgcCompensation();
+    if (!compensation.IsEmpty() && !(x && Changed(v.h_x, v.var_x)) && !(y && Changed(v.h_y, v.var_y)) &&
+        !(z && Changed(v.h_z, v.var_z))) {
+        compensation.Replace("[!var_corr_rad]", "[var_corr_rad]");
+        Ostravel_Write(compensation);
+        return;
+    }
     Ostravel_Write(NgcBlock(x, y, z, !r.Rapid));
 }
 

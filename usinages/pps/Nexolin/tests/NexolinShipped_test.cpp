@@ -152,6 +152,7 @@ protected:
             std::ofstream(dump, std::ios::app) << ToRs274(nc) << "\n";
         m = Rs274_Run(ToRs274(nc), data);
         EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
         const MotionComparison c = Motion_Compare(CamPath_FromCalls(RecordedCalls()), m.moves);
         for (const std::string& n : c.notes) {
             if (strict)
@@ -305,6 +306,24 @@ TEST_F(NexolinRs274Test, TheTiltedPlanesDocument)
     Rs274_Report("Nexolin", "testdata/documents/rotary_planes.usi", m, c);
 }
 
+// Every document of testdata/documents through the shipped router: no rapid carries a feed word
+// (a "G0 Z2 F1" was reported) and the run says nothing.
+TEST_F(NexolinRs274Test, NoRapidOfAnyTestDocumentCarriesAFeed)
+{
+    for (const auto& f : std::filesystem::directory_iterator(MIVO_TESTDATA_DIR "/documents")) {
+        if (f.path().extension() != ".usi")
+            continue;
+        SCOPED_TRACE(f.path().filename().string());
+        ClearOps();
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, f.path().string(), data + "/part1.usi"));
+        UseShipped();
+        const std::string nc = RunFixture();
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_FALSE(nc.empty());
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
+    }
+}
+
 // One hole of each kind of cycle: the canned cycles of RS274NGC against the moves of the path.
 TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
 {
@@ -379,6 +398,7 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
             EXPECT_TRUE(Messages().empty()) << Messages().front();
             const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
             EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+            EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
             const MotionComparison c = Motion_Compare(cam, m.moves);
             const bool cycles = k.builder == 4;
             for (const std::string& n : c.notes) {
@@ -394,6 +414,26 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
             Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
             WaitForLog(telvoLog, 300);
         }
+    }
+}
+
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// shipped router: no rapid carries a feed word, and rs274 plays each program to its end.
+TEST_F(NexolinMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
+{
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        SCOPED_TRACE(seed);
+        ClearOps();
+        Hostile(seed);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
+        const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+        WaitForLog(telvoLog, 300);
     }
 }
 

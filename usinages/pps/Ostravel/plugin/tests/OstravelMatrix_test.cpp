@@ -50,6 +50,7 @@ TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
             EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
             const Rs274Motion m = Rs274_Run(nc, data);
             EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+            EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
             const MotionComparison c = Motion_Compare(cam, m.moves);
             for (const std::string& n : c.notes)
                 ADD_FAILURE() << n;
@@ -83,12 +84,34 @@ TEST_F(OstravelMatrixTest, EveryTestDocument)
         EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
         const Rs274Motion m = Rs274_Run(nc, data);
         EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
         const MotionComparison c = Motion_Compare(cam, m.moves);
         for (const std::string& n : c.notes)
             ADD_FAILURE() << n;
         EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
         EXPECT_LT(c.largest, 0.001);
         Rs274_Report("Ostravel (ISO_Fraisage -ngc)", std::string("testdata/documents/") + name, m, c);
+        std::filesystem::remove(editorLog, ec);
+    }
+}
+
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// shipped mill: no rapid carries a feed word, and rs274 plays each program to its end.
+TEST_F(OstravelMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
+{
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        SCOPED_TRACE(seed);
+        ClearOps();
+        Hostile(seed);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+        EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
+        const Rs274Motion m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
         std::filesystem::remove(editorLog, ec);
     }
 }
