@@ -42,8 +42,11 @@ void SetTarget(COstravelVariables& v, double x, double y, double z)
     v.var_z = z;
 }
 
+// The current element: the record the previous segment's look-ahead read when it still holds.
 bool ReadElement(PP_Mivo_ELEMENT_INFOS& e)
 {
+    if (Ostravel_Run().Ahead.Take(Pp.Elem_Num, e))
+        return true;
     e = PP_Mivo_ELEMENT_INFOS{};
     return Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) == 0;
 }
@@ -413,8 +416,10 @@ BYTE Pemberon_Pp_Segment()
     // A compensation-off record next: the 40 word after this move.
     bool cancelDue = false;
     PP_Mivo_ELEMENT_INFOS next{};
-    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0 && next.Type == PP_ELEM_TECH &&
-        next.Tech.Kind == 11) {
+    const bool haveNext = Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0;
+    if (haveNext)
+        r.Ahead.Keep(Pp.Elem_Num + 1, next);
+    if (haveNext && next.Type == PP_ELEM_TECH && next.Tech.Kind == 11) {
         if (Pp.Format_Bloc("[var_corr_rad]") == 0 && !CString(Pp.Bloc).IsEmpty())
             Pp.Set_Old_Value_Str("var_corr_rad", "");
         else

@@ -376,27 +376,9 @@ BYTE Taumbrel_Pp_Rot_Tables()
     if (e.Type != PP_ELEM_TECH || e.Tech.Kind != 26)
         return 1;
     // The table turns to the record's angles on the machine's rotary axes, at rapid.
-    const double angles[2] = {e.Tech.Point_X * 180.0 / M_PI, e.Tech.Point_Y * 180.0 / M_PI};
-    CString words;
-    for (int axis = 0; axis < 2; ++axis) {
-        const char letter = Pps_RotaryAxisLetter(r.Machine, axis);
-        if (!letter)
-            continue;
-        if (letter == 'A') {
-            v.var_a = angles[axis];
-            words += "[#var_a]";
-        } else if (letter == 'B') {
-            v.var_b = angles[axis];
-            words += "[#var_b]";
-        } else {
-            v.var_c = angles[axis];
-            words += "[#var_c]";
-        }
-    }
+    const CString words = Pps_RotaryTableWords(r.Machine, e, v.var_a, v.var_b, v.var_c);
     if (words.IsEmpty()) {
-        PP_Mivo_SHAPE_INFOS shape{};
-        Pp.Get_Shape(Pp.Shape_Num, &shape);
-        Taumbrel_Fail(CString("Table rotative: la machine n'a aucun axe rotatif actif pour l'usinage ") + shape.Text);
+        Taumbrel_Fail(Pps_NoRotaryAxisMessage());
         return 0;
     }
     v.var_f = 0;
