@@ -248,6 +248,17 @@ BYTE Ostravel_Pp_Rot_Tables()
                 "FILE [''4$num_sp]\nDPATH XZ L\nORGP X [#var_x]\nORGP Z [#var_z]\nCDEF 0.01"};
             r.Config->m_Subprogram.Start_SP = sp[r.PlaneCode / 2];
         }
+        // RS274NGC: the table turns on the machine's rotary axes at rapid (a machine without
+        // one has the host's coordinates as they are).
+        if (r.Ngc) {
+            COstravelVariables& v = r.Vars;
+            const CString words = Pps_RotaryTableWords(r.Machine, e, v.var_a, v.var_b, v.var_c);
+            if (!words.IsEmpty()) {
+                v.var_goto = 0;
+                Ostravel_Write("[#var_goto]" + words);
+                Pp.Set_Old_Value("var_goto", -1);
+            }
+        }
     }
     Pp.Free_Elem(&e);
     return 1;

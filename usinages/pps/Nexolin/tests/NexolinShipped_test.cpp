@@ -366,6 +366,7 @@ protected:
     {
         PpsMatrix<NexolinRunTest>::SetUp();
         cycleRecords = true;
+        rotaryAxisA = true;
         // The shape's coolant makes the spindle start M13 (the spindle with "the coolant"),
         // which names no coolant type: the matrix's coolant comes from the records.
         shapeCoolant = false;
@@ -411,6 +412,9 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
                 EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
                 EXPECT_LT(c.largest, 0.001);
             }
+            // The table turned to 90 degrees before the cut (the machine's A axis).
+            if (k.builder == 10)
+                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
             Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
             WaitForLog(telvoLog, 300);
         }

@@ -127,6 +127,8 @@ protected:
     void Build(int builder)
     {
         Tools();
+        if (rotaryAxisA)
+            this->doc.m_Axes.axe[0] = 0;
         switch (builder) {
         case 0: Arcs(); break;
         case 1: Pocket(2, true, false); break;
@@ -309,9 +311,14 @@ protected:
         End(op, 0, 0, -2);
     }
 
-    // A rotary-table record (90 degrees on the first axis) before a cut.
+    // A rotary-table record (90 degrees on the first axis) before a cut; with rotaryAxisA the
+    // machine's first extra axis is an active A.
     void RotaryTable()
     {
+        if (rotaryAxisA) {
+            this->doc.m_Axes.m_name[0] = "A";
+            this->doc.m_Axes.axe[0] = 1;
+        }
         PpsTestOperation* op = Start(mill, 0, 0, -2, "Table");
         op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, M_PI / 2, 0, 0));
         Feed(op, 500);
@@ -415,4 +422,21 @@ protected:
     // The operations' shapes carry the coolant of their record (a plug-in whose spindle start
     // turns "the coolant" on from it clears this: the matrix's coolant comes from the records).
     bool shapeCoolant = true;
+    // The rotary-table document runs on a machine whose first extra axis is an active A.
+    bool rotaryAxisA = false;
 };
+
+// The A coordinate in force at the last straight cut of rs274's canonical calls
+// (STRAIGHT_FEED(x, y, z, a, b, c)); NaN when there is none.
+inline double Rs274_AAtLastCut(const std::string& canon)
+{
+    double a = std::nan("");
+    for (size_t at = canon.find("STRAIGHT_FEED("); at != std::string::npos; at = canon.find("STRAIGHT_FEED(", at + 1)) {
+        size_t comma = at;
+        for (int k = 0; k < 3 && comma != std::string::npos; ++k)
+            comma = canon.find(',', comma + 1);
+        if (comma != std::string::npos)
+            a = std::atof(canon.c_str() + comma + 1);
+    }
+    return a;
+}

@@ -18,6 +18,7 @@ protected:
     {
         PpsMatrix<OstravelRunTest>::SetUp();
         cycleRecords = true;
+        rotaryAxisA = true;
         if (Rs274_Path().empty())
             GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
         dpp = data + "/pp_config/ISO_Fraisage.dpp";
@@ -57,6 +58,9 @@ TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
             EXPECT_EQ(c.missing + c.extra + c.feedErrors + c.techErrors, 0) << nc;
             EXPECT_LT(c.largest, 0.001);
             EXPECT_FALSE(m.inches);
+            // The table turned to 90 degrees before the cut (the machine's A axis).
+            if (k.builder == 10)
+                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
             Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
             std::filesystem::remove(editorLog, ec);
         }
