@@ -6,6 +6,7 @@
 #include "ProgramFrame.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +20,11 @@ struct CPemberonState {
     bool SubSkip = false;
     int HoleGroups = 0;
     int CycleRow = 0;  // the drilling table's row of the current operation
+    // The feed value the last feed block formatted and its word's last text then.
+    const VARPP* FeedVar = nullptr;
+    bool FeedKnown = false;
+    double FeedValue = 0;
+    std::string FeedText;
 };
 CPemberonState g_state;
 
@@ -51,6 +57,23 @@ bool ReadElement(PP_Mivo_ELEMENT_INFOS& e)
     return Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) == 0;
 }
 
+// The feed block "[var_f]". The block formats the feed's text and writes it when it differs from
+// the word's last text: for the value it formatted last, whose last text is still the one it
+// left, it would write nothing, and it is not formatted again.
+void WriteFeed(COstravelRun& r)
+{
+    const double f = r.Vars.var_f;
+    const VARPP* h = g_state.FeedVar;
+    if (h && g_state.FeedKnown && f == g_state.FeedValue && h->Last_Value == f && h->Last_Text.str() == g_state.FeedText)
+        return;
+    Ostravel_Write("[var_f]");
+    g_state.FeedKnown = h != nullptr;
+    if (h) {
+        g_state.FeedValue = f;
+        g_state.FeedText = h->Last_Text.str();
+    }
+}
+
 // The keyword of a straight move and, under the rapid flag, no feed block.
 void StraightKeyword(COstravelRun& r, bool relative)
 {
@@ -69,7 +92,7 @@ void StraightTo(COstravelRun& r, double x, double y, double z, double fx, double
     if (!Incremental(v)) {
         SetTarget(v, x, y, z);
         StraightKeyword(r, false);
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_c][var_z][!rad_corr_num]");
         return;
     }
@@ -79,7 +102,7 @@ void StraightTo(COstravelRun& r, double x, double y, double z, double fx, double
     v.var_y = Ostravel_RoundTo(y, v.h_y) - Ostravel_RoundTo(fy, v.h_y);
     v.var_z = Ostravel_RoundTo(z, v.h_z) - Ostravel_RoundTo(fz, v.h_z);
     StraightKeyword(r, true);
-    Ostravel_Write("[var_f]");
+    WriteFeed(r);
     if (std::fabs(v.var_x) < Resolution(v.h_x) && std::fabs(v.var_y) < Resolution(v.h_y))
         Ostravel_Write("[!#move_type][var_z]");
     else
@@ -117,7 +140,7 @@ void OneArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
     }
     if (r.Rapid)  // the machine's fastest feed, in the word's unit
         v.var_f = Pemberon_FastFeed(r.Machine.Max_Feed);
-    Ostravel_Write("[var_f]");
+    WriteFeed(r);
     Ostravel_Write("[!#move_type][!var_corr_rad][#var_x][#var_y][var_z][#var_i][#var_j][!rad_corr_num]");
 }
 
@@ -257,6 +280,8 @@ BYTE Pemberon_Pp_Begin_Prog()
     g_state.SavedFeed = kNeverFeed;
     g_state.SubSkip = false;
     g_state.HoleGroups = 0;
+    g_state.FeedVar = Pp.Get_Var_Top_Address("var_f");
+    g_state.FeedKnown = false;
     v.var_n = g.first_num + 0.11 - g.Inc_Num;
     double box[6] = {0, 0, 0, 0, 0, 0};
     Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
@@ -365,35 +390,35 @@ BYTE Pemberon_Pp_Goto()
         break;
     case 2:
         if (v.var_z > lastZ || Near(lastZ, kUnknown, 0.0005)) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_z][!var_f]");
         }
         break;
     case 3:
         StartSpindle();
         if (!(CycleTakesApproach(r))) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_x][var_y][var_z][!var_f]");
         }
         break;
     case 4:
         StartSpindle();
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][var_z]");
         break;
     case 8:
         if (v.var_x > lastX || Near(lastX, kUnknown, 0.0005)) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_x][!var_f]");
         }
         break;
     case 17:
         StartSpindle();
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][var_x][var_y]");
         break;
     default:
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_z][!rad_corr_num][!var_f][var_coolant]");
         break;
     }
