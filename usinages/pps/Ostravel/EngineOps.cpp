@@ -15,8 +15,6 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
-
 bool Near(double a, double b, double d) { return std::fabs(a - b) < d; }
 
 int CoolantOf(const PP_Mivo_SHAPE_INFOS& s, int keep)
@@ -404,26 +402,6 @@ void Ostravel_PilotShift(double& x, double& /*y*/, double& z)
     case 7: z -= rad; break;
     default: break;
     }
-}
-
-int Ostravel_PointOnArc(const PP_Mivo_ELEMENT_INFOS& a, double x, double y, double z)
-{
-    if (Dist3D(x, y, z, a.Start_X, a.Start_Y, a.Start_Z) < 0.001 || Dist3D(x, y, z, a.End_X, a.End_Y, a.End_Z) < 0.001)
-        return 0;
-    const double b = a.Arc.Radius < 0 ? a.Arc.End_Angle : a.Arc.Start_Angle;
-    const double f = a.Arc.Radius < 0 ? a.Arc.Start_Angle : a.Arc.End_Angle;
-    double t = 0;
-    const double dx = x - a.Arc.Center_X, dy = y - a.Arc.Center_Y;
-    if (std::hypot(dx, dy) >= 0.0005) {
-        t = std::atan2(dy, dx);
-        if (t < 0)
-            t += kTwoPi;
-    }
-    auto mod = [](double v) {
-        v = std::fmod(v, kTwoPi);
-        return v < 0 ? v + kTwoPi : v;
-    };
-    return mod(t - b) < mod(f - b) + 0.0001 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- tool change

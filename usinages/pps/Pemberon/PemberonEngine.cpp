@@ -1,6 +1,7 @@
 #include "PemberonEngine.h"
 
 #include "Engine.h"
+#include "PpsArcs.h"
 #include "PemberonDialect.h"
 #include "PpConfigDlg.h"
 #include "ProgramFrame.h"
@@ -147,31 +148,7 @@ void OneArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 // An arc cut at the quadrant points that lie inside it.
 void ArcByQuadrants(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 {
-    const double R = std::fabs(a.Arc.Radius);
-    const double qx[4] = {a.Arc.Center_X + R, a.Arc.Center_X, a.Arc.Center_X - R, a.Arc.Center_X};
-    const double qy[4] = {a.Arc.Center_Y, a.Arc.Center_Y + R, a.Arc.Center_Y, a.Arc.Center_Y - R};
-    std::vector<PP_Mivo_ELEMENT_INFOS> pieces = {a};
-    for (int k = 0; k < 4; ++k) {
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            if (!Ostravel_PointOnArc(pieces[i], qx[k], qy[k], a.Arc.Center_Z))
-                continue;
-            PP_Mivo_ELEMENT_INFOS first = pieces[i], second = pieces[i];
-            first.End_X = second.Start_X = qx[k];
-            first.End_Y = second.Start_Y = qy[k];
-            first.End_Z = second.Start_Z = a.Arc.Center_Z;
-            const double boundary = k * M_PI / 2;
-            if (a.Arc.Radius < 0) {
-                first.Arc.Start_Angle = boundary;
-                second.Arc.End_Angle = boundary;
-            } else {
-                first.Arc.End_Angle = boundary;
-                second.Arc.Start_Angle = boundary;
-            }
-            pieces[i] = first;
-            pieces.insert(pieces.begin() + static_cast<long>(i) + 1, second);
-            ++i;
-        }
-    }
+    const std::vector<PP_Mivo_ELEMENT_INFOS> pieces = Pps_ArcQuadrantPieces(a);
     for (const PP_Mivo_ELEMENT_INFOS& p : pieces)
         OneArc(r, p);
 }
