@@ -8,6 +8,7 @@
 #include "DppFile.h"
 #include "DppText.h"
 #include "PpsFormatSample.h"
+#include "PpsConfigDialog.h"
 #include "PpsOutput.h"
 
 #include <cstring>
@@ -210,7 +211,6 @@ BOOL CNexolinConfig::SaveFile(const CString& path) const
 
 namespace {
 
-const char kDppFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
 constexpr DWORD kTextEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
@@ -298,40 +298,33 @@ void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
 
 void CNexolinConfig::RunSubDialog(CDialog& dialog)
 {
-    if (!UpdateData(TRUE))
-        return;
-    dialog.m_pParentWnd = this;
-    dialog.DoModal();
+    Pps_RunSubDialog(*this, dialog);
 }
 
 void CNexolinConfig::OnLoadConfig()
 {
-    CFileDialog dlg(TRUE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, true);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    LoadFile(dlg.GetPathName());
+    LoadFile(path);
     UpdateData(FALSE);
 }
 
 void CNexolinConfig::OnSaveConfig()
 {
-    CFileDialog dlg(FALSE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, false);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    SaveFile(dlg.GetPathName());
+    SaveFile(path);
 }
 
 void CNexolinConfig::OnChooseEditor()
 {
-    CFileDialog dlg(TRUE, nullptr, "*.exe", OFN_HIDEREADONLY, "Fichiers executable (*.EXE)|*.exe||", this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY);
+    if (path.IsEmpty())
         return;
     UpdateData(TRUE);
-    editor = dlg.GetPathName();
+    editor = path;
     UpdateData(FALSE);
 }
 

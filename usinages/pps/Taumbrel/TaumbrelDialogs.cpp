@@ -7,13 +7,13 @@
 #include "ui/Controls.h"
 
 #include "PpsFormatSample.h"
+#include "PpsConfigDialog.h"
 #include "PpsOutput.h"
 
 #include <initializer_list>
 
 namespace {
 
-const char kDppFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
 constexpr DWORD kTextEdit =
     ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
@@ -150,20 +150,15 @@ void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
 
 void CTaumbrelConfig::RunSubDialog(CDialog& dialog)
 {
-    if (!UpdateData(TRUE))
-        return;
-    dialog.m_pParentWnd = this;
-    dialog.DoModal();
+    Pps_RunSubDialog(*this, dialog);
 }
 
 void CTaumbrelConfig::OnLoadConfig()
 {
-    CFileDialog dlg(TRUE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, true);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    LoadFile(dlg.GetPathName());
+    LoadFile(path);
     UpdateData(FALSE);
     if (m_pComments && m_pComments->m_hWnd)
         for (int i = 0; i < 3; ++i)
@@ -172,22 +167,19 @@ void CTaumbrelConfig::OnLoadConfig()
 
 void CTaumbrelConfig::OnSaveConfig()
 {
-    CFileDialog dlg(FALSE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, false);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    SaveFile(dlg.GetPathName());
+    SaveFile(path);
 }
 
 void CTaumbrelConfig::OnChooseEditor()
 {
-    CFileDialog dlg(TRUE, nullptr, "*.exe", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Fichiers executable (*.EXE)|*.exe||", this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    if (path.IsEmpty())
         return;
     UpdateData(TRUE);
-    editor = dlg.GetPathName();
+    editor = path;
     UpdateData(FALSE);
 }
 
