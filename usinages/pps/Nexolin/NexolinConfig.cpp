@@ -285,20 +285,15 @@ void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
-    table.OnCommand(IDC_CYCLES, [this]() { RunSubDialog(m_Cycles); });
-    table.OnCommand(IDC_FORMATS, [this]() { RunSubDialog(m_Formats); });
-    table.OnCommand(IDC_MISC, [this]() { RunSubDialog(m_Misc); });
+    table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
+    table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
+    table.OnCommand(IDC_MISC, [this]() { Pps_RunSubDialog(*this, m_Misc); });
     table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
     table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
     table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
         ShowHelpFile();
         return LRESULT(TRUE);
     });
-}
-
-void CNexolinConfig::RunSubDialog(CDialog& dialog)
-{
-    Pps_RunSubDialog(*this, dialog);
 }
 
 void CNexolinConfig::OnLoadConfig()

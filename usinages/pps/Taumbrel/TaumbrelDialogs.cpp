@@ -136,21 +136,16 @@ void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
-    table.OnCommand(IDC_CYCLES, [this]() { RunSubDialog(m_Cycles); });
-    table.OnCommand(IDC_TOOL_CHANGE, [this]() { RunSubDialog(m_ToolChange); });
-    table.OnCommand(IDC_SUBPROGRAM, [this]() { RunSubDialog(m_Subprogram); });
-    table.OnCommand(IDC_FORMATS, [this]() { RunSubDialog(m_Formats); });
+    table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
+    table.OnCommand(IDC_TOOL_CHANGE, [this]() { Pps_RunSubDialog(*this, m_ToolChange); });
+    table.OnCommand(IDC_SUBPROGRAM, [this]() { Pps_RunSubDialog(*this, m_Subprogram); });
+    table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
     table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
     table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
     table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
         OpenHelpPage();
         return LRESULT(TRUE);
     });
-}
-
-void CTaumbrelConfig::RunSubDialog(CDialog& dialog)
-{
-    Pps_RunSubDialog(*this, dialog);
 }
 
 void CTaumbrelConfig::OnLoadConfig()
