@@ -153,13 +153,19 @@ TEST_F(GrisoldeMatrixTest, EveryDocumentInMillimetresAndInches)
             const bool holes = k.builder == 4;
             for (const std::string& n : c.notes)
                 std::cout << "  " << n << "\n";
+            // The row gives the brute-force findings: the largest distance of a programmed point
+            // from the path, the cuts not reached and the points off the path.
+            MotionComparison row = c;
             if (!holes) {
                 const PanelFindings f = PanelAgainstPath(cam, m.moves);
                 EXPECT_EQ(f.cutsMissing, 0) << nc;
                 EXPECT_EQ(f.pointsOff, 0) << nc;
                 EXPECT_LT(f.largest, 0.011) << nc;
+                row.largest = f.largest;
+                row.missing = f.cutsMissing;
+                row.extra = f.pointsOff;
             }
-            Rs274_Report("Grisolde (panel reader)", name, m, c);
+            Rs274_Report("Grisolde (panel reader)", name, m, row);
             WaitForLog(telvoLog, 300);
         }
     }
