@@ -129,46 +129,38 @@ class GrisoldeMatrixTest : public PpsMatrix<GrisoldeMatrixRun> {};
 
 TEST_F(GrisoldeMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
-            std::error_code ec;
-            std::filesystem::remove(NcPath(), ec);
-            RunTo(NcPath());
-            SetUnits(0);
-            const std::string nc = Read(NcPath());
-            EXPECT_TRUE(Messages().empty()) << Messages().front();
-            const PanelProgram p = panel::Read(CrLfLines(nc));
-            Rs274Motion m;
-            m.accepted = p.error.empty();
-            m.moves = PanelMotion(p);
-            EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
-            const MotionComparison c = Motion_Compare(cam, m.moves);
-            const bool holes = k.builder == 4;
-            for (const std::string& n : c.notes)
-                std::cout << "  " << n << "\n";
-            // The row gives the brute-force findings: the largest distance of a programmed point
-            // from the path, the cuts not reached and the points off the path.
-            MotionComparison row = c;
-            if (!holes) {
-                const PanelFindings f = PanelAgainstPath(cam, m.moves);
-                EXPECT_EQ(f.cutsMissing, 0) << nc;
-                EXPECT_EQ(f.pointsOff, 0) << nc;
-                EXPECT_LT(f.largest, 0.011) << nc;
-                row.largest = f.largest;
-                row.missing = f.cutsMissing;
-                row.extra = f.pointsOff;
-            }
-            Rs274_Report("Grisolde (panel reader)", name, m, row);
-            WaitForLog(telvoLog, 300);
+    ForEachDocument([&](const PpsMatrixCase& k, int, const std::string& name) {
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        SetUnits(0);
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const PanelProgram p = panel::Read(CrLfLines(nc));
+        Rs274Motion m;
+        m.accepted = p.error.empty();
+        m.moves = PanelMotion(p);
+        EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
+        const MotionComparison c = Motion_Compare(cam, m.moves);
+        const bool holes = k.builder == 4;
+        for (const std::string& n : c.notes)
+            std::cout << "  " << n << "\n";
+        // The row gives the brute-force findings: the largest distance of a programmed point
+        // from the path, the cuts not reached and the points off the path.
+        MotionComparison row = c;
+        if (!holes) {
+            const PanelFindings f = PanelAgainstPath(cam, m.moves);
+            EXPECT_EQ(f.cutsMissing, 0) << nc;
+            EXPECT_EQ(f.pointsOff, 0) << nc;
+            EXPECT_LT(f.largest, 0.011) << nc;
+            row.largest = f.largest;
+            row.missing = f.cutsMissing;
+            row.extra = f.pointsOff;
         }
-    }
+        Rs274_Report("Grisolde (panel reader)", name, m, row);
+        WaitForLog(telvoLog, 300);
+    });
 }
 
 } // namespace

@@ -425,10 +425,7 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
 // shipped router: no rapid carries a feed word, and rs274 plays each program to its end.
 TEST_F(NexolinMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
 {
-    for (unsigned seed = 0; seed < 60; ++seed) {
-        SCOPED_TRACE(seed);
-        ClearOps();
-        Hostile(seed);
+    ForEachGenerated(60, [&]() {
         std::error_code ec;
         std::filesystem::remove(NcPath(), ec);
         RunTo(NcPath());
@@ -438,7 +435,7 @@ TEST_F(NexolinMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
         const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
         EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
         WaitForLog(telvoLog, 300);
-    }
+    });
 }
 
 }  // namespace

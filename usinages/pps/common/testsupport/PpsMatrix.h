@@ -402,6 +402,34 @@ protected:
         }
     }
 
+    // Runs check(k, units, name) on every document of the matrix in millimetres (units 0) and in
+    // inches (1), each built in its units, 'name' the row's ("..., inches" for inches).
+    template <class F>
+    void ForEachDocument(F check)
+    {
+        for (const PpsMatrixCase& k : Cases())
+            for (int units : {0, 1}) {
+                const std::string name = k.name + (units ? ", inches" : "");
+                SCOPED_TRACE(name);
+                this->ClearOps();
+                frames.clear();
+                this->SetUnits(units);
+                Build(k.builder);
+                check(k, units, name);
+            }
+    }
+    // Runs check() on the generated documents of seeds 0 to count - 1.
+    template <class F>
+    void ForEachGenerated(unsigned count, F check)
+    {
+        for (unsigned seed = 0; seed < count; ++seed) {
+            SCOPED_TRACE(seed);
+            this->ClearOps();
+            Hostile(seed);
+            check();
+        }
+    }
+
     // The host's path of the document (its own units), with its technology.
     std::vector<CamMove> HostPath(int (*coolant)(int record), double scale = 1)
     {

@@ -103,10 +103,7 @@ TEST_F(OstravelMatrixTest, EveryTestDocument)
 // shipped mill: no rapid carries a feed word, and rs274 plays each program to its end.
 TEST_F(OstravelMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
 {
-    for (unsigned seed = 0; seed < 60; ++seed) {
-        SCOPED_TRACE(seed);
-        ClearOps();
-        Hostile(seed);
+    ForEachGenerated(60, [&]() {
         std::error_code ec;
         std::filesystem::remove(NcPath(), ec);
         RunTo(NcPath());
@@ -117,7 +114,7 @@ TEST_F(OstravelMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
         const Rs274Motion m = Rs274_Run(nc, data);
         EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
         std::filesystem::remove(editorLog, ec);
-    }
+    });
 }
 
 } // namespace
