@@ -199,7 +199,8 @@ BYTE Taumbrel_Pp_Set_Feed()
         Taumbrel_Fail(CString("Avance par tour sans vitesse de broche: ") + shape.Text);
         return 0;
     }
-    v.var_f = feed;
+    // A feed its word would round to 0 is one unit of the word: 0 writes the rapid word.
+    v.var_f = Pps_NonZeroFeed(feed, Pp.Get_Var_Top_Address("var_f"));
     r.Template[TV_FEED_VAL_MMPMN] = r.FeedUnits ? feed * speed : feed;
     r.Template[TV_FEED_VAL_TRPMN] = r.FeedUnits == 1 ? feed : (speed != 0 ? feed / speed : 0);
     if (feed != 0) {

@@ -333,6 +333,7 @@ protected:
     {
         Tools();
         std::mt19937 g(seed);
+        hostileHoles = false;
         auto pick = [&](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
         const double feeds[] = {0, 0.3, 0.6, 1, 158, 500};
         const int ops = 1 + pick(4);
@@ -344,6 +345,7 @@ protected:
                 h.pause = h.pauseType ? 0.5 : 0;
                 h.holes = {{10.0 + 10 * o, 10, 0}, {10.0 + 10 * o, 30, 0}};
                 BuildCycleOp(h);
+                hostileHoles = true;
                 continue;
             }
             CVector at(10 + 10 * o, 10, -1);
@@ -452,6 +454,8 @@ protected:
     bool shapeCoolant = true;
     // The rotary-table document runs on a machine whose first extra axis is an active A.
     bool rotaryAxisA = false;
+    // The last generated document has a hole operation.
+    bool hostileHoles = false;
 };
 
 // The A coordinate in force at the last straight cut of rs274's canonical calls
