@@ -356,6 +356,8 @@ protected:
                 switch (pick(7)) {
                 case 0: Feed(op, feeds[pick(6)]); break;
                 case 1:
+                    if (!hostileCompensation)
+                        break;
                     // On when off, off when on, as a strategy writes it.
                     Tech(op, compensation ? TECH_CUTCOM_OFF : pick(2) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT, 1);
                     compensation = !compensation;
@@ -456,6 +458,8 @@ protected:
     bool rotaryAxisA = false;
     // The last generated document has a hole operation.
     bool hostileHoles = false;
+    // The generated documents switch the cutter compensation.
+    bool hostileCompensation = true;
 };
 
 // The A coordinate in force at the last straight cut of rs274's canonical calls
