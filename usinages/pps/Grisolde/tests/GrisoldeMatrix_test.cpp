@@ -163,4 +163,28 @@ TEST_F(GrisoldeMatrixTest, EveryDocumentInMillimetresAndInches)
     });
 }
 
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// shipped panel centre: the panel reader takes every program and, where no hole operation
+// stands, its points lie on the host's path and reach every cut.
+TEST_F(GrisoldeMatrixTest, GeneratedDocumentsLieOnTheHostsPath)
+{
+    ForEachGenerated(60, [&]() {
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const PanelProgram p = panel::Read(CrLfLines(nc));
+        EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
+        if (!hostileHoles) {
+            const PanelFindings f = PanelAgainstPath(cam, PanelMotion(p));
+            EXPECT_EQ(f.cutsMissing, 0) << nc;
+            EXPECT_EQ(f.pointsOff, 0) << nc;
+            EXPECT_LT(f.largest, 0.011) << nc;
+        }
+        WaitForLog(telvoLog, 300);
+    });
+}
+
 } // namespace
