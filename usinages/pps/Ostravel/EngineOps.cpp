@@ -186,9 +186,8 @@ BYTE Ostravel_Pp_Set_Feed()
     return 1;
 }
 
-BYTE Ostravel_Pp_Change_Origin()
+void Ostravel_ReadFrame(COstravelRun& r)
 {
-    COstravelRun& r = Ostravel_Run();
     Pp.GetCurrentRef(&r.Frame);
     COstravelDollars& d = r.Dollars;
     d.Value("$ref_num") = r.Frame.Origin_Number;
@@ -198,6 +197,12 @@ BYTE Ostravel_Pp_Change_Origin()
     d.Value("$ref_wp") = r.Frame.Workplane_Type;
     d.Texts[0] = r.Frame.Name.Left(80);
     d.Texts[1] = r.Frame.Comment.Left(80);
+}
+
+BYTE Ostravel_Pp_Change_Origin()
+{
+    COstravelRun& r = Ostravel_Run();
+    Ostravel_ReadFrame(r);
     r.PlaneCode = r.Frame.Workplane_Type;
     CMatrix44 m;
     Pp.Get_GlobMat(&m);

@@ -569,15 +569,7 @@ BYTE Pemberon_Pp_Change_Origin()
 {
     COstravelRun& r = Ostravel_Run();
     g_state.SavedFeed = kNeverFeed;
-    Pp.GetCurrentRef(&r.Frame);
-    COstravelDollars& d = r.Dollars;
-    d.Value("$ref_num") = r.Frame.Origin_Number;
-    d.Value("$ref_ori_x") = r.Frame.Origin_X;
-    d.Value("$ref_ori_y") = r.Frame.Origin_Y;
-    d.Value("$ref_ori_z") = r.Frame.Origin_Z;
-    d.Value("$ref_wp") = r.Frame.Workplane_Type;
-    d.Texts[0] = r.Frame.Name.Left(80);
-    d.Texts[1] = r.Frame.Comment.Left(80);
+    Ostravel_ReadFrame(r);
     return 0;  // the frame change is not written: the host keeps the previous frame
 }
 
