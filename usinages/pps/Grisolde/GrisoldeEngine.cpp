@@ -1394,7 +1394,14 @@ BYTE Grisolde_Pp_Arc()
     return r.Failed ? 0 : 1;
 }
 
-BYTE Grisolde_Pp_Polyline()
+namespace {
+
+// Where a curve written as the host's points writes the pending compensation block: before the
+// corner pause (polylines), after it (splines), or not at all (tool-axis polylines).
+enum class CurveCompensation { First, AfterPause, None };
+
+// A curve element written through the host's points as line elements.
+BYTE CurveAsLines(CurveCompensation compensation)
 {
     CGrisoldeRun& r = Grisolde_Run();
     if (r.TechSkip)
@@ -1402,49 +1409,34 @@ BYTE Grisolde_Pp_Polyline()
     PP_Mivo_ELEMENT_INFOS e;
     if (!ReadElem(e))
         return 0;
-    PendingCompensation();
+    if (compensation == CurveCompensation::First)
+        PendingCompensation();
     CornerPause(e);
+    if (compensation == CurveCompensation::AfterPause)
+        PendingCompensation();
     KeepPrevious(e);
     Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
     PointsAsLines(e);
     Pp.Free_Elem_Points(&e);
     Pp.Free_Elem(&e);
     return r.Failed ? 0 : 1;
+}
+
+} // namespace
+
+BYTE Grisolde_Pp_Polyline()
+{
+    return CurveAsLines(CurveCompensation::First);
 }
 
 BYTE Grisolde_Pp_PolylineIJK()
 {
-    CGrisoldeRun& r = Grisolde_Run();
-    if (r.TechSkip)
-        return 1;
-    PP_Mivo_ELEMENT_INFOS e;
-    if (!ReadElem(e))
-        return 0;
-    CornerPause(e);
-    KeepPrevious(e);
-    Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
-    PointsAsLines(e);
-    Pp.Free_Elem_Points(&e);
-    Pp.Free_Elem(&e);
-    return r.Failed ? 0 : 1;
+    return CurveAsLines(CurveCompensation::None);
 }
 
 BYTE Grisolde_Pp_Spline()
 {
-    CGrisoldeRun& r = Grisolde_Run();
-    if (r.TechSkip)
-        return 1;
-    PP_Mivo_ELEMENT_INFOS e;
-    if (!ReadElem(e))
-        return 0;
-    CornerPause(e);
-    PendingCompensation();
-    KeepPrevious(e);
-    Pp.Elem_Compute_Points(static_cast<unsigned>(Pp.Elem_Num), &e, 0);
-    PointsAsLines(e);
-    Pp.Free_Elem_Points(&e);
-    Pp.Free_Elem(&e);
-    return r.Failed ? 0 : 1;
+    return CurveAsLines(CurveCompensation::AfterPause);
 }
 
 BYTE Grisolde_Pp_Set_Cutcom()

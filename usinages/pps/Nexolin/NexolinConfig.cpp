@@ -8,6 +8,7 @@
 #include "DppFile.h"
 #include "DppText.h"
 #include "PpsFormatSample.h"
+#include "PpsConfigDialog.h"
 #include "PpsOutput.h"
 
 #include <cstring>
@@ -210,7 +211,6 @@ BOOL CNexolinConfig::SaveFile(const CString& path) const
 
 namespace {
 
-const char kDppFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
 constexpr DWORD kTextEdit = ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
@@ -285,9 +285,9 @@ void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
-    table.OnCommand(IDC_CYCLES, [this]() { RunSubDialog(m_Cycles); });
-    table.OnCommand(IDC_FORMATS, [this]() { RunSubDialog(m_Formats); });
-    table.OnCommand(IDC_MISC, [this]() { RunSubDialog(m_Misc); });
+    table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
+    table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
+    table.OnCommand(IDC_MISC, [this]() { Pps_RunSubDialog(*this, m_Misc); });
     table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
     table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
     table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
@@ -296,42 +296,30 @@ void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
     });
 }
 
-void CNexolinConfig::RunSubDialog(CDialog& dialog)
-{
-    if (!UpdateData(TRUE))
-        return;
-    dialog.m_pParentWnd = this;
-    dialog.DoModal();
-}
-
 void CNexolinConfig::OnLoadConfig()
 {
-    CFileDialog dlg(TRUE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, true);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    LoadFile(dlg.GetPathName());
+    LoadFile(path);
     UpdateData(FALSE);
 }
 
 void CNexolinConfig::OnSaveConfig()
 {
-    CFileDialog dlg(FALSE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, false);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    SaveFile(dlg.GetPathName());
+    SaveFile(path);
 }
 
 void CNexolinConfig::OnChooseEditor()
 {
-    CFileDialog dlg(TRUE, nullptr, "*.exe", OFN_HIDEREADONLY, "Fichiers executable (*.EXE)|*.exe||", this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY);
+    if (path.IsEmpty())
         return;
     UpdateData(TRUE);
-    editor = dlg.GetPathName();
+    editor = path;
     UpdateData(FALSE);
 }
 

@@ -186,6 +186,4 @@ public:
 
 private:
     void Write(CDppFile& file) const;
-    // The controls into the record, then the sub-dialog.
-    void RunSubDialog(CDialog& dialog);
 };

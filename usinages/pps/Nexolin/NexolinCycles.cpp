@@ -626,6 +626,30 @@ BYTE Nexolin_Pp_Func()
     return Nexolin_Result();
 }
 
+// A rotary-table record turns the machine's rotary axes at rapid before the moves that follow
+// (a machine without one has the host's coordinates as they are).
+BYTE Nexolin_Pp_Rot_Tables()
+{
+    CNexolinRun& r = Nexolin_Run();
+    CNexolinVars& v = r.V;
+    PP_Mivo_ELEMENT_INFOS e{};
+    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) != 0)
+        return 0;
+    if (e.Type != PP_ELEM_TECH || e.Tech.Kind != 26)
+        return Nexolin_Result();
+    const CString words = Pps_RotaryTableWords(r.Machine, e, v.var_a, v.var_b, v.var_c);
+    if (words.IsEmpty())
+        return Nexolin_Result();
+    if (!Nexolin_FlushPositioning())
+        return 0;
+    v.var_goto = 0;
+    if (!Nexolin_Block("[#var_goto]" + words))
+        return 0;
+    // The next move writes its motion code again.
+    Nexolin_SetOld("var_goto", -1);
+    return Nexolin_Result();
+}
+
 BYTE Nexolin_Pp_Tech_Infos()
 {
     PP_Mivo_ELEMENT_INFOS e{};

@@ -157,6 +157,10 @@ void DeclareVariables(CNexolinRun& r)
     v.var_def_sp_ext = 0;
     Pp.Init_Var("var_def_sp_ext_call", &v.var_def_sp_ext_call, "P|9999|1|No|N|1||||", 0);
     letter("var_stop", &v.var_stop, 'M', huge);
+    // The rotary axes of a rotary-table record, in the X word's format.
+    worded("var_a", &v.var_a, "A", 'X', huge);
+    worded("var_b", &v.var_b, "B", 'X', huge);
+    worded("var_c", &v.var_c, "C", 'X', huge);
     // A dwell's seconds: the pause word with the decimals of the coordinates.
     worded("var_dwell", &v.var_dwell, c.pauseLetter, 'X', huge);
     Pp.Init_Var_Str("var_pprint", &v.var_pprint, "(|)|");

@@ -40,6 +40,13 @@ double Resolution(const VARPP* v)
     return Pps_PowerOfTen(-Decimals(v));
 }
 
+// Whether the variable's word would write another value than its last one.
+bool WordChanges(const VARPP* v, double value)
+{
+    const int d = Decimals(v);
+    return std::fabs(Pps_RoundTo(value, d) - Pps_RoundTo(LastValue(v), d)) >= Resolution(v) - 1e-12;
+}
+
 // The largest value a variable's format writes whole: 10^integer digits - one unit.
 double FormatBound(const VARPP* v)
 {
@@ -147,15 +154,43 @@ bool Nexolin_FlushPositioning()
     v.var_z = saved[3];
     v.var_f = saved[4];
     v.var_r = saved[5];
-    // The next cut writes its feed.
+    // The next cut writes its feed; a rapid writes none (the feed segment above wrote its own).
     if (!r.Rapid)
         Pp.Set_Old_Value_Str("var_f", "");
+    else
+        Nexolin_SetOld("var_f", v.var_f);
     return ok;
+}
+
+// A curve under the rapid flag cannot be a traverse: it is cut at the machine's fastest feed
+// (its maximum feed, else its rapid feed), and the rapid blocks after it write no feed. False
+// with the run stopped when the machine names neither.
+static bool RapidCurveFeed(bool start)
+{
+    CNexolinRun& r = Nexolin_Run();
+    if (!r.Rapid)
+        return true;
+    CNexolinVars& v = r.V;
+    if (!start) {
+        v.var_f = 1;
+        Nexolin_SetOld("var_f", 1);
+        return true;
+    }
+    const double fastest = r.Machine.Max_Feed > 0 ? r.Machine.Max_Feed : r.Machine.Rapid_Feed;
+    if (fastest <= 0) {
+        Nexolin_Fail("Un arc en avance rapide ne peut \xEAtre \xE9" "crit : la machine n'a ni avance maximale ni avance rapide.");
+        return false;
+    }
+    v.var_f = fastest;
+    Pp.Set_Old_Value_Str("var_f", "");
+    return true;
 }
 
 bool Nexolin_WritePoints(unsigned int n, PP_Mivo_ELEMENT_INFOS& e)
 {
     CNexolinVars& v = Nexolin_Run().V;
+    if (!RapidCurveFeed(true))
+        return false;
     Pp.Elem_Compute_Points(n, &e, 0);
     v.var_goto = 1;
     bool ok = true;
@@ -166,6 +201,7 @@ bool Nexolin_WritePoints(unsigned int n, PP_Mivo_ELEMENT_INFOS& e)
         ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][!var_f][!var_broche][!var_s]");
     }
     Pp.Free_Elem_Points(&e);
+    RapidCurveFeed(false);
     return ok;
 }
 
@@ -311,9 +347,13 @@ BYTE Nexolin_Pp_Segment()
     if (r.Shape.Kind == 3 && !r.CycleActive && Can_Use_Cycle() && LastValue(r.VarZ) >= e.End_Z - 0.0005)
         return Nexolin_Result();
 
-    // 4.
-    if (!Compensation(v.var_goto))
+    // 4. A compensation change keeps its code; under the rapid flag it writes no feed either.
+    if (!Compensation(v.var_goto)) {
         Nexolin_LinearOrRapid();
+    } else if (r.Rapid) {
+        v.var_f = 1;
+        Nexolin_SetOld("var_f", 1);
+    }
     if (!Nexolin_FlushPositioning())
         return 0;
 
@@ -380,6 +420,10 @@ BYTE Nexolin_Pp_Segment()
             // positioning the change goes out alone, then the segment with its own motion code.
             ok = CompensationBlock() &&
                  Nexolin_Block("[!var_goto][var_x][var_y][var_z][!var_k][!var_f][!var_pa][!var_broche][!var_s]");
+        } else if (v.var_goto == 40 && !WordChanges(r.VarX, v.var_x) && !WordChanges(r.VarY, v.var_y) &&
+                   !WordChanges(r.VarZ, v.var_z)) {
+            // A segment that moves no word writes no block: the cancel goes out alone.
+            ok = CompensationBlock();
         } else if (v.var_goto == 41 || v.var_goto == 42) {
             // D carries the corrector the compensation record stored.
             ok = Nexolin_Block("[!var_goto][var_x][var_y][var_z][!var_k][#rad_corr_num][!var_f][!var_pa][!var_broche][!var_s]");
@@ -432,6 +476,8 @@ BYTE Nexolin_Pp_Arc()
     // 3. With R words an arc over half a turn goes out as two blocks, each at most half a turn
     // (R names only the short arc between two points).
     const double sense = a.Radius < 0 ? -1.0 : 1.0;
+    if (!RapidCurveFeed(true))
+        return 0;
     v.var_goto = a.Radius < 0 ? 2 : 3;
     v.radius = radius;
     bool ok = true;
@@ -449,6 +495,7 @@ BYTE Nexolin_Pp_Arc()
     v.var_i = c.arcFormat == 0 ? a.Center_X - e.Start_X : a.Center_X;
     v.var_j = c.arcFormat == 0 ? a.Center_Y - e.Start_Y : a.Center_Y;
     ok = ok && CircularBlock(c.arcFormat);
+    RapidCurveFeed(false);
     return ok ? Nexolin_Result() : 0;
 }
 
@@ -476,7 +523,9 @@ BYTE Nexolin_Pp_Spline()
         // The end Z goes with the block: a pitch of three decimals alone lets Z drift with the
         // turns.
         v.var_z = e.End_Z;
-        ok = Nexolin_Block("[!var_goto][#var_x][#var_y][#var_z][#var_i][#var_j][#var_k][!var_f][!var_broche][!var_s]");
+        ok = RapidCurveFeed(true) &&
+             Nexolin_Block("[!var_goto][#var_x][#var_y][#var_z][#var_i][#var_j][#var_k][!var_f][!var_broche][!var_s]");
+        RapidCurveFeed(false);
         v.var_k = 0;
         Nexolin_SetOld("var_k", 0);
     } else if (ok) {

@@ -24,7 +24,7 @@ struct CNexolinVars {
     double var_i = 0, var_j = 0, var_k = 0, var_g = 0, var_abs_incre = 90, var_corr_len = 0, rad_corr_num = 0;
     double len_corr_num = 0, var_f = 0, var_p = 0, var_n = 0, var_m = 0, var_broche = 0, feedrate = 0, radius = 0;
     double var_s = 0, var_ltl = 0, var_def_sp = 0, var_def_sp_end = 0, var_def_sp_ext = 0, var_def_sp_ext_call = 0;
-    double var_stop = 0, var_dwell = 0;
+    double var_stop = 0, var_dwell = 0, var_a = 0, var_b = 0, var_c = 0;
     CString var_pprint, var_partno, var_coolant, var_origin;
 };
 
@@ -181,3 +181,4 @@ BYTE Nexolin_Pp_Pause();
 BYTE Nexolin_Pp_Comment();
 BYTE Nexolin_Pp_Func();
 BYTE Nexolin_Pp_Tech_Infos();
+BYTE Nexolin_Pp_Rot_Tables();

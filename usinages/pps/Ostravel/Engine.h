@@ -147,7 +147,9 @@ bool Ostravel_CycleManagesApproach();
 void Ostravel_LaserCell(int& row, int& column);
 int Ostravel_MillTurnMode();
 void Ostravel_PilotShift(double& x, double& y, double& z);
-int Ostravel_PointOnArc(const PP_Mivo_ELEMENT_INFOS& arc, double x, double y, double z);
+// The current frame read into the run's copy and its template variables ($ref_num, $ref_ori_x,
+// $ref_ori_y, $ref_ori_z, $ref_wp, the name and comment texts).
+void Ostravel_ReadFrame(COstravelRun& r);
 // The letter of the machine's extra axis (0 or 1): the first of its name, upper-cased, "C" for
 // an empty name; 0 when the axis is not enabled.
 char Ostravel_AxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis);

@@ -1,6 +1,7 @@
 // Motion in the path dialect: moves, straight elements, arcs, splines, the path start and the
 // tangency pause; polylines as word blocks and the lathe coordinate conversion.
 #include "Engine.h"
+#include "PpsArcs.h"
 
 #include "geometry/Matrix44.h"
 #include "geometry/Predicates.h"
@@ -136,7 +137,17 @@ const CString& NgcBlock(bool x, bool y, bool z, bool feed, const char* centre = 
 // A straight motion to var_x, var_y, var_z of the axes given; rapid or at the current feed.
 void NgcLine(COstravelRun& r, bool x, bool y, bool z)
 {
-    r.Vars.var_goto = r.Rapid ? 0 : 1;
+    COstravelVariables& v = r.Vars;
+    v.var_goto = r.Rapid ? 0 : 1;
+    // A compensation change on a move that changes no word would write no block: it goes out
+    // alone, taking effect with the next move.
+    CString compensation = NgcCompensation();
+    if (!compensation.IsEmpty() && !(x && Changed(v.h_x, v.var_x)) && !(y && Changed(v.h_y, v.var_y)) &&
+        !(z && Changed(v.h_z, v.var_z))) {
+        compensation.Replace("[!var_corr_rad]", "[var_corr_rad]");
+        Ostravel_Write(compensation);
+        return;
+    }
     Ostravel_Write(NgcBlock(x, y, z, !r.Rapid));
 }
 
@@ -161,31 +172,7 @@ void NgcArc(COstravelRun& r, int code)
 void ArcByQuadrants(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 {
     CGeneralPage& g = r.Config->m_General;
-    const double R = std::fabs(a.Arc.Radius);
-    const double qx[4] = {a.Arc.Center_X + R, a.Arc.Center_X, a.Arc.Center_X - R, a.Arc.Center_X};
-    const double qy[4] = {a.Arc.Center_Y, a.Arc.Center_Y + R, a.Arc.Center_Y, a.Arc.Center_Y - R};
-    std::vector<PP_Mivo_ELEMENT_INFOS> pieces = {a};
-    for (int k = 0; k < 4; ++k) {
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            if (!Ostravel_PointOnArc(pieces[i], qx[k], qy[k], a.Arc.Center_Z))
-                continue;
-            PP_Mivo_ELEMENT_INFOS first = pieces[i], second = pieces[i];
-            first.End_X = second.Start_X = qx[k];
-            first.End_Y = second.Start_Y = qy[k];
-            first.End_Z = second.Start_Z = a.Arc.Center_Z;
-            const double boundary = k * M_PI / 2;
-            if (a.Arc.Radius < 0) {
-                first.Arc.Start_Angle = boundary;
-                second.Arc.End_Angle = boundary;
-            } else {
-                first.Arc.End_Angle = boundary;
-                second.Arc.Start_Angle = boundary;
-            }
-            pieces[i] = first;
-            pieces.insert(pieces.begin() + static_cast<long>(i) + 1, second);
-            ++i;
-        }
-    }
+    const std::vector<PP_Mivo_ELEMENT_INFOS> pieces = Pps_ArcQuadrantPieces(a);
     g.ArcsLimitQuadrants = 0;
     for (const PP_Mivo_ELEMENT_INFOS& p : pieces)
         ArcWriter(r, p);

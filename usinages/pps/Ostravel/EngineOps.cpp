@@ -15,8 +15,6 @@
 
 namespace {
 
-const double kTwoPi = 6.283185307179586;
-
 bool Near(double a, double b, double d) { return std::fabs(a - b) < d; }
 
 int CoolantOf(const PP_Mivo_SHAPE_INFOS& s, int keep)
@@ -188,9 +186,8 @@ BYTE Ostravel_Pp_Set_Feed()
     return 1;
 }
 
-BYTE Ostravel_Pp_Change_Origin()
+void Ostravel_ReadFrame(COstravelRun& r)
 {
-    COstravelRun& r = Ostravel_Run();
     Pp.GetCurrentRef(&r.Frame);
     COstravelDollars& d = r.Dollars;
     d.Value("$ref_num") = r.Frame.Origin_Number;
@@ -200,6 +197,12 @@ BYTE Ostravel_Pp_Change_Origin()
     d.Value("$ref_wp") = r.Frame.Workplane_Type;
     d.Texts[0] = r.Frame.Name.Left(80);
     d.Texts[1] = r.Frame.Comment.Left(80);
+}
+
+BYTE Ostravel_Pp_Change_Origin()
+{
+    COstravelRun& r = Ostravel_Run();
+    Ostravel_ReadFrame(r);
     r.PlaneCode = r.Frame.Workplane_Type;
     CMatrix44 m;
     Pp.Get_GlobMat(&m);
@@ -247,6 +250,17 @@ BYTE Ostravel_Pp_Rot_Tables()
                 "FILE [''4$num_sp]\nDPATH YZ L\nORGP Y [#var_y]\nORGP Z [#var_x]\nCDEF 0.01",
                 "FILE [''4$num_sp]\nDPATH XZ L\nORGP X [#var_x]\nORGP Z [#var_z]\nCDEF 0.01"};
             r.Config->m_Subprogram.Start_SP = sp[r.PlaneCode / 2];
+        }
+        // RS274NGC: the table turns on the machine's rotary axes at rapid (a machine without
+        // one has the host's coordinates as they are).
+        if (r.Ngc) {
+            COstravelVariables& v = r.Vars;
+            const CString words = Pps_RotaryTableWords(r.Machine, e, v.var_a, v.var_b, v.var_c);
+            if (!words.IsEmpty()) {
+                v.var_goto = 0;
+                Ostravel_Write("[#var_goto]" + words);
+                Pp.Set_Old_Value("var_goto", -1);
+            }
         }
     }
     Pp.Free_Elem(&e);
@@ -393,26 +407,6 @@ void Ostravel_PilotShift(double& x, double& /*y*/, double& z)
     case 7: z -= rad; break;
     default: break;
     }
-}
-
-int Ostravel_PointOnArc(const PP_Mivo_ELEMENT_INFOS& a, double x, double y, double z)
-{
-    if (Dist3D(x, y, z, a.Start_X, a.Start_Y, a.Start_Z) < 0.001 || Dist3D(x, y, z, a.End_X, a.End_Y, a.End_Z) < 0.001)
-        return 0;
-    const double b = a.Arc.Radius < 0 ? a.Arc.End_Angle : a.Arc.Start_Angle;
-    const double f = a.Arc.Radius < 0 ? a.Arc.Start_Angle : a.Arc.End_Angle;
-    double t = 0;
-    const double dx = x - a.Arc.Center_X, dy = y - a.Arc.Center_Y;
-    if (std::hypot(dx, dy) >= 0.0005) {
-        t = std::atan2(dy, dx);
-        if (t < 0)
-            t += kTwoPi;
-    }
-    auto mod = [](double v) {
-        v = std::fmod(v, kTwoPi);
-        return v < 0 ? v + kTwoPi : v;
-    };
-    return mod(t - b) < mod(f - b) + 0.0001 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- tool change

@@ -1,11 +1,13 @@
 #include "PemberonEngine.h"
 
 #include "Engine.h"
+#include "PpsArcs.h"
 #include "PemberonDialect.h"
 #include "PpConfigDlg.h"
 #include "ProgramFrame.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -19,6 +21,11 @@ struct CPemberonState {
     bool SubSkip = false;
     int HoleGroups = 0;
     int CycleRow = 0;  // the drilling table's row of the current operation
+    // The feed value the last feed block formatted and its word's last text then.
+    const VARPP* FeedVar = nullptr;
+    bool FeedKnown = false;
+    double FeedValue = 0;
+    std::string FeedText;
 };
 CPemberonState g_state;
 
@@ -42,10 +49,30 @@ void SetTarget(COstravelVariables& v, double x, double y, double z)
     v.var_z = z;
 }
 
+// The current element: the record the previous segment's look-ahead read when it still holds.
 bool ReadElement(PP_Mivo_ELEMENT_INFOS& e)
 {
+    if (Ostravel_Run().Ahead.Take(Pp.Elem_Num, e))
+        return true;
     e = PP_Mivo_ELEMENT_INFOS{};
     return Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num), &e) == 0;
+}
+
+// The feed block "[var_f]". The block formats the feed's text and writes it when it differs from
+// the word's last text: for the value it formatted last, whose last text is still the one it
+// left, it would write nothing, and it is not formatted again.
+void WriteFeed(COstravelRun& r)
+{
+    const double f = r.Vars.var_f;
+    const VARPP* h = g_state.FeedVar;
+    if (h && g_state.FeedKnown && f == g_state.FeedValue && h->Last_Value == f && h->Last_Text.str() == g_state.FeedText)
+        return;
+    Ostravel_Write("[var_f]");
+    g_state.FeedKnown = h != nullptr;
+    if (h) {
+        g_state.FeedValue = f;
+        g_state.FeedText = h->Last_Text.str();
+    }
 }
 
 // The keyword of a straight move and, under the rapid flag, no feed block.
@@ -66,7 +93,7 @@ void StraightTo(COstravelRun& r, double x, double y, double z, double fx, double
     if (!Incremental(v)) {
         SetTarget(v, x, y, z);
         StraightKeyword(r, false);
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_c][var_z][!rad_corr_num]");
         return;
     }
@@ -76,7 +103,7 @@ void StraightTo(COstravelRun& r, double x, double y, double z, double fx, double
     v.var_y = Ostravel_RoundTo(y, v.h_y) - Ostravel_RoundTo(fy, v.h_y);
     v.var_z = Ostravel_RoundTo(z, v.h_z) - Ostravel_RoundTo(fz, v.h_z);
     StraightKeyword(r, true);
-    Ostravel_Write("[var_f]");
+    WriteFeed(r);
     if (std::fabs(v.var_x) < Resolution(v.h_x) && std::fabs(v.var_y) < Resolution(v.h_y))
         Ostravel_Write("[!#move_type][var_z]");
     else
@@ -114,38 +141,14 @@ void OneArc(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
     }
     if (r.Rapid)  // the machine's fastest feed, in the word's unit
         v.var_f = Pemberon_FastFeed(r.Machine.Max_Feed);
-    Ostravel_Write("[var_f]");
+    WriteFeed(r);
     Ostravel_Write("[!#move_type][!var_corr_rad][#var_x][#var_y][var_z][#var_i][#var_j][!rad_corr_num]");
 }
 
 // An arc cut at the quadrant points that lie inside it.
 void ArcByQuadrants(COstravelRun& r, const PP_Mivo_ELEMENT_INFOS& a)
 {
-    const double R = std::fabs(a.Arc.Radius);
-    const double qx[4] = {a.Arc.Center_X + R, a.Arc.Center_X, a.Arc.Center_X - R, a.Arc.Center_X};
-    const double qy[4] = {a.Arc.Center_Y, a.Arc.Center_Y + R, a.Arc.Center_Y, a.Arc.Center_Y - R};
-    std::vector<PP_Mivo_ELEMENT_INFOS> pieces = {a};
-    for (int k = 0; k < 4; ++k) {
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            if (!Ostravel_PointOnArc(pieces[i], qx[k], qy[k], a.Arc.Center_Z))
-                continue;
-            PP_Mivo_ELEMENT_INFOS first = pieces[i], second = pieces[i];
-            first.End_X = second.Start_X = qx[k];
-            first.End_Y = second.Start_Y = qy[k];
-            first.End_Z = second.Start_Z = a.Arc.Center_Z;
-            const double boundary = k * M_PI / 2;
-            if (a.Arc.Radius < 0) {
-                first.Arc.Start_Angle = boundary;
-                second.Arc.End_Angle = boundary;
-            } else {
-                first.Arc.End_Angle = boundary;
-                second.Arc.Start_Angle = boundary;
-            }
-            pieces[i] = first;
-            pieces.insert(pieces.begin() + static_cast<long>(i) + 1, second);
-            ++i;
-        }
-    }
+    const std::vector<PP_Mivo_ELEMENT_INFOS> pieces = Pps_ArcQuadrantPieces(a);
     for (const PP_Mivo_ELEMENT_INFOS& p : pieces)
         OneArc(r, p);
 }
@@ -254,6 +257,8 @@ BYTE Pemberon_Pp_Begin_Prog()
     g_state.SavedFeed = kNeverFeed;
     g_state.SubSkip = false;
     g_state.HoleGroups = 0;
+    g_state.FeedVar = Pp.Get_Var_Top_Address("var_f");
+    g_state.FeedKnown = false;
     v.var_n = g.first_num + 0.11 - g.Inc_Num;
     double box[6] = {0, 0, 0, 0, 0, 0};
     Pp.Get_Min_Max(box[0], box[1], box[2], box[3], box[4], box[5]);
@@ -362,35 +367,35 @@ BYTE Pemberon_Pp_Goto()
         break;
     case 2:
         if (v.var_z > lastZ || Near(lastZ, kUnknown, 0.0005)) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_z][!var_f]");
         }
         break;
     case 3:
         StartSpindle();
         if (!(CycleTakesApproach(r))) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_x][var_y][var_z][!var_f]");
         }
         break;
     case 4:
         StartSpindle();
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][var_z]");
         break;
     case 8:
         if (v.var_x > lastX || Near(lastX, kUnknown, 0.0005)) {
-            Ostravel_Write("[var_f]");
+            WriteFeed(r);
             Ostravel_Write("[#!move_type][var_x][!var_f]");
         }
         break;
     case 17:
         StartSpindle();
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][var_x][var_y]");
         break;
     default:
-        Ostravel_Write("[var_f]");
+        WriteFeed(r);
         Ostravel_Write("[#!move_type][!var_corr_rad][var_x][var_y][var_z][!rad_corr_num][!var_f][var_coolant]");
         break;
     }
@@ -413,8 +418,10 @@ BYTE Pemberon_Pp_Segment()
     // A compensation-off record next: the 40 word after this move.
     bool cancelDue = false;
     PP_Mivo_ELEMENT_INFOS next{};
-    if (Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0 && next.Type == PP_ELEM_TECH &&
-        next.Tech.Kind == 11) {
+    const bool haveNext = Pp.Get_Elem(static_cast<unsigned int>(Pp.Elem_Num + 1), &next) == 0;
+    if (haveNext)
+        r.Ahead.Keep(Pp.Elem_Num + 1, next);
+    if (haveNext && next.Type == PP_ELEM_TECH && next.Tech.Kind == 11) {
         if (Pp.Format_Bloc("[var_corr_rad]") == 0 && !CString(Pp.Bloc).IsEmpty())
             Pp.Set_Old_Value_Str("var_corr_rad", "");
         else
@@ -562,15 +569,7 @@ BYTE Pemberon_Pp_Change_Origin()
 {
     COstravelRun& r = Ostravel_Run();
     g_state.SavedFeed = kNeverFeed;
-    Pp.GetCurrentRef(&r.Frame);
-    COstravelDollars& d = r.Dollars;
-    d.Value("$ref_num") = r.Frame.Origin_Number;
-    d.Value("$ref_ori_x") = r.Frame.Origin_X;
-    d.Value("$ref_ori_y") = r.Frame.Origin_Y;
-    d.Value("$ref_ori_z") = r.Frame.Origin_Z;
-    d.Value("$ref_wp") = r.Frame.Workplane_Type;
-    d.Texts[0] = r.Frame.Name.Left(80);
-    d.Texts[1] = r.Frame.Comment.Left(80);
+    Ostravel_ReadFrame(r);
     return 0;  // the frame change is not written: the host keeps the previous frame
 }
 

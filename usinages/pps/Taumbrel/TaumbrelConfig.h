@@ -225,5 +225,4 @@ public:
 
 private:
     void Write(CDppFile& file) const;
-    void RunSubDialog(CDialog& dialog);
 };

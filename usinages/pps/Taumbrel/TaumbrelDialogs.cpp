@@ -7,13 +7,13 @@
 #include "ui/Controls.h"
 
 #include "PpsFormatSample.h"
+#include "PpsConfigDialog.h"
 #include "PpsOutput.h"
 
 #include <initializer_list>
 
 namespace {
 
-const char kDppFilter[] = "Fichiers Dpp (*.DPP)|*.dpp|Tous les fichiers (*.*)|*.*||";
 constexpr DWORD kTextEdit =
     ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
@@ -136,10 +136,10 @@ void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
     table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
-    table.OnCommand(IDC_CYCLES, [this]() { RunSubDialog(m_Cycles); });
-    table.OnCommand(IDC_TOOL_CHANGE, [this]() { RunSubDialog(m_ToolChange); });
-    table.OnCommand(IDC_SUBPROGRAM, [this]() { RunSubDialog(m_Subprogram); });
-    table.OnCommand(IDC_FORMATS, [this]() { RunSubDialog(m_Formats); });
+    table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
+    table.OnCommand(IDC_TOOL_CHANGE, [this]() { Pps_RunSubDialog(*this, m_ToolChange); });
+    table.OnCommand(IDC_SUBPROGRAM, [this]() { Pps_RunSubDialog(*this, m_Subprogram); });
+    table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
     table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
     table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
     table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
@@ -148,22 +148,12 @@ void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
     });
 }
 
-void CTaumbrelConfig::RunSubDialog(CDialog& dialog)
-{
-    if (!UpdateData(TRUE))
-        return;
-    dialog.m_pParentWnd = this;
-    dialog.DoModal();
-}
-
 void CTaumbrelConfig::OnLoadConfig()
 {
-    CFileDialog dlg(TRUE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, true);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    LoadFile(dlg.GetPathName());
+    LoadFile(path);
     UpdateData(FALSE);
     if (m_pComments && m_pComments->m_hWnd)
         for (int i = 0; i < 3; ++i)
@@ -172,22 +162,19 @@ void CTaumbrelConfig::OnLoadConfig()
 
 void CTaumbrelConfig::OnSaveConfig()
 {
-    CFileDialog dlg(FALSE, "dpp", "My_machine_def", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kDppFilter, this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseConfigFile(this, false);
+    if (path.IsEmpty() || !UpdateData(TRUE))
         return;
-    if (!UpdateData(TRUE))
-        return;
-    SaveFile(dlg.GetPathName());
+    SaveFile(path);
 }
 
 void CTaumbrelConfig::OnChooseEditor()
 {
-    CFileDialog dlg(TRUE, nullptr, "*.exe", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                    "Fichiers executable (*.EXE)|*.exe||", this);
-    if (dlg.DoModal() != IDOK)
+    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    if (path.IsEmpty())
         return;
     UpdateData(TRUE);
-    editor = dlg.GetPathName();
+    editor = path;
     UpdateData(FALSE);
 }
 

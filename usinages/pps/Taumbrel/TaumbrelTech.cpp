@@ -199,7 +199,8 @@ BYTE Taumbrel_Pp_Set_Feed()
         Taumbrel_Fail(CString("Avance par tour sans vitesse de broche: ") + shape.Text);
         return 0;
     }
-    v.var_f = feed;
+    // A feed its word would round to 0 is one unit of the word: 0 writes the rapid word.
+    v.var_f = Pps_NonZeroFeed(feed, Pp.Get_Var_Top_Address("var_f"));
     r.Template[TV_FEED_VAL_MMPMN] = r.FeedUnits ? feed * speed : feed;
     r.Template[TV_FEED_VAL_TRPMN] = r.FeedUnits == 1 ? feed : (speed != 0 ? feed / speed : 0);
     if (feed != 0) {
@@ -376,27 +377,9 @@ BYTE Taumbrel_Pp_Rot_Tables()
     if (e.Type != PP_ELEM_TECH || e.Tech.Kind != 26)
         return 1;
     // The table turns to the record's angles on the machine's rotary axes, at rapid.
-    const double angles[2] = {e.Tech.Point_X * 180.0 / M_PI, e.Tech.Point_Y * 180.0 / M_PI};
-    CString words;
-    for (int axis = 0; axis < 2; ++axis) {
-        const char letter = Pps_RotaryAxisLetter(r.Machine, axis);
-        if (!letter)
-            continue;
-        if (letter == 'A') {
-            v.var_a = angles[axis];
-            words += "[#var_a]";
-        } else if (letter == 'B') {
-            v.var_b = angles[axis];
-            words += "[#var_b]";
-        } else {
-            v.var_c = angles[axis];
-            words += "[#var_c]";
-        }
-    }
+    const CString words = Pps_RotaryTableWords(r.Machine, e, v.var_a, v.var_b, v.var_c);
     if (words.IsEmpty()) {
-        PP_Mivo_SHAPE_INFOS shape{};
-        Pp.Get_Shape(Pp.Shape_Num, &shape);
-        Taumbrel_Fail(CString("Table rotative: la machine n'a aucun axe rotatif actif pour l'usinage ") + shape.Text);
+        Taumbrel_Fail(Pps_NoRotaryAxisMessage());
         return 0;
     }
     v.var_f = 0;

@@ -1,10 +1,13 @@
 #include "PpsArcs.h"
 
+#include "geometry/Predicates.h"
+
 #include <cmath>
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 6.283185307179586;
 
 } // namespace
 
@@ -60,6 +63,56 @@ std::vector<PP_Mivo_ELEMENT_INFOS> Pps_ArcPieces(const PP_Mivo_ELEMENT_INFOS& e,
         p.Arc.Sweep = (a.Sweep < 0 ? -sweep : sweep) / count;
         p.Length = e.Length / count;
         pieces.push_back(p);
+    }
+    return pieces;
+}
+
+int Pps_PointOnArc(const PP_Mivo_ELEMENT_INFOS& a, double x, double y, double z)
+{
+    if (Dist3D(x, y, z, a.Start_X, a.Start_Y, a.Start_Z) < 0.001 || Dist3D(x, y, z, a.End_X, a.End_Y, a.End_Z) < 0.001)
+        return 0;
+    const double b = a.Arc.Radius < 0 ? a.Arc.End_Angle : a.Arc.Start_Angle;
+    const double f = a.Arc.Radius < 0 ? a.Arc.Start_Angle : a.Arc.End_Angle;
+    double t = 0;
+    const double dx = x - a.Arc.Center_X, dy = y - a.Arc.Center_Y;
+    if (std::hypot(dx, dy) >= 0.0005) {
+        t = std::atan2(dy, dx);
+        if (t < 0)
+            t += kTwoPi;
+    }
+    auto mod = [](double v) {
+        v = std::fmod(v, kTwoPi);
+        return v < 0 ? v + kTwoPi : v;
+    };
+    return mod(t - b) < mod(f - b) + 0.0001 ? 1 : 0;
+}
+
+std::vector<PP_Mivo_ELEMENT_INFOS> Pps_ArcQuadrantPieces(const PP_Mivo_ELEMENT_INFOS& a)
+{
+    const double R = std::fabs(a.Arc.Radius);
+    const double qx[4] = {a.Arc.Center_X + R, a.Arc.Center_X, a.Arc.Center_X - R, a.Arc.Center_X};
+    const double qy[4] = {a.Arc.Center_Y, a.Arc.Center_Y + R, a.Arc.Center_Y, a.Arc.Center_Y - R};
+    std::vector<PP_Mivo_ELEMENT_INFOS> pieces = {a};
+    for (int k = 0; k < 4; ++k) {
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!Pps_PointOnArc(pieces[i], qx[k], qy[k], a.Arc.Center_Z))
+                continue;
+            PP_Mivo_ELEMENT_INFOS first = pieces[i], second = pieces[i];
+            first.End_X = second.Start_X = qx[k];
+            first.End_Y = second.Start_Y = qy[k];
+            first.End_Z = second.Start_Z = a.Arc.Center_Z;
+            const double boundary = k * M_PI / 2;
+            if (a.Arc.Radius < 0) {
+                first.Arc.Start_Angle = boundary;
+                second.Arc.End_Angle = boundary;
+            } else {
+                first.Arc.End_Angle = boundary;
+                second.Arc.Start_Angle = boundary;
+            }
+            pieces[i] = first;
+            pieces.insert(pieces.begin() + static_cast<long>(i) + 1, second);
+            ++i;
+        }
     }
     return pieces;
 }

@@ -20,3 +20,12 @@ int Pps_ArcPieceCount(const PP_Mivo_ELEMENT_INFOS& e, double maxSweep);
 // start and end angles and sweep; centre and signed radius stay. The first piece starts at the
 // arc's start and the last ends at its end, exactly. Heights run evenly from start to end.
 std::vector<PP_Mivo_ELEMENT_INFOS> Pps_ArcPieces(const PP_Mivo_ELEMENT_INFOS& e, int count);
+
+// Whether (x, y) lies on the arc of the X-Y plane, strictly between its ends (1), by the angle
+// about the centre from the arc's first to its last angle in its sense (a point within 0.0005
+// of the centre at angle 0); a point within 0.001 of either end is not (0).
+int Pps_PointOnArc(const PP_Mivo_ELEMENT_INFOS& arc, double x, double y, double z);
+
+// The arc cut at the quadrant points (0, 90, 180 and 270 degrees about its centre) that lie on
+// it: the pieces in order, each a copy of the record with its own ends and angles.
+std::vector<PP_Mivo_ELEMENT_INFOS> Pps_ArcQuadrantPieces(const PP_Mivo_ELEMENT_INFOS& arc);

@@ -188,6 +188,36 @@ char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis)
     return name.IsEmpty() ? 'C' : name[0];
 }
 
+CString Pps_RotaryTableWords(const PP_Mivo_MACH_INFOS& machine, const PP_Mivo_ELEMENT_INFOS& record, double& a,
+                             double& b, double& c)
+{
+    const double angles[2] = {record.Tech.Point_X * 180.0 / M_PI, record.Tech.Point_Y * 180.0 / M_PI};
+    CString words;
+    for (int axis = 0; axis < 2; ++axis) {
+        const char letter = Pps_RotaryAxisLetter(machine, axis);
+        if (!letter)
+            continue;
+        if (letter == 'A') {
+            a = angles[axis];
+            words += "[#var_a]";
+        } else if (letter == 'B') {
+            b = angles[axis];
+            words += "[#var_b]";
+        } else {
+            c = angles[axis];
+            words += "[#var_c]";
+        }
+    }
+    return words;
+}
+
+CString Pps_NoRotaryAxisMessage()
+{
+    PP_Mivo_SHAPE_INFOS shape{};
+    Pp.Get_Shape(Pp.Shape_Num, &shape);
+    return CString("Table rotative: la machine n'a aucun axe rotatif actif pour l'usinage ") + shape.Text;
+}
+
 bool Pps_SubBodyIsVertical()
 {
     for (unsigned int k = static_cast<unsigned int>(Pp.Elem_Num) + 1;; ++k) {

@@ -64,6 +64,15 @@ double Pps_NonZeroFeed(double feed, const VARPP* word);
 // case ("C" for a name without one); 0 when the axis is not active.
 char Pps_RotaryAxisLetter(const PP_Mivo_MACH_INFOS& machine, int axis);
 
+// The rotary axes' words of a rotary-table record (kind 26): for each active axis of the machine,
+// in order, the record's angle in degrees (the first for the first axis, the second for the
+// second) put in a, b or c by the axis letter, and "[#var_a]", "[#var_b]" or "[#var_c]"
+// appended. Empty when the machine has no active rotary axis.
+CString Pps_RotaryTableWords(const PP_Mivo_MACH_INFOS& machine, const PP_Mivo_ELEMENT_INFOS& record, double& a,
+                             double& b, double& c);
+// The stop of a rotary-table record that the machine has no rotary axis for.
+CString Pps_NoRotaryAxisMessage();
+
 // The body of the subprogram whose record is the current element (CPp::Elem_Num) holds
 // vertical straight moves alone, read ahead up to its end record.
 bool Pps_SubBodyIsVertical();

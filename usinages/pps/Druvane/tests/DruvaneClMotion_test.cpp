@@ -125,4 +125,32 @@ TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
     }
 }
 
+// Generated documents (random operations, feeds, compensation, calls and cycles): the CL reader
+// takes every file and its motion is the host's path wherever no cycle record stands for holes.
+TEST_F(DruvaneMatrixTest, GeneratedDocumentsPlayAsTheHostsPath)
+{
+    ForEachGenerated(60, [&]() {
+        // A feed below the feed word's unit is written as one unit.
+        std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        for (CamMove& m : cam)
+            if (!m.rapid && m.feed > 0 && m.feed < 1)
+                m.feed = 1;
+        AnswerDialog("P1", true);
+        std::error_code ec;
+        std::filesystem::remove(ClPath(), ec);
+        std::filesystem::remove(telvoLog, ec);
+        RunTo(ClPath());
+        WaitForLog(telvoLog);
+        const std::string cl = Read(ClPath());
+        const ClProgram p = ReadCl(cl);
+        EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
+        if (!hostileHoles) {
+            const MotionComparison c = Motion_Compare(cam, Motion(p));
+            for (const std::string& n : c.notes)
+                ADD_FAILURE() << n;
+            EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << cl;
+        }
+    });
+}
+
 }  // namespace

@@ -41,11 +41,18 @@ protected:
         return Read(NcPath());
     }
     void OpenShop() { ASSERT_TRUE(shopdoc::OpenShopDocument(doc, data + "/part1.usi")); }
-    // A panel machine's configuration: every drilling cycle of row 0 is the drilling block.
+    // A panel machine's configuration: every drilling cycle of row 0 is the drilling block, and
+    // no coolant line (an "M8" line is none of the panel program's lines).
     static void PanelCycles(CPpConfigDlg& c)
     {
         for (int k = 1; k < 10; ++k)
             c.m_DrillCycles.m_Cycles[k] = c.m_DrillCycles.m_Cycles[0];
+        for (int t = 0; t < PP_COOLANT_TYPES; ++t) {
+            c.m_ToolChange.Coolant_Start[t].Empty();
+            c.m_ToolChange.Coolant_Stop[t].Empty();
+        }
+        c.m_ToolChange.m_strCoolantStart.Empty();
+        c.m_ToolChange.m_strCoolantStop.Empty();
     }
     void UsePanelConfig()
     {

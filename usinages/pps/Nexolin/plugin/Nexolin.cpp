@@ -50,6 +50,7 @@ extern "C" BYTE Nexolin_Entry_Pause() { return Nexolin_Pp_Pause(); }
 extern "C" BYTE Nexolin_Entry_Comment() { return Nexolin_Pp_Comment(); }
 extern "C" BYTE Nexolin_Entry_Func() { return Nexolin_Pp_Func(); }
 extern "C" BYTE Nexolin_Entry_Tech_Infos() { return Nexolin_Pp_Tech_Infos(); }
+extern "C" BYTE Nexolin_Entry_Rot_Tables() { return Nexolin_Pp_Rot_Tables(); }
 extern "C" BYTE Nexolin_Entry_Version() { return 1; }
 
 NEXOLIN_ENTRY(Pp_Init, Nexolin_Entry_Init)
@@ -62,7 +63,7 @@ NEXOLIN_ENTRY(Pp_Get_Output_Units, Nexolin_Entry_Get_Output_Units)
 NEXOLIN_ENTRY(Pp_Version, Nexolin_Entry_Version)
 // The routine that writes nothing.
 NEXOLIN_ENTRY(Pp_Pause, Nexolin_Entry_Pause)
-NEXOLIN_ENTRY(Pp_Rot_Tables, Nexolin_Entry_Nothing)
+NEXOLIN_ENTRY(Pp_Rot_Tables, Nexolin_Entry_Rot_Tables)
 NEXOLIN_ENTRY(Pp_Begin_Cycle, Nexolin_Entry_Nothing)
 NEXOLIN_ENTRY(Pp_End_Cycle, Nexolin_Entry_Nothing)
 NEXOLIN_ENTRY(Pp_SetTurretBrake, Nexolin_Entry_Nothing)

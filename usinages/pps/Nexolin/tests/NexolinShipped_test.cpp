@@ -151,6 +151,7 @@ protected:
         if (const char* dump = getenv("NEXOLIN_RS274_DUMP"))  // the mapped programs, for a look
             std::ofstream(dump, std::ios::app) << ToRs274(nc) << "\n";
         m = Rs274_Play(ToRs274(nc), data);
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
         return Rs274_Compare(CamPath_FromCalls(RecordedCalls()), m, strict);
     }
     void SetUp() override
@@ -238,6 +239,24 @@ TEST_F(NexolinRs274Test, TheTiltedPlanesDocument)
     Rs274_Report("Nexolin", "testdata/documents/rotary_planes.usi", m, c);
 }
 
+// Every document of testdata/documents through the shipped router: no rapid carries a feed word
+// (a "G0 Z2 F1" was reported) and the run says nothing.
+TEST_F(NexolinRs274Test, NoRapidOfAnyTestDocumentCarriesAFeed)
+{
+    for (const auto& f : std::filesystem::directory_iterator(MIVO_TESTDATA_DIR "/documents")) {
+        if (f.path().extension() != ".usi")
+            continue;
+        SCOPED_TRACE(f.path().filename().string());
+        ClearOps();
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, f.path().string(), data + "/part1.usi"));
+        UseShipped();
+        const std::string nc = RunFixture();
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_FALSE(nc.empty());
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
+    }
+}
+
 // One hole of each kind of cycle: the canned cycles of RS274NGC against the moves of the path.
 TEST_F(NexolinRs274Test, OneHoleOfEachCycle)
 {
@@ -265,6 +284,7 @@ protected:
     {
         PpsMatrix<NexolinRunTest>::SetUp();
         cycleRecords = true;
+        rotaryAxisA = true;
         // The shape's coolant makes the spindle start M13 (the spindle with "the coolant"),
         // which names no coolant type: the matrix's coolant comes from the records.
         shapeCoolant = false;
@@ -296,6 +316,7 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
             const std::string nc = Read(NcPath());
             EXPECT_TRUE(Messages().empty()) << Messages().front();
             const Rs274Motion m = Rs274_Play(ToRs274(nc), data);
+            EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
             const MotionComparison c = Motion_Compare(cam, m.moves);
             const bool cycles = k.builder == 4;
             for (const std::string& n : c.notes) {
@@ -307,10 +328,30 @@ TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
             if (!cycles) {
                 Rs274_ExpectFaithful(c, nc, 0.001, true);
             }
+            // The table turned to 90 degrees before the cut (the machine's A axis).
+            if (k.builder == 10)
+                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
             Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
             WaitForLog(telvoLog, 300);
         }
     }
+}
+
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// shipped router: no rapid carries a feed word, and rs274 plays each program to its end.
+TEST_F(NexolinMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
+{
+    ForEachGenerated(60, [&]() {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
+        const Rs274Motion m = Rs274_Run(ToRs274(nc), data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << ToRs274(nc);
+        WaitForLog(telvoLog, 300);
+    });
 }
 
 }  // namespace

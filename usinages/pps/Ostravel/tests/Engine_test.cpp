@@ -4,6 +4,7 @@
 
 #include "Dialect.h"
 #include "Engine.h"
+#include "PpsArcs.h"
 
 #include "geometry/Referentiel.h"
 #include "geometry/Tech_infos_type.h"
@@ -240,17 +241,17 @@ TEST_F(OstravelEngineTest, PointsOnArcsAndThePilotPoint)
     a.Arc.Start_Angle = 0;
     a.Arc.End_Angle = M_PI / 2;
     const double h = 10 / std::sqrt(2.0);
-    EXPECT_EQ(Ostravel_PointOnArc(a, 10, 0.0009, 0), 0);  // within 0.001 of the start
-    EXPECT_EQ(Ostravel_PointOnArc(a, h, h, 0), 1);
-    EXPECT_EQ(Ostravel_PointOnArc(a, -10, 0, 0), 0);      // on the circle, outside the sweep
-    EXPECT_EQ(Ostravel_PointOnArc(a, h, -h, 0), 0);
+    EXPECT_EQ(Pps_PointOnArc(a, 10, 0.0009, 0), 0);  // within 0.001 of the start
+    EXPECT_EQ(Pps_PointOnArc(a, h, h, 0), 1);
+    EXPECT_EQ(Pps_PointOnArc(a, -10, 0, 0), 0);      // on the circle, outside the sweep
+    EXPECT_EQ(Pps_PointOnArc(a, h, -h, 0), 0);
     // The same arc run clockwise from (0, 10) to (10, 0).
     std::swap(a.Start_X, a.End_X);
     std::swap(a.Start_Y, a.End_Y);
     std::swap(a.Arc.Start_Angle, a.Arc.End_Angle);
     a.Arc.Radius = -10;
-    EXPECT_EQ(Ostravel_PointOnArc(a, h, h, 0), 1);
-    EXPECT_EQ(Ostravel_PointOnArc(a, -h, h, 0), 0);
+    EXPECT_EQ(Pps_PointOnArc(a, h, h, 0), 1);
+    EXPECT_EQ(Pps_PointOnArc(a, -h, h, 0), 0);
 
     struct Shift {
         int orientation;

@@ -1154,6 +1154,36 @@ TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
     }
 }
 
+// Generated documents (random operations, feeds, calls and cycles): the IMF reader takes every
+// program and its motion is the host's path wherever no hole operation's pause stands (the
+// configuration's ISO dwell has no IMF block). Without compensation records: the move blocks
+// carry the compensation word ("MOVEABS G41 X..."), which the IMF grammar has not.
+TEST_F(PemberonMatrixTest, GeneratedDocumentsPlayAsTheHostsPath)
+{
+    hostileCompensation = false;
+    ForEachGenerated(60, [&]() {
+        // An arc under the rapid flag is cut at the machine's fastest feed (6000 mm/min).
+        std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        for (CamMove& m : cam)
+            if (m.rapid && m.what.rfind("Pp_Arc", 0) == 0) {
+                m.rapid = false;
+                m.feed = 6000;
+            }
+        const std::string nc = RunNc();
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+        const ImfProgram p = imf::Read(CrLfLines(nc), start);
+        if (!hostileHoles) {
+            EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
+            const MotionComparison c = Motion_Compare(cam, ImfMotion(p));
+            for (const std::string& n : c.notes)
+                ADD_FAILURE() << n;
+            EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
+        }
+        WaitForLog(telvoLog, 300);
+    });
+}
+
 // The IMF centre of the installation: its configuration file (pp_config/Pemberon_IMF.dpp) and
 // its maximum feed of 6000 mm/min turn the example plate of the data folder (outside contour,
 // pocket, drilled holes) into a program the IMF reader accepts whole and plays as the host's path.

@@ -283,3 +283,38 @@ TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHost
 }
 
 } // namespace
+
+namespace {
+
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// tests' conversational configuration: the conversational reader takes every program and its
+// motion is the host's path wherever no canned cycle stands for the holes.
+TEST_F(TaumbrelMatrixTest, GeneratedDocumentsPlayAsTheHostsPath)
+{
+    ForEachGenerated(60, [&]() {
+        // A feed below the F word's unit is written as one unit (0 would be the rapid word).
+        std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        for (CamMove& m : cam)
+            if (!m.rapid && m.feed > 0 && m.feed < 1)
+                m.feed = 1;
+
+        const std::vector<std::string> lines = RunLines();
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\r\n";
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(config.rapidFeed.GetString()));
+        reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+        const ConvProgram p = reader.Read(text);
+        EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
+        if (!hostileHoles) {
+            const MotionComparison c = Motion_Compare(cam, ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z));
+            for (const std::string& n : c.notes)
+                ADD_FAILURE() << n;
+            EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
+        }
+        WaitForLog(telvoLog, 300);
+    });
+}
+
+} // namespace

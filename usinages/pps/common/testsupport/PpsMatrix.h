@@ -13,11 +13,67 @@
 
 #include "geometry/Referentiel.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+// The blocks of an RS274NGC program that move at rapid (G0 in force after the block) and carry
+// an F word: a rapid with a feed. Read from the language's words alone: comments in parentheses
+// or after ";" left out, G codes of the motion group (0 to 3, 33, 38.n, 73, 76, 80 to 89) kept
+// modal, axis words X, Y, Z, A, B, C.
+inline std::vector<std::string> Ngc_RapidsWithFeed(const std::string& program)
+{
+    std::vector<std::string> found;
+    double motion = -1;
+    size_t at = 0;
+    while (at < program.size()) {
+        size_t end = program.find('\n', at);
+        if (end == std::string::npos)
+            end = program.size();
+        const std::string line = program.substr(at, end - at);
+        at = end + 1;
+        std::string words;
+        int depth = 0;
+        for (char ch : line) {
+            if (ch == ';' && depth == 0)
+                break;
+            if (ch == '(')
+                ++depth;
+            else if (ch == ')' && depth > 0)
+                --depth;
+            else if (depth == 0 && ch != ' ' && ch != '\t' && ch != '\r')
+                words += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        bool feed = false, axis = false;
+        for (size_t i = 0; i < words.size();) {
+            const char letter = words[i++];
+            const size_t from = i;
+            while (i < words.size() && (std::isdigit(static_cast<unsigned char>(words[i])) || words[i] == '.' ||
+                                        words[i] == '-' || words[i] == '+'))
+                ++i;
+            const double v = std::atof(words.substr(from, i - from).c_str());
+            if (letter == 'G') {
+                const double g = std::round(v * 10) / 10;
+                if (g == 0 || g == 1 || g == 2 || g == 3 || g == 33 || (g >= 38 && g < 39) || g == 73 || g == 76 ||
+                    (g >= 80 && g <= 89))
+                    motion = g;
+            } else if (letter == 'F') {
+                feed = true;
+            } else if (std::strchr("XYZABC", letter) && letter != 0) {
+                axis = true;
+            }
+        }
+        if (motion == 0 && feed && axis)
+            found.push_back(line);
+    }
+    return found;
+}
 
 struct PpsMatrixCase {
     std::string name;
@@ -71,6 +127,8 @@ protected:
     void Build(int builder)
     {
         Tools();
+        if (rotaryAxisA)
+            this->doc.m_Axes.axe[0] = 0;
         switch (builder) {
         case 0: Arcs(); break;
         case 1: Pocket(2, true, false); break;
@@ -253,14 +311,127 @@ protected:
         End(op, 0, 0, -2);
     }
 
-    // A rotary-table record (90 degrees on the first axis) before a cut.
+    // A rotary-table record (90 degrees on the first axis) before a cut; with rotaryAxisA the
+    // machine's first extra axis is an active A.
     void RotaryTable()
     {
+        if (rotaryAxisA) {
+            this->doc.m_Axes.m_name[0] = "A";
+            this->doc.m_Axes.axe[0] = 1;
+        }
         PpsTestOperation* op = Start(mill, 0, 0, -2, "Table");
         op->path->AddTail(new CTech_infos_type(TECH_ROT_TABLES, 0, M_PI / 2, 0, 0));
         Feed(op, 500);
         Seg(op, {0, 0, -2}, {20, 0, -2});
         End(op, 20, 0, -2);
+    }
+
+    // A document drawn from 'seed': one to four operations, each a milling operation of random
+    // segments, arcs and vertical moves under random feeds (0, below a unit, a unit, ordinary),
+    // compensation records and a subprogram call, or a hole operation of a random cycle.
+    void Hostile(unsigned seed)
+    {
+        Tools();
+        std::mt19937 g(seed);
+        hostileHoles = false;
+        auto pick = [&](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
+        const double feeds[] = {0, 0.3, 0.6, 1, 158, 500};
+        const int ops = 1 + pick(4);
+        for (int o = 0; o < ops; ++o) {
+            if (pick(3) == 0) {
+                HoleCycleSpec h = OneHole(pick(7), pick(2) ? "1" : "3", 2);
+                h.phaseType = pick(2);
+                h.pauseType = pick(2);
+                h.pause = h.pauseType ? 0.5 : 0;
+                h.holes = {{10.0 + 10 * o, 10, 0}, {10.0 + 10 * o, 30, 0}};
+                BuildCycleOp(h);
+                hostileHoles = true;
+                continue;
+            }
+            CVector at(10 + 10 * o, 10, -1);
+            PpsTestOperation* op = Start(o % 2 ? drill : mill, at.x, at.y, at.z, "Hasard", pick(5) - 1);
+            const int pieces = 2 + pick(8);
+            bool sub = false, compensation = false;
+            for (int i = 0; i < pieces; ++i) {
+                switch (pick(7)) {
+                case 0: Feed(op, feeds[pick(6)]); break;
+                case 1:
+                    if (!hostileCompensation)
+                        break;
+                    // On when off, off when on, as a strategy writes it.
+                    Tech(op, compensation ? TECH_CUTCOM_OFF : pick(2) ? TECH_CUTCOM_LEFT : TECH_CUTCOM_RIGHT, 1);
+                    compensation = !compensation;
+                    break;
+                case 2: {
+                    const CVector b(at.x, at.y, pick(2) ? 2.0 : -2.0);
+                    Seg(op, {at.x, at.y, at.z}, {b.x, b.y, b.z});
+                    at = b;
+                    break;
+                }
+                case 3: {
+                    const CVector b(at.x + 5, at.y, at.z);
+                    this->ArcTo(op, at, b, pick(2) ? 1 : -1, CVector(at.x + 2.5, at.y, at.z));
+                    at = b;
+                    break;
+                }
+                case 4:
+                    // A body of one segment, back at a feed, and its call with the host's
+                    // elements of the call (as a pocket's levels are sent).
+                    if (!sub && !compensation) {
+                        sub = true;
+                        const CVector b(at.x, at.y + 5, at.z);
+                        Feed(op, 300);
+                        Tech(op, TECH_SUB_BEGIN, 1);
+                        Seg(op, {at.x, at.y, at.z}, {b.x, b.y, b.z});
+                        Tech(op, TECH_SUB_END, 1);
+                        Seg(op, {b.x, b.y, b.z}, {at.x, at.y, at.z});
+                        Tech(op, TECH_SUB_CALL, 1);
+                        Seg(op, {at.x, at.y, at.z}, {b.x, b.y, b.z});
+                        Tech(op, TECH_SUB_END, 1);
+                        at = b;
+                        break;
+                    }
+                    [[fallthrough]];
+                default: {
+                    const CVector b(at.x + pick(11) - 5, at.y + pick(11) - 5, at.z);
+                    Seg(op, {at.x, at.y, at.z}, {b.x, b.y, b.z});
+                    at = b;
+                    break;
+                }
+                }
+            }
+            if (compensation)
+                Tech(op, TECH_CUTCOM_OFF, 1);
+            End(op, at.x, at.y, at.z);
+        }
+    }
+
+    // Runs check(k, units, name) on every document of the matrix in millimetres (units 0) and in
+    // inches (1), each built in its units, 'name' the row's ("..., inches" for inches).
+    template <class F>
+    void ForEachDocument(F check)
+    {
+        for (const PpsMatrixCase& k : Cases())
+            for (int units : {0, 1}) {
+                const std::string name = k.name + (units ? ", inches" : "");
+                SCOPED_TRACE(name);
+                this->ClearOps();
+                frames.clear();
+                this->SetUnits(units);
+                Build(k.builder);
+                check(k, units, name);
+            }
+    }
+    // Runs check() on the generated documents of seeds 0 to count - 1.
+    template <class F>
+    void ForEachGenerated(unsigned count, F check)
+    {
+        for (unsigned seed = 0; seed < count; ++seed) {
+            SCOPED_TRACE(seed);
+            this->ClearOps();
+            Hostile(seed);
+            check();
+        }
     }
 
     // The host's path of the document (its own units), with its technology.
@@ -276,4 +447,25 @@ protected:
     // The operations' shapes carry the coolant of their record (a plug-in whose spindle start
     // turns "the coolant" on from it clears this: the matrix's coolant comes from the records).
     bool shapeCoolant = true;
+    // The rotary-table document runs on a machine whose first extra axis is an active A.
+    bool rotaryAxisA = false;
+    // The last generated document has a hole operation.
+    bool hostileHoles = false;
+    // The generated documents switch the cutter compensation.
+    bool hostileCompensation = true;
 };
+
+// The A coordinate in force at the last straight cut of rs274's canonical calls
+// (STRAIGHT_FEED(x, y, z, a, b, c)); NaN when there is none.
+inline double Rs274_AAtLastCut(const std::string& canon)
+{
+    double a = std::nan("");
+    for (size_t at = canon.find("STRAIGHT_FEED("); at != std::string::npos; at = canon.find("STRAIGHT_FEED(", at + 1)) {
+        size_t comma = at;
+        for (int k = 0; k < 3 && comma != std::string::npos; ++k)
+            comma = canon.find(',', comma + 1);
+        if (comma != std::string::npos)
+            a = std::atof(canon.c_str() + comma + 1);
+    }
+    return a;
+}

@@ -439,8 +439,16 @@ MotionComparison Motion_Compare(const std::vector<CamMove>& cam, const std::vect
             // The end of a run of rapids.
             if (k + 1 < cam.size() && cam[k + 1].rapid)
                 continue;
-            if (RmDist(here, c.end) <= tolerance)
+            if (RmDist(here, c.end) <= tolerance) {
+                // A run back to where it started: the traverses it programmed are passed over, up
+                // to the last one there.
+                size_t last = at;
+                for (size_t j = at; j < pv.size() && pv[j].traverse; ++j)
+                    if (RmDist(pv[j].p, c.end) <= tolerance)
+                        last = j + 1;
+                at = last;
                 continue;
+            }
             size_t j = at;
             while (j < pv.size() && pv[j].traverse && RmDist(pv[j].p, c.end) > tolerance)
                 ++j;

@@ -19,6 +19,7 @@ protected:
     {
         PpsMatrix<OstravelRunTest>::SetUp();
         cycleRecords = true;
+        rotaryAxisA = true;
         if (Rs274_Path().empty())
             GTEST_SKIP() << "rs274 (linuxcnc-uspace) is not installed";
         dpp = data + "/pp_config/ISO_Fraisage.dpp";
@@ -50,9 +51,13 @@ TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
             const std::string nc = Read(NcPath());
             EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
             const Rs274Motion m = Rs274_Play(nc, data);
+            EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
             const MotionComparison c = Rs274_Compare(cam, m);
             Rs274_ExpectFaithful(c, nc, 0.001, true);
             EXPECT_FALSE(m.inches);
+            // The table turned to 90 degrees before the cut (the machine's A axis).
+            if (k.builder == 10)
+                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
             Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
             std::filesystem::remove(editorLog, ec);
         }
@@ -79,11 +84,30 @@ TEST_F(OstravelMatrixTest, EveryTestDocument)
         const std::string nc = Read(NcPath());
         EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
         const Rs274Motion m = Rs274_Play(nc, data);
+        EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
         const MotionComparison c = Rs274_Compare(cam, m);
         Rs274_ExpectFaithful(c, nc, 0.001, true);
         Rs274_Report("Ostravel (ISO_Fraisage -ngc)", std::string("testdata/documents/") + name, m, c);
         std::filesystem::remove(editorLog, ec);
     }
+}
+
+// Generated documents (random operations, feeds, compensation, calls and cycles) through the
+// shipped mill: no rapid carries a feed word, and rs274 plays each program to its end.
+TEST_F(OstravelMatrixTest, NoRapidOfAGeneratedDocumentCarriesAFeed)
+{
+    ForEachGenerated(60, [&]() {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        const std::string nc = Read(NcPath());
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+        EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
+        const Rs274Motion m = Rs274_Run(nc, data);
+        EXPECT_TRUE(m.accepted) << m.error << "\n" << nc;
+        std::filesystem::remove(editorLog, ec);
+    });
 }
 
 } // namespace
