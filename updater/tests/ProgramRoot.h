@@ -33,12 +33,13 @@ inline std::string Quote(const std::string& s)
 // sections file).
 class ProgramRoot {
 public:
-    ProgramRoot()
+    // built: the program copied (by default the updater of this build).
+    explicit ProgramRoot(const char* built = MIVO_UPDATER_PROGRAM)
     {
         for (const char* d : {"config", "cache", "data", "state", "tmp", "app"})
             ::mkdir((dir / d).c_str(), 0700);
         program = dir / "app/updater";
-        RunShell("cp " + Quote(MIVO_UPDATER_PROGRAM) + " " + Quote(program));
+        RunShell("cp " + Quote(built) + " " + Quote(program));
     }
     // The language files shipped beside the program ("lng"), copied beside the copy: the run
     // shows the language of its settings.
