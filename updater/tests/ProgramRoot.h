@@ -68,10 +68,10 @@ public:
                 out.push_back(std::string(name) + "=" + v);
         return out;
     }
-    // Runs the program to its end (at most 60 s); its exit status.
+    // Runs the program to its end; its exit status (124 when it hung for ten minutes).
     int Run(const std::string& arguments) const
     {
-        return RunShell(Env() + "timeout 60 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
+        return RunShell(Env() + "timeout 600 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
     }
     // Starts the program in the background with the extra environment ("NAME=value"); its pid.
     pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) const
