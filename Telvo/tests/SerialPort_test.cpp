@@ -204,20 +204,27 @@ TEST_F(SerialPortTest, OpensTheDeviceOfItsNumberWithTheMachinesSettings)
     EXPECT_EQ(t.c_cflag & (CRTSCTS | CSTOPB), 0u);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
     port.ClosePort();
-    // A device another process holds: 0.
-    const pid_t child = fork();
+    // A device another process holds: 0. The holder says when it holds it, and holds it until
+    // it is ended.
     int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
     if (child == 0) {
+        close(ready[0]);
         CSerialDevice holder;
-        holder.Open(pty.name.c_str());
-        sleep(5);
-        _exit(0);
+        const char held = holder.Open(pty.name.c_str()) ? '1' : '0';
+        (void)!write(ready[1], &held, 1);
+        for (;;)
+            pause();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(ready[1]);
+    char held = 0;
+    EXPECT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(held, '1') << "the holder could not open the device";
     EXPECT_EQ(Open(port, 7, 5), 0);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    (void)ready;
     EXPECT_EQ(Open(port, 7, 5), 1) << "free again";
 }
 
