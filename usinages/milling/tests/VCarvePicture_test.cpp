@@ -1,6 +1,6 @@
 // The picture of V-carved glyphs: outlines, medial chains and the V-carving path of "A", "g",
 // "&" and "é" of DejaVu Sans, drawn on the off-screen OpenGL context, written to
-// docs/images/v_carving_glyphs.png.
+// docs/images/v_carving_glyphs.png (MIVO_DOC_IMAGES=1).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -20,6 +20,7 @@
 #include "geometry/Segment_type.h"
 #include "gl/OffscreenGL.h"
 #include "milling/MedialAxis.h"
+#include "ui/UiTest.h"
 
 using namespace glyph_test;
 
@@ -114,10 +115,9 @@ TEST_F(CarvePicture, GlyphsWithTheirAxesAndPaths)
     EXPECT_GT(CountColour(px, GetGeometryLayerColor()), 1000);
     EXPECT_GT(CountColour(px, RGB(255, 220, 0)), 300);
     EXPECT_GT(CountColour(px, GetMachiningsLayerColor()), 1000);
-    const std::filesystem::path dir = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    EXPECT_TRUE(gl.SavePng((dir / "v_carving_glyphs.png").string()));
+    // Into docs/images when asked (MIVO_DOC_IMAGES=1): a test run leaves the work tree as it is.
+    const std::filesystem::path docs = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
+    EXPECT_TRUE(gl.SavePng(UiTestDocImagePath(docs.string(), "v_carving_glyphs.png")));
     SetCurrentUsinagesDoc(nullptr);
     gl.DoneCurrent();
 }
