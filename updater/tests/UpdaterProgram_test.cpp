@@ -127,7 +127,7 @@ TEST_F(UpdaterProgramTest, CheckOnlyRunAnswersByItsExitCode)
     EXPECT_EQ(root.Run("-cvers=4.2.100126 -checkforupdates " + UpdateFileOption()), 2);
     // A description that fails its signature, then no server at all: -1, status 255.
     site.Put("/updatefile.xml.sig", {std::string(64, 'x'), kDate1});
-    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255) << ReadBytes(root.dir / "tmp/run.err");
     site.server.Stop();
     EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
 }
