@@ -151,6 +151,10 @@ function(mivo_test_folder)
       mivo_check_alone(${_t})
     endif()
   endforeach()
+  # GoogleTest's TempDir() in the build tree: tests that write fixtures under fixed names there
+  # never meet another clone's, or another user's, files of those names in /tmp.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-tmp)
+  set(T_ENV "TEST_TMPDIR=${CMAKE_BINARY_DIR}/test-tmp/;${T_ENV}")
   if(T_SHARDS GREATER 1)
     math(EXPR _last "${T_SHARDS} - 1")
     foreach(_i RANGE ${_last})

@@ -204,20 +204,34 @@ TEST_F(SerialPortTest, OpensTheDeviceOfItsNumberWithTheMachinesSettings)
     EXPECT_EQ(t.c_cflag & (CRTSCTS | CSTOPB), 0u);
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
     port.ClosePort();
-    // A device another process holds: 0.
+    // A device another process holds: 0. The holder says when it holds it, and lets it go when
+    // its pipe closes (a pseudo-terminal keeps its exclusive mode after a killed holder while
+    // its master is open, which only root passes).
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
     const pid_t child = fork();
-    int ready[2];
     if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
         CSerialDevice holder;
-        holder.Open(pty.name.c_str());
-        sleep(5);
+        const char held = holder.Open(pty.name.c_str()) ? '1' : '0';
+        (void)!write(ready[1], &held, 1);
+        char none;
+        while (read(release[0], &none, 1) > 0) {
+        }
+        holder.Close();
         _exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(ready[1]);
+    close(release[0]);
+    char held = 0;
+    EXPECT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(held, '1') << "the holder could not open the device";
     EXPECT_EQ(Open(port, 7, 5), 0);
-    kill(child, SIGKILL);
+    close(release[1]);
     waitpid(child, nullptr, 0);
-    (void)ready;
     EXPECT_EQ(Open(port, 7, 5), 1) << "free again";
 }
 

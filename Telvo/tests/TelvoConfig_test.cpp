@@ -37,8 +37,14 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHandler(previous);
+        // Every folder writable again (a case leaves one read-only), then all of it removed.
+        std::error_code ec;
         chmod(dir.c_str(), 0700);
-        fs::remove_all(dir);
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_directory(ec))
+                chmod(it->path().c_str(), 0700);
+        fs::remove_all(dir, ec);
     }
     CTelvoConfig Read(const std::string& body)
     {

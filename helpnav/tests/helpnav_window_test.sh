@@ -57,15 +57,17 @@ start() {
 }
 # value KEY: the last value of the key in the state file
 value() { grep -a "^$1=" "$STATE" 2>/dev/null | tail -1 | cut -d= -f2-; }
-# until SECONDS COMMAND...: waits until the command succeeds
+# until_ SECONDS COMMAND...: waits until the command succeeds, for SECONDS * 5 rounds of 0.2 s;
+# on the test's X server each pause lasts until the program has settled (settle.sh), so a
+# loaded machine gives the program as many idle rounds as a quiet one.
 until_() {
-    local end=$((SECONDS + $1))
+    local rounds=$(($1 * 5)) i
     shift
-    while [ $SECONDS -lt $end ]; do
+    for ((i = 0; i < rounds; i++)); do
         "$@" && return 0
         sleep 0.2
     done
-    return 1
+    "$@"
 }
 has() { grep -aq -- "$1" "$STATE" 2>/dev/null; }
 is() { [ "$(value "$1")" = "$2" ]; }
@@ -102,7 +104,7 @@ MAINSTATE=$STATE
 
 # 2. A second start with a page: it ends without a window, the first shows the page.
 STATE="$SCRATCH/second.state"
-HELPNAV_STATE_FILE="$STATE" timeout 20 "$PROG/helpnav" 'Help\FR\Pages\links.html'
+HELPNAV_STATE_FILE="$STATE" timeout 300 "$PROG/helpnav" 'Help\FR\Pages\links.html'
 rc=$?
 [ $rc -eq 0 ] && [ ! -e "$STATE" ] && pass "second start ends, no window" || fail "second start rc=$rc"
 STATE=$MAINSTATE
@@ -297,10 +299,17 @@ stop "$LAST"
 # 10. Ten starts at once leave one window; after SIGKILL a new start owns the channel.
 rm -f "$SCRATCH"/par*.state
 for i in $(seq 1 10); do start "par$i" 'Help\FR\Pages\plain.html'; done
-sleep 12
+# Until the nine that hand over have ended and the one left shows its window.
+for r in $(seq 1 150); do
+    alive=0
+    for p in "${PIDS[@]: -10}"; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+    windows=$(cat "$SCRATCH"/par*.state 2>/dev/null | grep -ac '^window=1')
+    [ "$alive" -le 1 ] && [ "$windows" -ge 1 ] && break
+    sleep 0.2
+done
+sleep 1
 alive=0
 for p in "${PIDS[@]: -10}"; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
-windows=$(cat "$SCRATCH"/par*.state 2>/dev/null | grep -ac '^window=1')
 [ "$alive" = 1 ] && [ "$windows" -ge 1 ] && [ "$(ls "$SCRATCH"/par*.state | wc -l)" = 1 ] \
     && pass "ten starts: one window" || fail "ten starts: $alive alive, $windows windows"
 for p in "${PIDS[@]: -10}"; do kill -9 "$p" 2>/dev/null; done

@@ -494,11 +494,13 @@ TEST_F(ModeSilentTest, WithoutATrayNoticesGoToThePopupAndTheRunEnds)
 // "End now" ends it (yes) and whose Cancel leaves it running (no).
 TEST_F(ModeSilentTest, TheEndByForceIsTheCloseDialogsEndNow)
 {
-    RunShell("mkdir -p " + Quote(dir / "running") + " && cp /bin/sleep " + Quote(dir / "running/tool"));
-    CUpdaterSettings::Instance().ApplyCommandLine(u"-applocation " + Utf8ToUtf16(dir / "running/tool"));
+    // A name of this test's own: "End now" ends every program of the user by that name.
+    const std::string running = dir / ("running/" + OwnProgramName("tool"));
+    RunShell("mkdir -p " + Quote(dir / "running") + " && cp /bin/sleep " + Quote(running));
+    CUpdaterSettings::Instance().ApplyCommandLine(u"-applocation " + Utf8ToUtf16(running));
     Make(u"silent", TASK_INSTALL);
     for (const UINT button : {CCloseApplicationDlg::IDC_CANCEL, CCloseApplicationDlg::IDC_ENDNOW}) {
-        const std::string pid = std::to_string(StartStubbornProgram(dir / "running/tool", 60));
+        const std::string pid = std::to_string(StartStubbornProgram(running, 900));
         ASSERT_NE(pid, "0");
         posts.clear();
         std::string caption;
@@ -513,11 +515,10 @@ TEST_F(ModeSilentTest, TheEndByForceIsTheCloseDialogsEndNow)
         EXPECT_EQ(caption, "Close Mivo");
         const bool endNow = button == CCloseApplicationDlg::IDC_ENDNOW;
         EXPECT_EQ(posts, (std::vector<Post>{{WM_UPDATER_ANSWER, QUESTION_FORCECLOSEAPPLICATION, endNow ? 0 : 1}}));
-        for (int i = 0; i < 100 && endNow && ::kill(std::stoi(pid), 0) == 0; ++i) {
-            ::waitpid(std::stoi(pid), nullptr, WNOHANG);
+        // SIGKILL is sent before the answer: the process is gone or ending, each time.
+        for (int i = 0; i < 500 && endNow && ProgramRuns(std::stoi(pid)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(::kill(std::stoi(pid), 0) == 0, !endNow) << (endNow ? "End now left it running" : "Cancel ended it");
+        EXPECT_EQ(ProgramRuns(std::stoi(pid)), !endNow) << (endNow ? "End now left it running" : "Cancel ended it");
         ::kill(std::stoi(pid), SIGKILL);
     }
     EXPECT_TRUE(UiTestUnansweredDialogs().empty());

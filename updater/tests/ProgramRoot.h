@@ -72,10 +72,11 @@ public:
             out += Quote(e) + " ";
         return out;
     }
-    // Runs the program to its end (at most 60 s); its exit status.
+    // Runs the program to its end; its exit status (124 when it hung for ten minutes).
     int Run(const std::string& arguments) const
     {
-        return RunShell(Env() + "timeout 60 " + Quote(program) + " " + arguments + " >/dev/null 2>&1");
+        // The program's error output stays in tmp/run.err for a failing test to show.
+        return RunShell(Env() + "timeout 600 " + Quote(program) + " " + arguments + " >/dev/null 2>" + Quote(dir / "tmp/run.err"));
     }
     // Starts the program in the background with the extra environment ("NAME=value"); its pid.
     pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) const

@@ -112,6 +112,26 @@ inline int StartStubbornProgram(const std::string& path, int seconds)
     return 0;
 }
 
+// A program name of this test process's own ("stem_pid"): the updater finds and ends an
+// application by its program's name, and other test programs of the machine run theirs beside.
+inline std::string OwnProgramName(const std::string& stem)
+{
+    return stem + "_" + std::to_string(::getpid());
+}
+
+// Whether the process still runs: an ended one that its parent has not reaped yet (a zombie,
+// which the updater's lookup by program no longer finds) has ended.
+inline bool ProgramRuns(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+        return false;
+    const char state = stat[close + 2];
+    return state != 'Z' && state != 'X';
+}
+
 inline std::string U8(const std::u16string& s)
 {
     return Utf16ToUtf8(s);

@@ -437,7 +437,7 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
     WriteBytes(app + "/" + appProgram, Script("1.0"));
     ::chmod((app + "/" + appProgram).c_str(), 0755);
     RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / ("running/" + appProgram)));
-    const std::string pid = Capture(Quote(root.dir / ("running/" + appProgram)) + " 60 >/dev/null 2>&1 & echo $!");
+    const std::string pid = Capture(Quote(root.dir / ("running/" + appProgram)) + " 900 >/dev/null 2>&1 & echo $!");
     ASSERT_FALSE(pid.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PublishUpdate("", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
@@ -462,7 +462,7 @@ TEST_F(UpdaterFullModeTest, TheCloseQuestionClosedWithEscapeLeavesTheApplication
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 1"}).empty()) << all;
     EXPECT_TRUE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
     EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
-    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended\n" << all;
+    EXPECT_TRUE(ProgramRuns(std::stoi(pid))) << "the application was ended\n" << all;
     EXPECT_EQ(Tree(app), before);
     ::kill(std::stoi(pid), SIGKILL);
 }
@@ -545,9 +545,12 @@ TEST_F(UpdaterInstallTest, AKilledInstallerLeavesWholeFilesAndTheNextStartRollsB
 
 TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
 {
-    // The application runs under its own name and ignores the polite close (SIGTERM).
-    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
-    const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 60));
+    // The application runs under a name of this test's own and ignores the polite close
+    // (SIGTERM) for longer than any run takes.
+    appProgram = OwnProgramName("tool");
+    WriteBytes(app + "/" + appProgram, Script("1.0"));
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / ("running/" + appProgram)));
+    const std::string pid = std::to_string(StartStubbornProgram(root.dir / ("running/" + appProgram), 900));
     ASSERT_NE(pid, "0");
     Publish("/updatefile.xml",
             "<UPDATEINFO><GENERAL><VERSION>11.5.010127</VERSION><SELFUPDATE>false</SELFUPDATE>"
@@ -562,7 +565,7 @@ TEST_F(UpdaterInstallTest, TheHiddenModeNeverEndsARunningApplicationByForce)
     EXPECT_FALSE(Pick(log, {"ERROR: close app"}).empty());
     EXPECT_EQ(LastTaskReady(log), "task ready: TASK_ROLLBACK");
     EXPECT_EQ(Tree(app), before);
-    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "the application was ended";
+    EXPECT_TRUE(ProgramRuns(std::stoi(pid))) << "the application was ended";
     ::kill(std::stoi(pid), SIGKILL);
 }
 
@@ -914,8 +917,10 @@ TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
 {
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
         GTEST_SKIP() << "no xdotool or Xvfb";
-    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
-    const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 120));
+    appProgram = OwnProgramName("tool");
+    WriteBytes(app + "/" + appProgram, Script("1.0"));
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / ("running/" + appProgram)));
+    const std::string pid = std::to_string(StartStubbornProgram(root.dir / ("running/" + appProgram), 900));
     ASSERT_NE(pid, "0");
     PublishUpdate("<FILE name=\"dummy\"/>", "<CLOSEAPPLICATION>true</CLOSEAPPLICATION>");
     const std::string shots = std::getenv("MIVO_DOC_IMAGES") ? std::getenv("MIVO_DOC_IMAGES") : (root.dir / "tmp");
@@ -933,12 +938,8 @@ TEST_F(UpdaterInstallTest, ASilentRunEndsAStubbornApplicationOnlyByEndNow)
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 2 -> answer: 0"}).empty()) << all;
     EXPECT_FALSE(Pick(log, {"QUESTIONANSWER_ID: question: 4 -> answer: 0"}).empty()) << all;
     EXPECT_EQ(LastTaskReady(log), "task ready: TASK_INSTALL") << all;
-    bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i) {
-        gone = ::kill(std::stoi(pid), 0) != 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(gone) << "the application still runs";
+    // The run ended once its lookup no longer found the application: ended, if not yet reaped.
+    EXPECT_FALSE(ProgramRuns(std::stoi(pid))) << "the application still runs";
     ::kill(std::stoi(pid), SIGKILL);
     EXPECT_EQ(Capture(Quote(app + "/tool")), "tool 2.0\n");
 }
@@ -950,13 +951,14 @@ TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
 {
     if (RunShell("command -v xdotool >/dev/null && command -v Xvfb >/dev/null") != 0)
         GTEST_SKIP() << "no xdotool or Xvfb";
-    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(root.dir / "running/tool"));
+    const std::string running = root.dir / ("running/" + OwnProgramName("tool"));
+    RunShell("mkdir -p " + Quote(root.dir / "running") + " && cp /bin/sleep " + Quote(running));
     const std::string close = "<EVENTS><BEFOREINSTALL><ACTION type=\"closeapplication\"><TITLE>Mivo</TITLE><FILENAME>" +
-                              root.dir / "running/tool" + "</FILENAME><ASKUSER>false</ASKUSER></ACTION></BEFOREINSTALL>"
+                              running + "</FILENAME><ASKUSER>false</ASKUSER></ACTION></BEFOREINSTALL>"
                               "</EVENTS>";
     for (const bool endNow : {false, true}) {
         SCOPED_TRACE(endNow ? "End now" : "Cancel");
-        const std::string pid = std::to_string(StartStubbornProgram(root.dir / "running/tool", 120));
+        const std::string pid = std::to_string(StartStubbornProgram(running, 900));
         ASSERT_NE(pid, "0");
         RunShell("rm -f " + Quote(root.LogPath()));
         PublishUpdate("", "", close);
@@ -965,12 +967,10 @@ TEST_F(UpdaterInstallTest, TheUpdatesCloseActionUsesTheCloseDialog)
                                                                     "key $C " + (endNow ? "Return" : "Escape") + "\nended");
         EXPECT_EQ(rc, 0);
         const std::vector<std::string> log = root.Log();
-        bool gone = false;
-        for (int i = 0; i < 100 && !gone; ++i) {
-            gone = ::kill(std::stoi(pid), 0) != 0;
+        // End now sends SIGKILL: the process is gone or ending.
+        for (int i = 0; i < 500 && endNow && ProgramRuns(std::stoi(pid)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(gone, endNow);
+        EXPECT_EQ(!ProgramRuns(std::stoi(pid)), endNow);
         ::kill(std::stoi(pid), SIGKILL);
         // Cancel: the action's error (what the run does after it is the controller's).
         EXPECT_EQ(Pick(log, {"ERROR: close app"}).empty(), endNow);

@@ -127,27 +127,27 @@ TEST_F(UpdaterProgramTest, CheckOnlyRunAnswersByItsExitCode)
     EXPECT_EQ(root.Run("-cvers=4.2.100126 -checkforupdates " + UpdateFileOption()), 2);
     // A description that fails its signature, then no server at all: -1, status 255.
     site.Put("/updatefile.xml.sig", {std::string(64, 'x'), kDate1});
-    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
+    EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255) << ReadBytes(root.dir / "tmp/run.err");
     site.server.Stop();
     EXPECT_EQ(root.Run("-checkforupdates -appversion 4.2.0 " + UpdateFileOption()), 255);
 }
 
 TEST_F(UpdaterProgramTest, ASecondUpdaterForTheSameApplicationEndsAtOnce)
 {
-    // The first run waits on a slow description.
+    // The first run waits on a slow description (10 s), watched until it asks for it.
     Source slow{"<UPDATEINFO/>", kDate1};
-    slow.blockDelayMs = 4000;
+    slow.blockDelayMs = 10000;
     site.Put("/updatefile.xml", slow);
-    const std::string first = root.Env() + "timeout 60 " + Quote(root.program) + " -cvers=1.0.010120 -mode hidden " +
+    const std::string first = root.Env() + "timeout 600 " + Quote(root.program) + " -cvers=1.0.010120 -mode hidden " +
                               UpdateFileOption() + " >/dev/null 2>&1 & echo $!";
     const std::string pid = Capture(first);
     ASSERT_FALSE(pid.empty());
-    for (int i = 0; i < 100 && Pick(root.Log(), {"starting task: TASK_CHECKVERSION"}).empty(); ++i)
+    while (Pick(root.Log(), {"starting task: TASK_CHECKVERSION"}).empty() && ProgramRuns(std::stoi(pid)))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_FALSE(Pick(root.Log(), {"starting task: TASK_CHECKVERSION"}).empty());
-    const auto t0 = std::chrono::steady_clock::now();
+    // The second ends while the first still waits: it did not wait for the first.
     EXPECT_EQ(root.Run("-cvers=2.0.010120 -mode hidden -log"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_TRUE(ProgramRuns(std::stoi(pid))) << "the second run waited for the first to end";
     // The second changed nothing: the first's log is whole, with the first's command line.
     const std::vector<std::string> log = root.Log();
     EXPECT_FALSE(Pick(log, {"Commandline: -mode hidden -updatefile"}).empty());

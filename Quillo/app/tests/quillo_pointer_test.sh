@@ -13,11 +13,14 @@ sketcher_home pointer "${3:-}"
 
 in_x '
 # 1. A left press on the splash closes it long before its seven seconds.
+UP=$(now)
 start
 SPLASH=$(wait_visible "^Quillo$")
 MAIN=$(wait_visible " - Quillo$")
 [ "$(state splash_time)" = 7000 ] || { echo "splash time $(state splash_time)"; exit 1; }
-sleep 1.0
+# A plain second (no wait for the program to settle): the press must come well within the
+# seven seconds of the splash on a loaded machine too.
+MIVO_SETTLE=0 sleep 1.0
 [ "$(state splash)" = 1 ] || { echo "the splash closed without input"; exit 1; }
 shot quillo-splash.png
 eval "$(xdotool getwindowgeometry --shell "$SPLASH")"
@@ -26,25 +29,24 @@ PRESS=$(now)
 xdotool click 1
 wait_state splash 0 30
 echo "a press on the splash closed it after $(elapsed "$PRESS") s"
-# At once after the press, the splash still up a second before it: the press closed it, not its
-# seven seconds (a loaded machine may take long to start the program, never to close it).
-within 2 "$PRESS" "the press and the splash closed"
+# Before its seven seconds, which begin when it shows (after UP): the press closed it, not the time.
+within 7 "$UP" "the start, the press and the splash closed"
 [ -z "$(visible "^Quillo$")" ] || { echo "the splash window stays shown"; exit 1; }
 [ "$(state entities)" = 0 ] || { echo "the press reached the sketch"; exit 1; }
 stop
 
 # 2. A right press on the main window (its view, away from the splash) closes it too.
+UP=$(now)
 start
 SPLASH=$(wait_visible "^Quillo$")
 MAIN=$(wait_visible " - Quillo$")
-sleep 1.0
+MIVO_SETTLE=0 sleep 1.0
 [ "$(state splash)" = 1 ] || { echo "the splash closed without input"; exit 1; }
 set -- $(state view_screen)
 xdotool mousemove $(($1 + 20)) $(($2 + 20)); sleep 0.2
-PRESS=$(now)
 xdotool click 3
 wait_state splash 0 30
-within 2 "$PRESS" "the press on the main window and the splash closed"
+within 7 "$UP" "the start, the press on the main window and the splash closed"
 stop
 
 # 3. The tooltips and prompts of buttons of the three toolbars, the pointer resting on each.

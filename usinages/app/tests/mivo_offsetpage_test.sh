@@ -15,11 +15,6 @@ xset r off || true
 step "start the program"
 start_program 1
 
-xset r off || true
-
-step "start the program"
-start_program 1
-
 # The menu item's place (the menu's rows are 20 pixels high) and the page's Cancel button.
 ITEM="165 492"; PAGE_CANCEL="226 67"
 # The bytes of the drawing's geometry block in a saved document.

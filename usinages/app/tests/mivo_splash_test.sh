@@ -24,13 +24,15 @@ start() {
   "$INSTALL/bin/mivo" "'"$HOMEDIR/pp_shop.usi"'" >>"$SCRATCH/mivo.log" 2>&1 &
   PID=$!
   SPLASH=""
-  for i in $(seq 1 600); do
+  # Until the splash shows or the program has ended (a hang guard of 300 s).
+  for i in $(seq 1 6000); do
     SPLASH=$(splash_up || true)
     [ -n "$SPLASH" ] && break
+    kill -0 $PID 2>/dev/null || break
     sleep 0.05
   done
   UP=$(now)
-  [ -n "$SPLASH" ] || { echo "no splash"; exit 1; }
+  [ -n "$SPLASH" ] || { echo "no splash"; tail -n 20 "$SCRATCH/mivo.log"; exit 1; }
 }
 # gone_within SECONDS: the seconds until the splash left the screen (fails after SECONDS).
 gone_within() {

@@ -49,6 +49,7 @@ wait_window() {
     [ -n "$id" ] && break
     if [ -n "${PID:-}" ] && ! kill -0 "$PID" 2>/dev/null; then
       echo "no window \"$1\": the program has ended" >&2
+      [ -f "${SCRATCH:-}/mivo.log" ] && tail -n 20 "$SCRATCH/mivo.log" >&2
       exit 1
     fi
     sleep 0.2

@@ -11,16 +11,27 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
 [ $# -gt 0 ] || { echo "xrun.sh: no command" >&2; exit 2; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/xrun-XXXXXX")
-Xvfb -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dir/display" 2>"$dir/xvfb.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
-for _ in $(seq 1 200); do
-  [ -s "$dir/display" ] && break
-  kill -0 "$server" 2>/dev/null || { echo "xrun.sh: Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 2; }
-  sleep 0.05
+server=""
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }; rm -rf "$dir"' EXIT
+# A server whose display takes no connection (seen on a machine running many servers at once:
+# the program then ends with "could not connect to display") is replaced by another.
+for attempt in 1 2 3 4 5; do
+  rm -f "$dir/display"
+  Xvfb -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dir/display" 2>"$dir/xvfb.log" &
+  server=$!
+  for _ in $(seq 1 200); do
+    [ -s "$dir/display" ] && break
+    kill -0 "$server" 2>/dev/null || { echo "xrun.sh: Xvfb did not start: $(cat "$dir/xvfb.log")" >&2; exit 2; }
+    sleep 0.05
+  done
+  [ -s "$dir/display" ] || { echo "xrun.sh: Xvfb gave no display number" >&2; exit 2; }
+  export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+  xdpyinfo >/dev/null 2>&1 && break
+  echo "xrun.sh: display $DISPLAY takes no connection; another server" >&2
+  kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+  server=""
 done
-[ -s "$dir/display" ] || { echo "xrun.sh: Xvfb gave no display number" >&2; exit 2; }
-export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
+[ -n "$server" ] || { echo "xrun.sh: no X server took a connection" >&2; exit 2; }
 unset XAUTHORITY
 export MIVO_TEST_ROOT=$$ BASH_ENV
 BASH_ENV="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/settle.sh"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include <cmath>
@@ -141,10 +142,16 @@ TEST(Gcode, Tokenizer)
 // parser and each gets its own result.
 TEST(Gcode, JumpsAndConditionsStayQuick)
 {
+    // Processor seconds, which a loaded machine does not stretch as it stretches the wall clock.
     auto seconds = [](const auto& f) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+        };
+        const double start = cpu();
         f();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return cpu() - start;
     };
     {
         std::unique_ptr<Program> p;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,27 @@
 #include "cad_io/MeshReader.h"
 
 // Memory-backed when the system has it: rewriting a file thousands of times on a disk is slow.
+// A folder of this process's own, removed at its end: fixtures keep fixed names, and another
+// run of the tests (another clone, another user) writes files of those names at the same time.
 inline std::string ScratchFolder()
 {
-    return access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm/") : testing::TempDir();
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            std::string pattern =
+                (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm/") : testing::TempDir()) + "mivo_mesh_XXXXXX";
+            path = mkdtemp(pattern.data()) ? pattern + "/" : testing::TempDir();
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (path != testing::TempDir())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // Writes the bytes to a file of that name in the test's scratch folder; answers its path.

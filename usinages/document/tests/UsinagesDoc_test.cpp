@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 
@@ -901,20 +902,26 @@ TEST_F(DocTest, AJumpingIsoProgramIsImportedQuicklyAndBounded)
     std::ofstream(path, std::ios::binary) << "N5 G1 X1\nG1 X2\nGOTO 5\n";
     CUsinagesDoc& d = NewDoc();
     const int before = d.GetGeomPool()->geometry->GetCount();
-    const auto t0 = std::chrono::steady_clock::now();
+    // Processor time, which a loaded machine does not stretch as it stretches the wall clock.
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    const double t0 = cpu();
     EXPECT_TRUE(d.OnOpenDocument(path.c_str()));
-    const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double read = cpu() - t0;
     const int moves = d.GetGeomPool()->geometry->GetCount() - before;
     EXPECT_GT(moves, 1000);
     EXPECT_LE(moves, GCODE_REPEATED_MAX + 3);
     CMemFile memory;
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = cpu();
     {
         CArchive ar(&memory, CArchive::store);
         d.Serialize(ar);
         ar.Close();
     }
-    const double write = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    const double write = cpu() - t1;
     EXPECT_GT(memory.GetLength(), static_cast<ULONGLONG>(moves) * 20);
     std::printf("jumping program: %d moves, read %.2f s, written %.2f s (%llu bytes)\n", moves, read, write,
                 static_cast<unsigned long long>(memory.GetLength()));

@@ -1,6 +1,6 @@
 // The picture of V-carved glyphs: outlines, medial chains and the V-carving path of "A", "g",
 // "&" and "é" of DejaVu Sans, drawn on the off-screen OpenGL context, written to
-// docs/images/v_carving_glyphs.png (MIVO_DOC_IMAGES=1; else a scratch folder).
+// docs/images/v_carving_glyphs.png (MIVO_DOC_IMAGES=1).
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -115,8 +115,9 @@ TEST_F(CarvePicture, GlyphsWithTheirAxesAndPaths)
     EXPECT_GT(CountColour(px, GetGeometryLayerColor()), 1000);
     EXPECT_GT(CountColour(px, RGB(255, 220, 0)), 300);
     EXPECT_GT(CountColour(px, GetMachiningsLayerColor()), 1000);
-    EXPECT_TRUE(gl.SavePng(UiTestDocImagePath(
-        (std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images").string(), "v_carving_glyphs.png")));
+    // Into docs/images when asked (MIVO_DOC_IMAGES=1): a test run leaves the work tree as it is.
+    const std::filesystem::path docs = std::filesystem::path(MIVO_TEST_SOURCE_DIR) / ".." / ".." / ".." / "docs" / "images";
+    EXPECT_TRUE(gl.SavePng(UiTestDocImagePath(docs.string(), "v_carving_glyphs.png")));
     SetCurrentUsinagesDoc(nullptr);
     gl.DoneCurrent();
 }

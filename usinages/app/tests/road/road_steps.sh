@@ -286,8 +286,13 @@ sleep 1
 xdotool key ctrl+a; xdotool type "plaque_usinee.usi"; sleep 0.3; xdotool key Return
 gone "^Enregistrer sous$" 10 || fail "the save dialog stays"
 sleep 1
+# The file is written before the title names it: both looked for until they come.
+for i in $(seq 1 50); do
+  [ -s "$INSTALL/data/plaque_usinee.usi" ] && xdotool getwindowname "$WIN" | grep -q "plaque_usinee" && break
+  sleep 0.2
+done
 [ -s "$INSTALL/data/plaque_usinee.usi" ] || fail "no plaque_usinee.usi in $INSTALL/data"
-xdotool getwindowname "$WIN" | grep -q "plaque_usinee" || fail "the title does not name the saved document"
+xdotool getwindowname "$WIN" | grep -q "plaque_usinee" || fail "the title does not name the saved document: $(xdotool getwindowname "$WIN")"
 
 step "Fichier > Quitter"
 file_menu; xdotool key q

@@ -163,10 +163,11 @@ TEST_F(PpsFilesTest, TemporaryFilesAreUniqueAndRemovedOnClose)
     EXPECT_EQ(TempFiles(), 0);
     EXPECT_TRUE(boxes.empty());
 
-    // A temporary folder that cannot be made: the folder's message, then the file's.
+    // A temporary folder that cannot be made: the folder's message, then the file's. The folder
+    // goes before its parent is made read-only (where the user can be refused: not as root).
+    std::filesystem::remove_all(data + "/temp");
     std::filesystem::permissions(data, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (access(data.c_str(), W_OK) != 0) {
-        std::filesystem::remove_all(data + "/temp");
         CPpsTempFile c;
         EXPECT_FALSE(Pps_OpenTempFile(c, data.c_str(), "Impossible de creer le dossier temporaire %s",
                                       "Impossible d'ouvrir "));
