@@ -46,6 +46,8 @@ struct MatrixCase {
     CVector plungePoint{0, 0, 0};
     std::string plungeWhere = "origin";
     double plungeDistance = 0.0;
+    int retractPosition = 3;  // 0 fixed, 1 automatic, 2 beside the pass, 3 at the plunge's point
+    CVector retractPoint{0, 0, 0};
     int earlierPosition = 1;  // rest roughing: the earlier cycle's plunge
     CVector earlierPoint{0, 0, 0};
     int translation = 0;
@@ -209,6 +211,9 @@ struct MatrixRun : Milling {
         cycle->plunge_x = k.plungePosition == 0 ? k.plungePoint.x : k.plungeDistance;
         cycle->plunge_y = k.plungePosition == 0 ? k.plungePoint.y : 0.0;
         cycle->plunge_z = 2;
+        cycle->retract_position = k.retractPosition;
+        cycle->retract_x = k.retractPoint.x;
+        cycle->retract_y = k.retractPoint.y;
         cycle->plunge_type = k.entry.type;
         cycle->plunge_value = k.entry.value.c_str();
         cycle->ramp_angle = k.entry.ramp.c_str();
@@ -657,6 +662,40 @@ TEST(StrategyMatrix, FixedPlungePointWhereTheToolMayNotGo)
                     << shownMessages[0];
                 EXPECT_NE(shownMessages[0].find("position automatique"), std::string::npos) << shownMessages[0];
             }
+        }
+}
+
+// The fixed retract point "Position Fixe" of a contour, on an island, beyond the wall, or in
+// the pocket where the tool fits: the tool climbed out at it through the part. Where it may not
+// go the machining is told and the tool leaves at the pass's end; where it fits the tool leaves
+// there, silently.
+TEST(StrategyMatrix, FixedRetractPointWhereTheToolMayNotGo)
+{
+    PocketCase ring;
+    ring.outline = pocket_cases::Rect(-40, -30, 80, 60);
+    ring.islands = {pocket_cases::Rect(5, -10, 20, 20)};
+    ring.name = "rectangle round the origin, an island beside it";
+    const struct {
+        CVector point;
+        bool refused;
+    } points[] = {{CVector(15, 0, 0), true}, {CVector(60, 0, 0), true}, {CVector(-38, 0, 0), true},
+                  {CVector(-20, 0, 0), false}};
+    // The plunge automatic or beside the pass (the computation tells one refusal only).
+    for (int plunge : {1, 2})
+        for (const auto& r : points) {
+            shownMessages.clear();
+            MessagesKept messages;
+            MatrixCase k = Named(ring, 6, 10.0, 0, "0", "auto", plunge);
+            k.plungeDistance = 2.0;
+            k.retractPosition = 0;
+            k.retractPoint = r.point;
+            ExpectClean(k);
+            if (!r.refused) {
+                EXPECT_TRUE(shownMessages.empty()) << k.Text() << ": " << (shownMessages.empty() ? "" : shownMessages[0]);
+                continue;
+            }
+            ASSERT_EQ(shownMessages.size(), 1u) << k.Text() << " retract " << r.point.x;
+            EXPECT_NE(shownMessages[0].find("point de d\xE9gagement fixe"), std::string::npos) << shownMessages[0];
         }
 }
 
