@@ -46,6 +46,11 @@ struct MatrixCase {
     CVector plungePoint{0, 0, 0};
     std::string plungeWhere = "origin";
     double plungeDistance = 0.0;
+    // The contour's leads: type (0 perpendicular, 1 direct), corrector distance, radius, shift.
+    struct Lead {
+        int type = 0;
+        double corrector = 0.0, radius = 0.0, shift = 0.0;
+    } leadIn, leadOut;
     int retractPosition = 3;  // 0 fixed, 1 automatic, 2 beside the pass, 3 at the plunge's point
     CVector retractPoint{0, 0, 0};
     int earlierPosition = 1;  // rest roughing: the earlier cycle's plunge
@@ -63,7 +68,15 @@ struct MatrixCase {
                       entry.ramp.c_str(), entry.length.c_str(), altitude.type, altitude.value, plungePosition,
                       plungeWhere.c_str(), plungePoint.x, plungePoint.y, plungeDistance, earlierPosition,
                       earlierPoint.x, earlierPoint.y, translation);
-        return b + pocket.name;
+        std::string leads;
+        if (leadIn.type || leadIn.corrector || leadIn.radius || leadIn.shift || leadOut.type || leadOut.corrector
+            || leadOut.radius || leadOut.shift) {
+            char l[160];
+            std::snprintf(l, sizeof l, "leads in %d (%g %g %g) out %d (%g %g %g): ", leadIn.type, leadIn.corrector,
+                          leadIn.radius, leadIn.shift, leadOut.type, leadOut.corrector, leadOut.radius, leadOut.shift);
+            leads = l;
+        }
+        return b + leads + pocket.name;
     }
 };
 
@@ -171,6 +184,15 @@ MatrixCase MakeCase(int round, int index, const std::vector<int>& strategies)
         k.earlierPoint = PointInMaterial(k.pocket);
     else if (e < 0.6)
         k.earlierPoint = PointWhereToolFits(k.pocket, EarlierDiameter(k.D) / 2);
+    // The contour's leads, each drawn: none, short or longer than the tool, with an arc or not.
+    if (k.strategy == 6)
+        for (MatrixCase::Lead* lead : {&k.leadIn, &k.leadOut}) {
+            static const double lengths[] = {0.0, 0.0, 0.5, 1.0, 2.0};
+            lead->type = u(rng) < 0.5 ? 0 : 1;
+            lead->corrector = lengths[static_cast<size_t>(u(rng) * 5) % 5] * k.D;
+            lead->radius = lengths[static_cast<size_t>(u(rng) * 5) % 5] * k.D;
+            lead->shift = u(rng) < 0.7 ? 0.0 : 0.5 * k.D;
+        }
     return k;
 }
 
@@ -211,6 +233,14 @@ struct MatrixRun : Milling {
         cycle->plunge_x = k.plungePosition == 0 ? k.plungePoint.x : k.plungeDistance;
         cycle->plunge_y = k.plungePosition == 0 ? k.plungePoint.y : 0.0;
         cycle->plunge_z = 2;
+        cycle->entry_type = k.leadIn.type;
+        cycle->entry_corrector_distance = k.leadIn.corrector;
+        cycle->entry_radius = k.leadIn.radius;
+        cycle->entry_shift_distance = k.leadIn.shift;
+        cycle->exit_type = k.leadOut.type;
+        cycle->exit_corrector_distance = k.leadOut.corrector;
+        cycle->exit_radius = k.leadOut.radius;
+        cycle->exit_shift_distance = k.leadOut.shift;
         cycle->retract_position = k.retractPosition;
         cycle->retract_x = k.retractPoint.x;
         cycle->retract_y = k.retractPoint.y;
