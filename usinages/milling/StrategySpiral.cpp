@@ -690,10 +690,13 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         // every round without being unlinked): the rounds end after two such rounds, and at
         // the latest after one round per loop.
         int idleRounds = 0, roundsLeft = set.profileCount - set.sourceCount + 2;
+        bool firstRound = true;
         for (;;) {
             const int linkedBefore = LinkedLoops(set);
             CGrElemTreeList paths;
-            Loops_Chain_Paths(startMode, c, paths);
+            // The later rounds take the loops still linked, not those walked already.
+            Loops_Chain_Paths(startMode, c, paths, firstRound);
+            firstRound = false;
             bool any = false;
             while (!paths.IsEmpty()) {
                 CGrElemTree* work = paths.RemoveHead();
