@@ -729,6 +729,27 @@ TEST(StrategyMatrix, FixedRetractPointWhereTheToolMayNotGo)
         }
 }
 
+// Letters whose arch joins the stem by a neck narrower than a 3 mm tool (h, n, m), pocketed
+// from a fixed point in the stem in three levels: the later rounds of loop chaining cut the
+// stem's small loop by the neck again each round and never the arch (169 mm² of an h left).
+TEST(StrategyMatrix, EscargotReachesTheArchBeyondANeck)
+{
+    MessagesKept messages;
+    for (char letter : {'h', 'n', 'm'})
+        for (double em : {45.0, 51.0, 57.0}) {
+            PocketCase p;
+            ASSERT_TRUE(pocket_cases::Letter(0, letter, em, p));
+            for (int strategy : {0, 1}) {
+                MatrixCase k = Named(p, strategy, 3.0, 1, "90", "auto", 0, PointWhereToolFits(p, 1.5), 3);
+                k.levels = 3;
+                k.step = 0.3;
+                k.altitude.type = 3;
+                k.altitude.value = 1.0;
+                ExpectClean(k);
+            }
+        }
+}
+
 // Plunge milling with its fixed point on an island: the rounds of loop chaining ended (they
 // came again for ever, each plunging at the same loops) and nothing goes into the island.
 TEST(StrategyMatrix, PlungeMillingWithTheFixedPointOnAnIsland)
