@@ -200,13 +200,13 @@ std::vector<double> FeedsBelow(const CGraphicElemList& path, double z)
 
 }  // namespace
 
-// The 40 x 20 profile of a document, corner plunging, with a tool whose cutting conditions were
-// never evaluated (its feeds read as 0). Machined round as an island, as the document stores it,
-// the profile (drawn counter-clockwise) was reversed and offset into itself: the tool plunged at
-// the island's own corners; now nothing goes down inside it (its loop outside turns left only). Machined as a pocket, it plunged
-// into the corners at the feed 0, which the post-processors write as a rapid move; the plunges
-// now go down at the plunge feed the conditions' texts give (100 % of the work feed, 0.1 x 1
-// tooth x 10000).
+// The 40 x 20 pocket of a document, corner plunging, with a tool whose cutting conditions were
+// never evaluated (its feeds read as 0): it plunged into the corners at the feed 0, which the
+// post-processors write as a rapid move; the plunges now go down at the plunge feed the
+// conditions' texts give (100 % of the work feed, 0.1 x 1 tooth x 10000). Machined round as an
+// island, the profile (drawn counter-clockwise) was reversed and offset into itself: the tool
+// plunged at the island's own corners; now nothing goes down inside it (its loop outside turns
+// left only).
 TEST_F(DocTest, AProfileOfADocumentNeverPlungesAtRapidNorIntoItsIsland)
 {
     IntersectionsOn intersections;
@@ -221,7 +221,13 @@ TEST_F(DocTest, AProfileOfADocumentNeverPlungesAtRapidNorIntoItsIsland)
     ASSERT_NE(machining, nullptr);
     auto* cycle = dynamic_cast<CCycles_fraisage*>(machining->GetDefUsi()->cycle);
     ASSERT_NE(cycle, nullptr);
-    ASSERT_EQ(cycle->island_geometry, 1);
+    ASSERT_EQ(cycle->island_geometry, 0);
+    machining->UpdateAfterEdit();
+    const std::vector<double> feeds = FeedsBelow(*machining->path, 0.0);
+    ASSERT_EQ(feeds.size(), 4u);
+    for (double f : feeds)
+        EXPECT_DOUBLE_EQ(f, 1000.0);
+    cycle->island_geometry = 1;
     machining->UpdateAfterEdit();
     for (POSITION p = machining->path->GetHeadPosition(); p;)
         if (auto* g = dynamic_cast<CGeometrie*>(machining->path->GetNext(p)); g && g->IsContourElement())
@@ -229,10 +235,4 @@ TEST_F(DocTest, AProfileOfADocumentNeverPlungesAtRapidNorIntoItsIsland)
                 if (q.z < 0.0)
                     EXPECT_FALSE(q.x > -1e-9 && q.x < 40 + 1e-9 && q.y > -1e-9 && q.y < 20 + 1e-9)
                         << q.x << " " << q.y << " " << q.z;
-    cycle->island_geometry = 0;
-    machining->UpdateAfterEdit();
-    const std::vector<double> feeds = FeedsBelow(*machining->path, 0.0);
-    ASSERT_EQ(feeds.size(), 4u);
-    for (double f : feeds)
-        EXPECT_DOUBLE_EQ(f, 1000.0);
 }
