@@ -210,9 +210,9 @@ std::vector<double> FeedsBelow(const CGraphicElemList& path, double z)
 TEST_F(DocTest, AProfileOfADocumentNeverPlungesAtRapidNorIntoItsIsland)
 {
     IntersectionsOn intersections;
-    const std::string fixture = ReadBytes(std::string(MIVO_TESTDATA_DIR) + "/documents/profile_40x20_pocket.usi");
+    const std::string fixture = docfix::ReadBytes(std::string(MIVO_TESTDATA_DIR) + "/documents/profile_40x20_pocket.usi");
     ASSERT_FALSE(fixture.empty());
-    WriteBytes(Path("pocket.usi"), fixture);
+    docfix::WriteBytes(Path("pocket.usi"), fixture);
     CUsinagesDoc& d = NewDoc();
     ASSERT_TRUE(d.OnOpenDocument(Path("pocket.usi").c_str()));
     CProfils_user* item = nullptr;
