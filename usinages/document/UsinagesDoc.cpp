@@ -51,6 +51,7 @@
 #include "tools/Gravure_dialog.h"
 #include "operations/ProfilsUser.h"
 #include "operations/TurnTronconnage.h"
+#include "milling/StrategyMessages.h"
 #include "shapes/GravuresImages.h"
 #include "shapes/ModelStl.h"
 #include "pp_host/PpInterface.h"
@@ -1421,6 +1422,8 @@ void CUsinagesDoc::ReadUsiDocument(CArchive& ar, const CString& name)
 
 void CUsinagesDoc::ReadUsiLines(CArchive& ar, const CString& name, ULONGLONG length)
 {
+    // The paths computed while the document is read tell what they refused in one box.
+    CStrategyMessagesGathered gathered;
     bool headerSeen = false;
     bool orderClosed = false;
     double version = 1.0;

@@ -22,6 +22,7 @@
 #include "frame/ListCtrlLayer.h"
 #include "frame/UsinagesView.h"
 #include "geometry/Referentiel.h"
+#include "milling/StrategyMessages.h"
 #include "operations/GearProfile.h"
 #include "operations/Gravures.h"
 #include "operations/Poches.h"
@@ -458,10 +459,14 @@ void CMainFrame::OnMachineDatabase()
         std::setlocale(LC_NUMERIC, "C");
         // The machinings on the new machine's tools; what cannot be matched is said.
         const CString report = doc->MatchToolsToMachine();
-        doc->UpdateToolLinks(nullptr);
-        doc->UpdateReferentials();
-        doc->ReloadTools();
-        doc->RecomputeToolpaths();
+        {
+            // What the paths computed again refuse, told in one box, not one a machining.
+            CStrategyMessagesGathered gathered;
+            doc->UpdateToolLinks(nullptr);
+            doc->UpdateReferentials();
+            doc->ReloadTools();
+            doc->RecomputeToolpaths();
+        }
         if (m_SideView)
             m_SideView->RefreshTree();
         if (m_Graphic)

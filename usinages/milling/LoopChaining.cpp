@@ -585,7 +585,7 @@ int Loops_Emit_To_Crossing(CPathContext& c, CGrElemTreeList& paths, int P, int e
     return 0;
 }
 
-bool Loops_Chain_Paths(int startMode, CPathContext& c, CGrElemTreeList& paths)
+bool Loops_Chain_Paths(int startMode, CPathContext& c, CGrElemTreeList& paths, bool rootUnlinked)
 {
     COffsetSet& s = c.profileSet;
     if (s.profileCount <= s.sourceCount)
@@ -603,7 +603,7 @@ bool Loops_Chain_Paths(int startMode, CPathContext& c, CGrElemTreeList& paths)
     }
     // A loop that the settling linked to nothing would never be entered: the first source
     // holds it, as it holds the loops it gave.
-    for (int L = s.sourceCount; L < s.profileCount; ++L)
+    for (int L = s.sourceCount; L < s.profileCount && rootUnlinked; ++L)
         if (s.count[L] > 0 && s.links[L].empty() && !s.IsLinkedAnywhere(L) && s.sourceCount > 0)
             s.Link(0, L);
     // The start point.

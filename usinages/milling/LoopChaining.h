@@ -29,8 +29,12 @@ struct CLoopCrossing {
 // the start point: with startMode 1 the start of the first linked loop (from the outside for
 // "Escargot Sens Inverse", from the inside otherwise), else the plunge position. With the
 // cycle's automatic plunge position (POS 1) the loops that no crossing reaches start paths of
-// their own. False when the set holds no loop.
-bool Loops_Chain_Paths(int startMode, CPathContext& context, CGrElemTreeList& paths);
+// their own. A loop linked to nothing and from nothing is held by the first source (the
+// settling left it out) unless rootUnlinked is false: in a later round over the same loops
+// such a loop is one already walked, which would be cut again while the loops still linked
+// are left. False when the set holds no loop.
+bool Loops_Chain_Paths(int startMode, CPathContext& context, CGrElemTreeList& paths,
+                       bool rootUnlinked = true);
 
 // The cycle's plunge position held at another value while it lives (the chaining above reads
 // it: with the automatic position it goes on from path to path), always given back.

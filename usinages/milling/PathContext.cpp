@@ -87,6 +87,22 @@ void SetFeeds(CPathContext& c, const CTool& tool)
         c.feeds[i] = tool.cut_conditions.feed_values[i];
 }
 
+// The milling feeds: conditions never evaluated (a tool as created or read with its computed
+// feed at 0) are evaluated from their texts first, as the cutting-conditions page does; their
+// zero feeds went out as rapid moves into the material.
+void SetMillingFeeds(CPathContext& c, const CTool* tool)
+{
+    if (!tool) {
+        SetFeeds(c, ToolOrEmpty(tool));
+        return;
+    }
+    CCutConditions conditions;
+    conditions.Copy(tool->cut_conditions);
+    conditions.EvaluateFeeds(tool);
+    for (int i = 0; i < PATH_FEED_COUNT; ++i)
+        c.feeds[i] = conditions.feed_values[i];
+}
+
 CCycles_fraisage* MillingCycle(const CDefUsi* definition)
 {
     CCyclesUsi* page = definition ? definition->cycle : nullptr;
@@ -162,7 +178,7 @@ CPathContext::CPathContext(COneUsinage* op, CDefUsi* definition, CVector approac
     const CStrategies defaults;
     SetTransitions(*this, definition && definition->strategies ? *definition->strategies : defaults,
                    t, true, approach.z + topZ);
-    SetFeeds(*this, t);
+    SetMillingFeeds(*this, tool);
     passFlag = 0;
     ComputeLevels(z, d);
 }

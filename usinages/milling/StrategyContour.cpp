@@ -444,6 +444,13 @@ struct ContourRun {
                     c.retractPoint.y = c.approachPoint.y;
                 }
                 Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
+                if (LeadInTooNear(moves)) {
+                    while (!moves.IsEmpty())
+                        delete moves.RemoveHead();
+                    for (CGeometrie* g : before)
+                        moves.AddTail(g->Duplicate());
+                    LeadInBare(moves);
+                }
             }
             for (CGeometrie* g : before)
                 delete g;
@@ -466,13 +473,34 @@ struct ContourRun {
             Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), shift);
             if (LeadInTooNear(moves)) {
                 restore();
-                const double corrector = cy.entry_corrector_distance, radius = cy.entry_radius;
-                cy.entry_corrector_distance = 0.0;
-                cy.entry_radius = 0.0;
-                Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), 0.0);
-                cy.entry_corrector_distance = corrector;
-                cy.entry_radius = radius;
+                LeadInBare(moves);
             }
+        }
+        for (CGeometrie* g : kept)
+            delete g;
+    }
+
+    // The lead-in from the pass's start without its corrector distance, arc and shift; when
+    // even that comes nearer the walls than the tool may, none: the tool goes down on the
+    // pass's start.
+    void LeadInBare(CGrElemTree& moves)
+    {
+        std::vector<CGeometrie*> kept;
+        for (POSITION p = moves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                kept.push_back(g->Duplicate());
+        const double corrector = cy.entry_corrector_distance, radius = cy.entry_radius;
+        cy.entry_corrector_distance = 0.0;
+        cy.entry_radius = 0.0;
+        Pass_Add_Lead_In(moves, c, static_cast<signed char>(-dir), 0.0);
+        cy.entry_corrector_distance = corrector;
+        cy.entry_radius = radius;
+        if (LeadInTooNear(moves)) {
+            while (!moves.IsEmpty())
+                delete moves.RemoveHead();
+            for (CGeometrie* g : kept)
+                moves.AddTail(g);
+            kept.clear();
         }
         for (CGeometrie* g : kept)
             delete g;
@@ -482,20 +510,26 @@ struct ContourRun {
     // lengthens).
     bool LeadOutTooNear(CGrElemTree& moves) const
     {
-        POSITION from = nullptr, last = nullptr;
+        // From the tail back: the block's end, its beginning, then the pass's last element
+        // (every lead-out element between them is measured, not its last one only).
+        POSITION from = nullptr, last = nullptr, begin = nullptr;
         for (POSITION p = moves.GetTailPosition(); p;) {
             const POSITION here = p;
             CGraphicElem* e = moves.GetPrev(p);
             if (auto* t = dynamic_cast<CTech_infos_type*>(e)) {
                 if (t->GetKind() == TECH_EXIT_END && !last)
                     last = here;
+                else if (t->GetKind() == TECH_EXIT_BEGIN && last && !begin)
+                    begin = here;
                 continue;
             }
-            if (e->IsContourElement() && last) {
+            if (e->IsContourElement() && begin) {
                 from = here;
                 break;
             }
         }
+        if (!from)
+            from = begin;
         return from && MovesTooNear(moves, from, last);
     }
 
@@ -539,6 +573,13 @@ struct ContourRun {
                 c.retractPoint = Path_End_Point(moves);
                 c.retractPoint.z = z;
                 Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
+                if (ExitTooNear(moves) || LeadOutTooNear(moves)) {
+                    while (!moves.IsEmpty())
+                        delete moves.RemoveHead();
+                    for (CGeometrie* g : before)
+                        moves.AddTail(g->Duplicate());
+                    LeadOutBare(moves);
+                }
             }
             for (CGeometrie* g : before)
                 delete g;
@@ -563,13 +604,34 @@ struct ContourRun {
             Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), shift);
             if (LeadOutTooNear(moves)) {
                 restore();
-                const double corrector = cy.exit_corrector_distance, radius = cy.exit_radius;
-                cy.exit_corrector_distance = 0.0;
-                cy.exit_radius = 0.0;
-                Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), 0.0);
-                cy.exit_corrector_distance = corrector;
-                cy.exit_radius = radius;
+                LeadOutBare(moves);
             }
+        }
+        for (CGeometrie* g : kept)
+            delete g;
+    }
+
+    // The lead-out to the pass's end without its corrector distance, arc and shift; when even
+    // that comes nearer the walls than the tool may, none: the tool climbs out at the pass's
+    // end.
+    void LeadOutBare(CGrElemTree& moves)
+    {
+        std::vector<CGeometrie*> kept;
+        for (POSITION p = moves.GetHeadPosition(); p;)
+            if (auto* g = dynamic_cast<CGeometrie*>(moves.GetNext(p)))
+                kept.push_back(g->Duplicate());
+        const double corrector = cy.exit_corrector_distance, radius = cy.exit_radius;
+        cy.exit_corrector_distance = 0.0;
+        cy.exit_radius = 0.0;
+        Pass_Add_Lead_Out(moves, c, static_cast<signed char>(-dir), 0.0);
+        cy.exit_corrector_distance = corrector;
+        cy.exit_radius = radius;
+        if (LeadOutTooNear(moves) || ExitTooNear(moves)) {
+            while (!moves.IsEmpty())
+                delete moves.RemoveHead();
+            for (CGeometrie* g : kept)
+                moves.AddTail(g);
+            kept.clear();
         }
         for (CGeometrie* g : kept)
             delete g;

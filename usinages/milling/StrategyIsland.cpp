@@ -10,6 +10,7 @@
 #include "milling/PassEntry.h"
 #include "milling/PassOutput.h"
 #include "milling/PathContext.h"
+#include "milling/StrategyMessages.h"
 #include "milling/PathLink.h"
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"

@@ -9,6 +9,7 @@
 #include "geometry/Tech_infos_type.h"
 #include "milling/FacetSweep.h"
 #include "milling/PathContext.h"
+#include "milling/StrategyMessages.h"
 #include "milling/PathRecords.h"
 #include "milling/ProfileLoading.h"
 #include "milling/StrategyChamfer.h"
@@ -99,9 +100,14 @@ void CornerPlunging(CPathContext& c, CGrElemTree& path, const CApproachMoves& ap
         BYTE draft = 0;
         int islands = 0;
         Profiles_Load_With_Islands(c, &draft, &islands, bottom, 0.0, tool.GetCornerRadius(), tool.GetDiameter());
-        if (c.cycle->island_geometry != 1)
-            Profiles_Orient_Pocket(set);
     }
+    // The contour turned as the machining's side asks, whichever way it was drawn: a pocket's
+    // wall clockwise (its loop inside), an island counter-clockwise (its loop outside; drawn
+    // counter-clockwise, the island's reversed contour put the plunges into the island).
+    if (c.cycle->island_geometry != 1)
+        Profiles_Orient_Pocket(set);
+    else if (set.sourceCount > 0)
+        Profile_Orient(set, 0, 1);
     set.Clear(false);
     set.OffsetGenerations(1, 1, radius, radius, c.sideAllowance, c.islandAllowance,
                           PATH_NO_CORNER_LIMIT);
@@ -173,6 +179,12 @@ BYTE Compute_Strategy_Path(CGrElemTree* path, CPathContext& c, CGrElemTree* tree
             approach.clear();
     }
     const CApproachMoves moves{approach, tree};
+    // A tool without a work feed: every cutting move would go out at the rapid feed (the
+    // post-processors write a feed of 0 as a rapid move); no path.
+    if (c.tool && c.cycle && c.feeds[FEED_WORK] <= 0.0) {
+        Tool_Feed_Refused(c);
+        return 0;
+    }
     BYTE openWall = 0, drafted = 0;
     if (c.operation)
         c.operation->GetDraftFlags(&openWall, &drafted);

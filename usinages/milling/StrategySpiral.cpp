@@ -14,6 +14,7 @@
 #include "milling/PassEntry.h"
 #include "milling/PassOutput.h"
 #include "milling/PathContext.h"
+#include "milling/StrategyMessages.h"
 #include "milling/PathLink.h"
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
@@ -634,9 +635,12 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         const double Z = c.zLevels[static_cast<size_t>(k)];
         int islands = 0;
         Profiles_Load_With_Islands(c, &draftFlag, &islands, Z, 0.0, R, D);
-        // A pocket wall drawn counter-clockwise would be offset outwards, without end.
+        // A pocket wall drawn counter-clockwise would be offset outwards, without end; an
+        // island drawn clockwise inwards, into it.
         if (cy.island_geometry != 1)
             Profiles_Orient_Pocket(c.profileSet);
+        else if (c.profileSet.sourceCount > 0)
+            Profile_Orient(c.profileSet, 0, 1);
         if (draftFlag && !drafted)
             run.subprograms = false;
         const double depthHere = c.topZ - Z;
@@ -686,10 +690,13 @@ bool Strategy_Spiral(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         // every round without being unlinked): the rounds end after two such rounds, and at
         // the latest after one round per loop.
         int idleRounds = 0, roundsLeft = set.profileCount - set.sourceCount + 2;
+        bool firstRound = true;
         for (;;) {
             const int linkedBefore = LinkedLoops(set);
             CGrElemTreeList paths;
-            Loops_Chain_Paths(startMode, c, paths);
+            // The later rounds take the loops still linked, not those walked already.
+            Loops_Chain_Paths(startMode, c, paths, firstRound);
+            firstRound = false;
             bool any = false;
             while (!paths.IsEmpty()) {
                 CGrElemTree* work = paths.RemoveHead();

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/CString.h"
 #include "contours/ChainContain.h"
 #include "geometry/ElemDistance.h"
 #include "geometry/Geometrie.h"
 #include "geometry/Segment_type.h"
-#include "milling/MillingDocument.h"
 #include "milling/OffsetSet.h"
-#include "milling/PathContext.h"
-#include "milling/StrategyMessages.h"
-#include "operations/OneUsinage.h"
-#include "tools/Cycles_fraisage.h"
 
 namespace {
 
@@ -217,29 +211,3 @@ bool Path_Disc_Cleared(const CGraphicElemList& path, const CVector& P, double ra
     return left == 0;
 }
 
-void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retract)
-{
-    if (c.plungeRefusalShown)
-        return;
-    c.plungeRefusalShown = true;
-    CString name;
-    if (c.operation) {
-        name = c.operation->GetCycleText(0);
-        name.Trim();
-        if (COneUsinage* head = Milling_FindGroupHead(c.operation->group)) {
-            CString shape = head->GetListText();
-            shape.Trim();
-            if (!shape.IsEmpty())
-                name += " (" + shape + ")";
-        }
-    }
-    CString text;
-    text.Format("Usinage \xAB %s \xBB :\nle point %s fixe (X %.3f Y %.3f) %s.\n"
-                "L'outil %s en position automatique.",
-                name.GetString(), retract ? "de d\xE9gagement" : "de plong\xE9" "e", P.x, P.y,
-                why == 0   ? "est hors de la zone que l'outil peut usiner (dans la pi\xE8" "ce ou sur un \xEElot)"
-                : why == 1 ? "est dans la mati\xE8re que la passe pr\xE9" "c\xE9" "dente n'a pas enlev\xE9" "e"
-                           : "m\xE8ne \xE0 la passe en traversant la pi\xE8" "ce ou un \xEElot",
-                retract ? "se d\xE9gage" : "plonge");
-    Strategy_Show_Text(text);
-}

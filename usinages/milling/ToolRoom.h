@@ -13,7 +13,6 @@
 
 class CGeometrie;
 class COffsetSet;
-class CPathContext;
 
 class CToolRoom {
 public:
@@ -46,10 +45,3 @@ private:
 // The material over the tool's disc at P was taken off down to zAbove by the contour moves of
 // the path (those at zAbove or lower): a plunge there goes down one level only.
 bool Path_Disc_Cleared(const CGraphicElemList& path, const CVector& P, double radius, double zAbove);
-
-// The plunge point of the cycle's fixed position (or its retract point) lies where the tool
-// must not go: the user is told which machining and why, once per computation; retract is
-// true for the retract point. Why: 0 outside the room (in the part, on an island), 1 in
-// material that the level above did not take off, 2 its way to the pass crosses the part or
-// an island.
-void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retract = false);

@@ -636,3 +636,43 @@ bool Tool_Validate(CTool& tool)
         CFormulaValue_Swap(tool.cut_length, tool.length);
     return true;
 }
+
+double CCutConditions::ComputedFeed(const CTool* tool) const
+{
+    const double T = tool ? tool->teeth_nb.GetValue() : 1.0, F = toothfeed.GetValue();
+    const double N = spindle.GetValue(), V = cut_speed.GetValue();
+    const double P = tool ? tool->end_length.GetValue() : 0.0;
+    const bool turning = tool && tool->Family == TOOL_FAMILY_TURN;
+    const bool tap = tool && tool->Family == TOOL_FAMILY_DRILL && tool->type == 5;
+    if (units == 1) {
+        if (turning)
+            return F;
+        if (tap)
+            return P == 0.0 ? F : P;
+        return T * F;
+    }
+    if (turning)
+        return speed_calc == 1 ? V * F : N * F;
+    if (tap)
+        return P == 0.0 ? N * F : N * P;
+    return N * T * F;
+}
+
+bool CCutConditions::EvaluateFeeds(const CTool* tool)
+{
+    if (feed_values[FEED_WORK] > 0.0)
+        return true;
+    feed_calc.SetValue(ComputedFeed(tool));
+    CString text = feeds[FEED_WORK].GetText();
+    text.MakeLower();
+    text.Replace("auto", feed_calc.GetText().GetString());
+    const int percent = text.Find('%');
+    if (percent >= 0)
+        text = text.Left(percent);
+    CFormulaValue work;
+    work = text.GetString();
+    feed_values[FEED_WORK] = work.GetValue();
+    for (int i : {2, 3, 4, 5, 6, 7, 8, 0})
+        FeedValue(feeds[i], feed_values[i]);
+    return feed_values[FEED_WORK] > 0.0;
+}

@@ -46,6 +46,8 @@ enum {
     COOLANT_SUCTION = 8, // "Aspiration"
 };
 
+class CTool;
+
 class CCutConditions {
 public:
     // feeds "0", "auto", "100%", "100%", "100%", "0", "100%" x 4; cut_speed "20"; spindle
@@ -62,6 +64,14 @@ public:
     // False when the text does not evaluate (value: what the evaluation left).
     bool FeedValue(const CFormulaValue& feed, double& value, CWnd* dialog = nullptr,
                    int controlId = -1) const;
+    // The work feed computed for the tool (none: a tool of one tooth) from the spindle speed
+    // (or the cutting speed of a turning tool), the feed per tooth and the teeth, by the
+    // feed units; a tap's feed is its pitch.
+    double ComputedFeed(const CTool* tool) const;
+    // The evaluated feeds as the cutting-conditions page makes them from their texts, for
+    // conditions never evaluated (a work feed of 0): the computed feed, the work feed ("auto"
+    // the computed one), the others from their texts. True when the work feed is above 0.
+    bool EvaluateFeeds(const CTool* tool);
 
     // Storing writes the "<cut_conditions>" block; loading reads the lines after its
     // opening line up to the first line that is none of the block's, which it consumes.

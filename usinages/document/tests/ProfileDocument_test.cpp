@@ -12,6 +12,7 @@
 #include "tools/Cycles_fraisage.h"
 #include "tools/DefUsi.h"
 #include "tools/Tool.h"
+#include "milling/PathContext.h"
 #include "ui/UiTest.h"
 
 namespace {
@@ -174,4 +175,64 @@ TEST_F(DocTest, ABuiltProfileAndItsMachiningSurviveSavingAndOpening)
         EXPECT_EQ(docfix::WithoutPreview(Save(e, "again.usi")), docfix::WithoutPreview(first));
         doc.reset();
     }
+}
+
+namespace {
+
+// The feed in force at every contour element of the path that goes below z, the lowest first.
+std::vector<double> FeedsBelow(const CGraphicElemList& path, double z)
+{
+    std::vector<double> feeds;
+    double feed = -1.0;
+    for (POSITION p = path.GetHeadPosition(); p;) {
+        CGraphicElem* e = path.GetNext(p);
+        if (auto* t = dynamic_cast<CTech_infos_type*>(e)) {
+            if (t->GetKind() == TECH_FEED)
+                feed = t->GetValue();
+        } else if (auto* g = dynamic_cast<CGeometrie*>(e); g && e->IsContourElement()) {
+            if (std::min(Elem_StartPoint(*g).z, Elem_EndPoint(*g).z) < z - 1e-9
+                && Elem_EndPoint(*g).z < Elem_StartPoint(*g).z)
+                feeds.push_back(feed);
+        }
+    }
+    return feeds;
+}
+
+}  // namespace
+
+// The 40 x 20 pocket of a document, corner plunging, with a tool whose cutting conditions were
+// never evaluated (its feeds read as 0): it plunged into the corners at the feed 0, which the
+// post-processors write as a rapid move; the plunges now go down at the plunge feed the
+// conditions' texts give (100 % of the work feed, 0.1 x 1 tooth x 10000). Machined round as an
+// island, the profile (drawn counter-clockwise) was reversed and offset into itself: the tool
+// plunged at the island's own corners; now nothing goes down inside it (its loop outside turns
+// left only).
+TEST_F(DocTest, AProfileOfADocumentNeverPlungesAtRapidNorIntoItsIsland)
+{
+    IntersectionsOn intersections;
+    const std::string fixture = docfix::ReadBytes(std::string(MIVO_TESTDATA_DIR) + "/documents/profile_40x20_pocket.usi");
+    ASSERT_FALSE(fixture.empty());
+    docfix::WriteBytes(Path("pocket.usi"), fixture);
+    CUsinagesDoc& d = NewDoc();
+    ASSERT_TRUE(d.OnOpenDocument(Path("pocket.usi").c_str()));
+    CProfils_user* item = nullptr;
+    COneUsinage* machining = nullptr;
+    FindProfile(d, &item, &machining);
+    ASSERT_NE(machining, nullptr);
+    auto* cycle = dynamic_cast<CCycles_fraisage*>(machining->GetDefUsi()->cycle);
+    ASSERT_NE(cycle, nullptr);
+    ASSERT_EQ(cycle->island_geometry, 0);
+    machining->UpdateAfterEdit();
+    const std::vector<double> feeds = FeedsBelow(*machining->path, 0.0);
+    ASSERT_EQ(feeds.size(), 4u);
+    for (double f : feeds)
+        EXPECT_DOUBLE_EQ(f, 1000.0);
+    cycle->island_geometry = 1;
+    machining->UpdateAfterEdit();
+    for (POSITION p = machining->path->GetHeadPosition(); p;)
+        if (auto* g = dynamic_cast<CGeometrie*>(machining->path->GetNext(p)); g && g->IsContourElement())
+            for (const CVector& q : {Elem_StartPoint(*g), Elem_EndPoint(*g)})
+                if (q.z < 0.0)
+                    EXPECT_FALSE(q.x > -1e-9 && q.x < 40 + 1e-9 && q.y > -1e-9 && q.y < 20 + 1e-9)
+                        << q.x << " " << q.y << " " << q.z;
 }

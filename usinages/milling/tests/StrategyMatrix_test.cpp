@@ -46,6 +46,13 @@ struct MatrixCase {
     CVector plungePoint{0, 0, 0};
     std::string plungeWhere = "origin";
     double plungeDistance = 0.0;
+    // The contour's leads: type (0 perpendicular, 1 direct), corrector distance, radius, shift.
+    struct Lead {
+        int type = 0;
+        double corrector = 0.0, radius = 0.0, shift = 0.0;
+    } leadIn, leadOut;
+    int retractPosition = 3;  // 0 fixed, 1 automatic, 2 beside the pass, 3 at the plunge's point
+    CVector retractPoint{0, 0, 0};
     int earlierPosition = 1;  // rest roughing: the earlier cycle's plunge
     CVector earlierPoint{0, 0, 0};
     int translation = 0;
@@ -61,7 +68,15 @@ struct MatrixCase {
                       entry.ramp.c_str(), entry.length.c_str(), altitude.type, altitude.value, plungePosition,
                       plungeWhere.c_str(), plungePoint.x, plungePoint.y, plungeDistance, earlierPosition,
                       earlierPoint.x, earlierPoint.y, translation);
-        return b + pocket.name;
+        std::string leads;
+        if (leadIn.type || leadIn.corrector || leadIn.radius || leadIn.shift || leadOut.type || leadOut.corrector
+            || leadOut.radius || leadOut.shift) {
+            char l[160];
+            std::snprintf(l, sizeof l, "leads in %d (%g %g %g) out %d (%g %g %g): ", leadIn.type, leadIn.corrector,
+                          leadIn.radius, leadIn.shift, leadOut.type, leadOut.corrector, leadOut.radius, leadOut.shift);
+            leads = l;
+        }
+        return b + leads + pocket.name;
     }
 };
 
@@ -169,6 +184,15 @@ MatrixCase MakeCase(int round, int index, const std::vector<int>& strategies)
         k.earlierPoint = PointInMaterial(k.pocket);
     else if (e < 0.6)
         k.earlierPoint = PointWhereToolFits(k.pocket, EarlierDiameter(k.D) / 2);
+    // The contour's leads, each drawn: none, short or longer than the tool, with an arc or not.
+    if (k.strategy == 6)
+        for (MatrixCase::Lead* lead : {&k.leadIn, &k.leadOut}) {
+            static const double lengths[] = {0.0, 0.0, 0.5, 1.0, 2.0};
+            lead->type = u(rng) < 0.5 ? 0 : 1;
+            lead->corrector = lengths[static_cast<size_t>(u(rng) * 5) % 5] * k.D;
+            lead->radius = lengths[static_cast<size_t>(u(rng) * 5) % 5] * k.D;
+            lead->shift = u(rng) < 0.7 ? 0.0 : 0.5 * k.D;
+        }
     return k;
 }
 
@@ -209,6 +233,17 @@ struct MatrixRun : Milling {
         cycle->plunge_x = k.plungePosition == 0 ? k.plungePoint.x : k.plungeDistance;
         cycle->plunge_y = k.plungePosition == 0 ? k.plungePoint.y : 0.0;
         cycle->plunge_z = 2;
+        cycle->entry_type = k.leadIn.type;
+        cycle->entry_corrector_distance = k.leadIn.corrector;
+        cycle->entry_radius = k.leadIn.radius;
+        cycle->entry_shift_distance = k.leadIn.shift;
+        cycle->exit_type = k.leadOut.type;
+        cycle->exit_corrector_distance = k.leadOut.corrector;
+        cycle->exit_radius = k.leadOut.radius;
+        cycle->exit_shift_distance = k.leadOut.shift;
+        cycle->retract_position = k.retractPosition;
+        cycle->retract_x = k.retractPoint.x;
+        cycle->retract_y = k.retractPoint.y;
         cycle->plunge_type = k.entry.type;
         cycle->plunge_value = k.entry.value.c_str();
         cycle->ramp_angle = k.entry.ramp.c_str();
@@ -656,6 +691,61 @@ TEST(StrategyMatrix, FixedPlungePointWhereTheToolMayNotGo)
                 EXPECT_NE(shownMessages[0].find("point de plong\xE9" "e fixe (X 0.000 Y 0.000)"), std::string::npos)
                     << shownMessages[0];
                 EXPECT_NE(shownMessages[0].find("position automatique"), std::string::npos) << shownMessages[0];
+            }
+        }
+}
+
+// The fixed retract point "Position Fixe" of a contour, on an island, beyond the wall, or in
+// the pocket where the tool fits: the tool climbed out at it through the part. Where it may not
+// go the machining is told and the tool leaves at the pass's end; where it fits the tool leaves
+// there, silently.
+TEST(StrategyMatrix, FixedRetractPointWhereTheToolMayNotGo)
+{
+    PocketCase ring;
+    ring.outline = pocket_cases::Rect(-40, -30, 80, 60);
+    ring.islands = {pocket_cases::Rect(5, -10, 20, 20)};
+    ring.name = "rectangle round the origin, an island beside it";
+    const struct {
+        CVector point;
+        bool refused;
+    } points[] = {{CVector(15, 0, 0), true}, {CVector(60, 0, 0), true}, {CVector(-38, 0, 0), true},
+                  {CVector(-20, 0, 0), false}};
+    // The plunge automatic or beside the pass (the computation tells one refusal only).
+    for (int plunge : {1, 2})
+        for (const auto& r : points) {
+            shownMessages.clear();
+            MessagesKept messages;
+            MatrixCase k = Named(ring, 6, 10.0, 0, "0", "auto", plunge);
+            k.plungeDistance = 2.0;
+            k.retractPosition = 0;
+            k.retractPoint = r.point;
+            ExpectClean(k);
+            if (!r.refused) {
+                EXPECT_TRUE(shownMessages.empty()) << k.Text() << ": " << (shownMessages.empty() ? "" : shownMessages[0]);
+                continue;
+            }
+            ASSERT_EQ(shownMessages.size(), 1u) << k.Text() << " retract " << r.point.x;
+            EXPECT_NE(shownMessages[0].find("point de d\xE9gagement fixe"), std::string::npos) << shownMessages[0];
+        }
+}
+
+// Letters whose arch joins the stem by a neck narrower than a 3 mm tool (h, n, m), pocketed
+// from a fixed point in the stem in three levels: the later rounds of loop chaining cut the
+// stem's small loop by the neck again each round and never the arch (169 mm² of an h left).
+TEST(StrategyMatrix, EscargotReachesTheArchBeyondANeck)
+{
+    MessagesKept messages;
+    for (char letter : {'h', 'n', 'm'})
+        for (double em : {45.0, 51.0, 57.0}) {
+            PocketCase p;
+            ASSERT_TRUE(pocket_cases::Letter(0, letter, em, p));
+            for (int strategy : {0, 1}) {
+                MatrixCase k = Named(p, strategy, 3.0, 1, "90", "auto", 0, PointWhereToolFits(p, 1.5), 3);
+                k.levels = 3;
+                k.step = 0.3;
+                k.altitude.type = 3;
+                k.altitude.value = 1.0;
+                ExpectClean(k);
             }
         }
 }

@@ -142,12 +142,36 @@ TEST_F(StrategyPathTest, CornerPlungingIntoTheRightTurnsOfTheFirstLoop)
 
 TEST_F(StrategyPathTest, ALoopWithoutRightTurnsGetsTheSpindleOnly)
 {
-    // Counter-clockwise, its first loop is offset outwards and turns left at every corner.
+    // Machined round as an island, the rectangle's first loop runs outside it counter-clockwise
+    // and turns left at every corner, whichever way the rectangle was drawn (drawn clockwise,
+    // its contour was offset inwards and the tool plunged into the island's corners).
+    cycle->island_geometry = 1;
+    for (bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise);
+        op->geometry->DeleteAll();
+        op->ClearToolpath();
+        EXPECT_EQ(Compute(5, clockwise), 1);
+        EXPECT_EQ(Describe(*op->path), "K7:12000 K6:12000");
+        // The approach move keeps its place: above the approach point.
+        CGoto_type* approach = ApproachMove();
+        ASSERT_NE(approach, nullptr);
+        const CVector& q = approach->GetProgrammed();
+        EXPECT_TRUE(IsUnsetCoord(q.x) || IsEqual(q.x, 200));
+    }
+}
+
+TEST_F(StrategyPathTest, APocketDrawnCounterClockwiseIsPlungedInItsOwnCorners)
+{
+    // Drawn counter-clockwise, the pocket's wall was offset outwards: its loop ran in the part
+    // (with no right turn on a rectangle, with one at an L's inner corner). It is turned first.
     EXPECT_EQ(Compute(5, false), 1);
-    EXPECT_EQ(Describe(*op->path), "K7:12000 K6:12000");
-    // The approach move keeps its place: above the approach point.
-    CGoto_type* approach = ApproachMove();
-    ASSERT_NE(approach, nullptr);
-    const CVector& q = approach->GetProgrammed();
-    EXPECT_TRUE(IsUnsetCoord(q.x) || IsEqual(q.x, 200));
+    std::vector<CVector> plunged;
+    for (CGeometrie* e : GeomElems(*op->path))
+        if (e->GetType() == 2 && Elem_EndPoint(*e).z < -9)
+            plunged.push_back(Elem_StartPoint(*e));
+    ASSERT_EQ(plunged.size(), 4u);
+    for (const CVector& p : plunged) {
+        EXPECT_NEAR(std::fabs(p.x - 50), 45, 1e-9) << p.x;
+        EXPECT_NEAR(std::fabs(p.y - 25), 20, 1e-9) << p.y;
+    }
 }

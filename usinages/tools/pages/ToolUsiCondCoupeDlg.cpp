@@ -34,30 +34,6 @@ double RoundAway(double v, int decimals)
     return std::round(v * f) / f;
 }
 
-bool IsTap(const CTool& t) { return t.Family == TOOL_FAMILY_DRILL && t.type == 5; }
-
-// The work feed of the conditions for the tool (none: a tool of one tooth).
-double ComputedFeed(const CCutConditions& c, const CTool* tool)
-{
-    const double T = tool ? tool->teeth_nb.GetValue() : 1.0, F = c.toothfeed.GetValue();
-    const double N = c.spindle.GetValue(), V = c.cut_speed.GetValue();
-    const double P = tool ? tool->end_length.GetValue() : 0.0;
-    const bool turning = tool && tool->Family == TOOL_FAMILY_TURN;
-    const bool tap = tool && IsTap(*tool);
-    if (c.units == 1) {
-        if (turning)
-            return F;
-        if (tap)
-            return P == 0.0 ? F : P;
-        return T * F;
-    }
-    if (turning)
-        return c.speed_calc == 1 ? V * F : N * F;
-    if (tap)
-        return P == 0.0 ? N * F : N * P;
-    return N * T * F;
-}
-
 } // namespace
 
 CToolUsiCondCoupeDlg::CToolUsiCondCoupeDlg(CWnd* parent) : CTabPageSSL(IDD, parent), m_pRecord(&m_defaultRecord) {}
@@ -148,7 +124,7 @@ void CToolUsiCondCoupeDlg::DoDataExchange(CDataExchange* pDX)
         }
         // The feed that the speeds give, whatever the record last stored.
         CFormulaValue computed;
-        computed.SetValue(ComputedFeed(c, m_pTool));
+        computed.SetValue(c.ComputedFeed(m_pTool));
         SetDlgItemText(IDC_FEED_CALC, computed.GetText());
         return;
     }
@@ -165,7 +141,7 @@ void CToolUsiCondCoupeDlg::DoDataExchange(CDataExchange* pDX)
         for (int i = 0; i < FEED_ROWS && i < m_feeds->GetCount(); ++i)
             c.feeds[i] = m_feeds->Row(i)->value.GetString();
     // 3. The computed work feed.
-    c.feed_calc.SetValue(ComputedFeed(c, m_pTool));
+    c.feed_calc.SetValue(c.ComputedFeed(m_pTool));
     // 4. The work feed: "auto" is the computed feed, a percentage is not kept.
     CFormulaValue work;
     CString text = c.feeds[FEED_WORK].GetText();

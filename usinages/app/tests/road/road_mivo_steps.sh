@@ -40,7 +40,17 @@ open_path() {
   xdotool type "${path:0:1}"; sleep 1.2; type_text "${path:1}"; sleep 0.3
   xdotool key Return
   gone "^Ouvrir$" 10 || fail "the open dialog stays"
+  local id k=0
   for i in $(seq 1 50); do
+    # The paths computed while the document is read may tell what they refused (a fixed
+    # plunge point where the tool may not go down): the box kept and answered.
+    if id=$(xdotool search --onlyvisible --name "^Mivo$" 2>/dev/null | head -n 1) && [ -n "$id" ] && [ $k -lt 5 ]; then
+      k=$((k + 1))
+      import -window root "$OUT/open_${part}_message$k.png" 2>/dev/null || true
+      xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null || true
+      xdotool key Return; sleep 0.5
+      continue
+    fi
     xdotool getwindowname "$WIN" | grep -q "$part" && return 0
     sleep 0.2
   done
@@ -157,9 +167,22 @@ shot machines
 click_in "$BANK" 547 626                             # OK
 gone "^Gestion Base de Donn" 10 || fail "the machine database stays open"
 if SAID=$(wait_for "^Mivo$" 10); then
-  sleep 0.5
-  shot machine_changed
-  xdotool key Return
+  # The paths computed again may first tell, in a box of their own, what they refused (the
+  # part's fixed plunge points): each box kept and answered, the tools' one among them.
+  k=0
+  while [ -n "$SAID" ] && [ $k -lt 3 ]; do
+    k=$((k + 1))
+    sleep 0.5
+    shot "machine_changed$([ $k -gt 1 ] && echo "_$k")"
+    xdotool windowactivate --sync "$SAID" 2>/dev/null || true
+    xdotool key Return
+    for i in $(seq 1 50); do
+      xdotool search --onlyvisible --name "^Mivo$" 2>/dev/null | grep -qx "$SAID" || break
+      sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^Mivo$" 2>/dev/null | grep -qx "$SAID" && fail "the message stays"
+    SAID=$(wait_for "^Mivo$" 3 || true)
+  done
   gone "^Mivo$" 10 || fail "the message stays"
 else
   bad "the change of machine said nothing about the tools"

@@ -14,6 +14,33 @@ keep() {
   cp "$1" "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$2.png"; fi
 }
+# answer_messages NAME: the program's message boxes ("Mivo") that the computation of the paths
+# shows (a fixed plunge point where the tool may not go down), each kept as a screenshot and
+# answered OK, as long as one comes within 3 s of the last.
+answer_messages() {
+  local i id
+  for i in $(seq 1 10); do
+    id=$(wait_for "^Mivo$" 3) || return 0
+    import -window root "$OUT/$(printf "%02d" $N)_${1}_message$i.png" 2>/dev/null || true
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key Return
+    if ! gone_id "$id" 3; then
+      # Its OK button, at the box's right end under the text.
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 21)); sleep 0.15; xdotool click 1
+      gone_id "$id" 10 || fail "the message box stays"
+    fi
+  done
+}
+# gone_id ID [SECONDS]: the window ID is no longer shown.
+gone_id() {
+  local i
+  for i in $(seq 1 $((${2:-20} * 5))); do
+    xdotool search --onlyvisible --name "." 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.2
+  done
+  return 1
+}
 # Standard deviation of a region of the screen (flat colour: about 0).
 spread() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:standard_deviation]" info:; }
 differs() { [ "$(compare -metric AE "$1" "$2" /dev/null 2>&1 || true)" != "0" ]; }
@@ -51,6 +78,8 @@ open_named() {
     xdotool key Return
     gone "^Ouvrir$" 10 || fail "the open dialog stays"
     for i in $(seq 1 50); do
+      # The paths computed while the document is read may tell what they refused.
+      xdotool search --onlyvisible --name "^Mivo$" >/dev/null 2>&1 && answer_messages "open_$try"
       xdotool getwindowname "$WIN" | grep -q "$part" && return 0
       sleep 0.2
     done
@@ -196,6 +225,7 @@ shot pocket_sheet
 eval "$(xdotool getwindowgeometry --shell "$SHEET")"
 xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
 gone "finition de contours Utilisateurs$" 20 || fail "the pocket's sheet stays open"
+answer_messages pocket
 sleep 2
 xdotool key --window "$WIN" Escape; sleep 0.5
 shot pocket_paths
@@ -253,6 +283,7 @@ step "OK: the profile and its two machinings, their paths drawn"
 eval "$(xdotool getwindowgeometry --shell "$SHEET")"
 xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
 gone "finition de contours Utilisateurs$" 20 || fail "the sheet stays open"
+answer_messages paths
 sleep 2
 xdotool key --window "$WIN" Escape; sleep 0.5
 shot paths
