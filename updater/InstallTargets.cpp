@@ -7,6 +7,7 @@
 #include "UpdateFile.h"
 #include "UpdaterPaths.h"
 #include "UpdaterSettings.h"
+#include "base/filesys.h"
 #include "base/widetext.h"
 #include "crypto/Crypto.h"
 
@@ -79,29 +80,7 @@ std::string CInstallTargets::Normalize(const std::u16string& path)
     for (char& c : text)
         if (c == '\\')
             c = '/';
-    if (text.empty() || text[0] != '/')
-        return std::string();
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t next = text.find('/', pos);
-        if (next == std::string::npos)
-            next = text.size();
-        const std::string part = text.substr(pos, next - pos);
-        pos = next + 1;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
-    }
-    std::string out;
-    for (const std::string& p : parts)
-        out += "/" + p;
-    return out.empty() ? "/" : out;
+    return LexicallyNormalAbsolute(text);
 }
 
 bool CInstallTargets::IsAllowed(const std::u16string& path, bool orRoot) const

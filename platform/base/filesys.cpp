@@ -75,6 +75,33 @@ CString GetHomeFolder()
     return PathFromPosix(HomePosix());
 }
 
+std::string LexicallyNormalAbsolute(const std::string& posix)
+{
+    if (posix.empty() || posix[0] != '/')
+        return std::string();
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= posix.size()) {
+        size_t next = posix.find('/', pos);
+        if (next == std::string::npos)
+            next = posix.size();
+        const std::string part = posix.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
 std::string ToPosixPath(const char* path)
 {
     if (!path)

@@ -27,6 +27,9 @@
 
 // Lexical conversion only: separators, drive letter, Windows-1252 to UTF-8.
 std::string ToPosixPath(const char* path);
+// An absolute POSIX path with its empty, "." and ".." components taken out ("/" for the root);
+// empty when the path is relative. Lexical only: links are not followed.
+std::string LexicallyNormalAbsolute(const std::string& posix);
 // ToPosixPath, then the case-insensitive look-up of every component that
 // does not exist as written. Components that are found nowhere are kept as
 // written, so the result also names files about to be created.

@@ -105,30 +105,7 @@ private:
     // Absolute, "." and ".." taken out; empty when relative.
     static std::string Lexical(const std::string& text)
     {
-        std::string path = ToPosixPath(text.c_str());
-        if (path.empty() || path[0] != '/')
-            return std::string();
-        std::vector<std::string> parts;
-        size_t pos = 0;
-        while (pos <= path.size()) {
-            size_t next = path.find('/', pos);
-            if (next == std::string::npos)
-                next = path.size();
-            const std::string part = path.substr(pos, next - pos);
-            pos = next + 1;
-            if (part.empty() || part == ".")
-                continue;
-            if (part == "..") {
-                if (!parts.empty())
-                    parts.pop_back();
-                continue;
-            }
-            parts.push_back(part);
-        }
-        std::string out;
-        for (const std::string& p : parts)
-            out += "/" + p;
-        return out.empty() ? "/" : out;
+        return LexicallyNormalAbsolute(ToPosixPath(text.c_str()));
     }
     // The existing part with its links resolved, the rest appended.
     static std::string Resolved(const std::string& path)
