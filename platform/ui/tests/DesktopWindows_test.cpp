@@ -76,7 +76,7 @@ TEST(DesktopWindows, AWindowOfAnotherProgramIsFoundByItsTitle)
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         const pid_t server =
-            Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+            Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"});
         close(fds[1]);
         ASSERT_GT(server, 0);
         std::string number;

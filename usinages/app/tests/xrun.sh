@@ -17,7 +17,7 @@ trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/nu
 # the program then ends with "could not connect to display") is replaced by another.
 for attempt in 1 2 3 4 5; do
   rm -f "$dir/display"
-  Xvfb -displayfd 9 -nolisten tcp "${args[@]}" 9>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 9 -nolisten tcp -noreset "${args[@]}" 9>"$dir/display" 2>"$dir/xvfb.log" &
   server=$!
   for _ in $(seq 1 200); do
     [ -s "$dir/display" ] && break

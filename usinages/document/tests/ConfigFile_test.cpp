@@ -465,8 +465,8 @@ TEST_F(ConfigDialog, ResizingKeepsTheButtonsAndTheListInPlace)
         }
         dlg.SetWindowPos(nullptr, 0, 0, 640, 330, SWP_NOMOVE | SWP_NOZORDER);
         UiTestProcessEvents();
-        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, (std::string(MIVO_TEST_SOURCE_DIR) +
-                                                 "/../../../docs/images/config_dialog.png").c_str()));
+        EXPECT_TRUE(UiTestSaveWindowImage(
+            &dlg, UiTestDocImagePath(std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images", "config_dialog.png").c_str()));
         UiTestClickButton(&dlg, IDCANCEL);
     });
 }

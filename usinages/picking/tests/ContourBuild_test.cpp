@@ -36,6 +36,7 @@
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
 #include "ui/Menu.h"
+#include "ui/UiTest.h"
 
 using pickfix::PickViewTest;
 
@@ -456,7 +457,7 @@ TEST_F(ContourTest, MainRoadScreenshot)
     MivoSettings().bkgColor2 = RGB(0, 0, 0);
     view->RedrawNow();
     UiTestProcessEvents();
-    const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/main_window_contour.png";
+    const std::string out = UiTestDocImagePath(std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images", "main_window_contour.png");
     EXPECT_TRUE(UiTestSaveWindowImage(frame, out.c_str()));
 }
 

@@ -119,7 +119,7 @@ TEST_F(TabsTest, NumberPlacesOnTheLongestSegmentAndKeepsOffTheEnds)
     CAttaches dlg(first, frame);
     UiTestPushDialogStep([](CDialog& w) {
         UiTestClickButton(&w, CAttaches::IDC_PLACE_AUTO);
-        const std::string out = std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images/tabs_dialog.png";
+        const std::string out = UiTestDocImagePath(std::string(MIVO_TEST_SOURCE_DIR) + "/../../../docs/images", "tabs_dialog.png");
         EXPECT_TRUE(UiTestSaveWindowImage(&w, out.c_str()));
         UiTestClickButton(&w, IDOK);
     });

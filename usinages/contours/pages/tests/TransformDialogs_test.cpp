@@ -379,7 +379,7 @@ TEST_F(TransformTest, PicturesOfTheRotationAndPatternDialogs)
     CRotations r(frame);
     UiTestPushDialogStep([&](CDialog& dlg) {
         Type(dlg, 1134, "45");
-        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, (dir + "rotation_dialog.png").c_str()));
+        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, UiTestDocImagePath(dir, "rotation_dialog.png").c_str()));
         UiTestClickButton(&dlg, IDCANCEL);
     });
     r.DoModal();
@@ -387,7 +387,7 @@ TEST_F(TransformTest, PicturesOfTheRotationAndPatternDialogs)
     UiTestPushDialogStep([&](CDialog& dlg) {
         Type(dlg, 1416, "25");
         Type(dlg, 1419, "4");
-        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, (dir + "pattern_dialog.png").c_str()));
+        EXPECT_TRUE(UiTestSaveWindowImage(&dlg, UiTestDocImagePath(dir, "pattern_dialog.png").c_str()));
         UiTestClickButton(&dlg, IDCANCEL);
     });
     p.DoModal();

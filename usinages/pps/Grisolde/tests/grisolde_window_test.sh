@@ -33,7 +33,7 @@ export XDG_RUNTIME_DIR=$SCRATCH/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 export INSTALL OUT
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+xvfb-run -a -s "-noreset -screen 0 1600x1000x24" bash -c '
 shot() { import -window root "$OUT/$1.png" 2>/dev/null || true; }
 wait_name() { local w=""; for i in $(seq 1 150); do w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1);
   [ -n "$w" ] && break; sleep 0.2; done; echo "$w"; }
