@@ -4,6 +4,9 @@
 // short explanation.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ui/Controls.h"
 #include "ui/Resources.h"
 #include "ui/UiTest.h"
@@ -97,7 +100,13 @@ TEST_F(AuthenticationTest, AProxysQuestionIsAnsweredThroughTheDialog)
         bool passwordFocused = false, masked = false;
         UiTestPushDialogStep([&](CDialog& d) {
             d.GetDlgItemText(IDC_AUTH_USER, shownUser);
-            passwordFocused = UiTestHasFocus(&d, IDC_AUTH_PASSWORD) != FALSE;
+            // The focus the dialog gives its password box, once its events have run (a loaded
+            // machine may hand the step the dialog before them).
+            for (int i = 0; i < 100 && !passwordFocused; ++i) {
+                passwordFocused = UiTestHasFocus(&d, IDC_AUTH_PASSWORD) != FALSE;
+                if (!passwordFocused)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
             masked = (d.GetDlgItem(IDC_AUTH_PASSWORD)->GetStyle() & ES_PASSWORD) != 0;
             EXPECT_EQ(d.IsDlgButtonChecked(IDC_AUTH_SAVE), static_cast<UINT>(BST_UNCHECKED));
             UiTestTypeText(&d, IDC_AUTH_PASSWORD, "secret");
