@@ -133,7 +133,7 @@ inline PocketCase Pocket(int kind, double D, std::mt19937& rng)
         break;
     }
     case 10: {
-        // A wall of the part 0.5 to 2 thick standing from the bottom side most of the way up.
+        // A thin wall, 0.5 to 2 thick, standing from the bottom side most of the way up.
         const double W = size * 1.3, H = size, t = 0.5 + 1.5 * u(rng);
         p.outline = pocket_cases::Rect(0, 0, W, H);
         // Nearly on the bottom side: the tool passes round its top only.
