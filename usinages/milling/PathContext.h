@@ -116,9 +116,10 @@ public:
     // (Path_Link_Clearance): 0, the link line alone, but for the facet sweep, whose tool
     // passes over the model it machines.
     double linkHalfWidth = 0.0;
-    // The user was told once in this computation that a fixed plunge or retract point lies
-    // where the tool must not go.
+    // The user was told once in this computation that the fixed plunge point (or the fixed
+    // retract point) lies where the tool must not go.
     bool plungeRefusalShown = false;
+    bool retractRefusalShown = false;
 
 private:
     // The Z levels of a milling computation (z and d after the swept profile replaced them).

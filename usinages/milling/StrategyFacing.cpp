@@ -16,6 +16,8 @@
 #include "milling/PathLink.h"
 #include "milling/PathList.h"
 #include "milling/PathRecords.h"
+#include "milling/StrategyMessages.h"
+#include "milling/ToolRoom.h"
 #include "tools/Cycles_fraisage.h"
 #include "tools/Tool.h"
 
@@ -250,10 +252,34 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
     const size_t pathMark = static_cast<size_t>(path.GetCount());
     Path_Set_Feed(path, FALSE, nullptr, c.feeds[FEED_WORK]);
 
+    // A fixed plunge point where the tool's disc reaches over the area to face would plunge
+    // into the stock: the plunge goes to the first pass's start instead, beside the area.
+    int position = cy.plunge_position;
+    double plungeX = cy.plunge_x;
+    if (position == 0) {
+        CToolRoom room;
+        for (int k = 0; k < set.sourceCount; ++k) {
+            if (set.open[k])
+                continue;
+            std::vector<CGeometrie*> wall;
+            POSITION p = set.elements.FindIndex(set.start[k]);
+            for (int i = 0; i < set.count[k] && p; ++i)
+                wall.push_back(dynamic_cast<CGeometrie*>(set.elements.GetNext(p)));
+            room.AddWall(wall, -1, D / 2.0);
+        }
+        if (!room.Holds(A)) {
+            CVector shown = A;
+            shown.Transform(back);
+            Plunge_Point_Refused(c, shown, 3);
+            position = 1;
+            plungeX = 0.0;
+        }
+    }
+
     // Start pass, approach point and meeting point.
     int startPass = 0;
     CVector Q = A;
-    if (cy.plunge_position == 0) {
+    if (position == 0) {
         double best = FAR_AWAY;
         for (int k = 0; k < n; ++k) {
             const Pass& p = run.passes[static_cast<size_t>(k)];
@@ -270,9 +296,9 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
         const Pass& p = run.passes.front();
         CVector dir = p.End() - p.Start();
         dir.SetLength(1.0);
-        const double X = cy.plunge_x;
+        const double X = plungeX;
         A = CVector(p.Start().x - X * dir.x, p.Start().y - X * dir.y, A.z);
-        if (cy.plunge_position == 2) {
+        if (position == 2) {
             A.x += -dir.y * X;
             A.y += dir.x * X;
         }
@@ -387,7 +413,7 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
 
         if (level + 1 >= c.levelCount)
             break;
-        if (cy.plunge_position == 0) {
+        if (position == 0) {
             const double ref = c.currentZ;
             Path_Link(&ref, c, path, nullptr, cur, CVector(A.x, A.y, H), -1.0);
             Chain_Last_End(&cur, &path);
@@ -395,10 +421,10 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
             CVector dir = E - N;
             dir.z = 0.0;
             dir.SetLength(1.0);
-            const double X = cy.plunge_x;
-            CVector next = cy.plunge_position == 1 ? CVector(P.x + X * dir.x, P.y + X * dir.y, P.z)
-                                                   : CVector(P.x + dir.y * X, P.y - dir.x * X, P.z);
-            if (cy.plunge_position == 1 && next.Dist(P) > GEOM_TOL)
+            const double X = plungeX;
+            CVector next = position == 1 ? CVector(P.x + X * dir.x, P.y + X * dir.y, P.z)
+                                         : CVector(P.x + dir.y * X, P.y - dir.x * X, P.z);
+            if (position == 1 && next.Dist(P) > GEOM_TOL)
                 path.AddTail(new CSegment_type(P, next));
             A = next;
             Q = next;

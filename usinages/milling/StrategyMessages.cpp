@@ -88,9 +88,10 @@ void Tool_Feed_Refused(CPathContext& c)
 
 void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retract)
 {
-    if (c.plungeRefusalShown)
+    bool& shown = retract ? c.retractRefusalShown : c.plungeRefusalShown;
+    if (shown)
         return;
-    c.plungeRefusalShown = true;
+    shown = true;
     const CString name = MachiningName(c);
     CString text;
     text.Format("Usinage \xAB %s \xBB :\nle point %s fixe (X %.3f Y %.3f) %s.\n"
@@ -98,6 +99,7 @@ void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retra
                 name.GetString(), retract ? "de d\xE9gagement" : "de plong\xE9" "e", P.x, P.y,
                 why == 0   ? "est hors de la zone que l'outil peut usiner (dans la pi\xE8" "ce ou sur un \xEElot)"
                 : why == 1 ? "est dans la mati\xE8re que la passe pr\xE9" "c\xE9" "dente n'a pas enlev\xE9" "e"
+                : why == 3 ? "est au-dessus de la mati\xE8re \xE0 surfacer (l'outil y plongerait dans le brut)"
                            : "m\xE8ne \xE0 la passe en traversant la pi\xE8" "ce ou un \xEElot",
                 retract ? "se d\xE9gage" : "plonge");
     Strategy_Show_Text(text);

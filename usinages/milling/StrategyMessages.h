@@ -30,10 +30,10 @@ public:
 };
 
 // The plunge point of the cycle's fixed position (or its retract point) lies where the tool
-// must not go: the user is told which machining and why, once per computation; retract is
-// true for the retract point. Why: 0 outside the room (in the part, on an island), 1 in
-// material that the level above did not take off, 2 its way to the pass crosses the part or
-// an island.
+// must not go: the user is told which machining and why, once per computation for each of the
+// two points; retract is true for the retract point. Why: 0 outside the room (in the part, on
+// an island), 1 in material that the level above did not take off, 2 its way to the pass
+// crosses the part or an island, 3 over the material that facing takes off.
 void Plunge_Point_Refused(CPathContext& c, const CVector& P, int why, bool retract = false);
 
 // The tool's work feed is nothing: the user is told which machining gets no path.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MillingFixture.h"
+#include "base/msgbox.h"
 #include "contours/ChainContain.h"
 
 using namespace milling_fixture;
@@ -255,6 +256,74 @@ TEST_F(FacingTest, FixedPlungeInTheMiddleWrapsRoundToTheFirstPass)
     EXPECT_TRUE(high);
 }
 
+
+// The fixed plunge point ("Position Fixe") where the tool's disc would reach over the area to
+// face: the tool would go down into the stock there. It is refused, the user is told once, and
+// the tool goes down beside the area; a point beyond the tool's reach is kept. Judged by the
+// distance to the rectangle, in closed form, of every point that a descent reaches below the
+// approach height.
+struct FacingPlunge {
+    double x, y;
+};
+
+class FacingFixedPlunge : public FacingTest, public ::testing::WithParamInterface<FacingPlunge> {};
+
+TEST_P(FacingFixedPlunge, NeverDownIntoTheStock)
+{
+    const FacingPlunge k = GetParam();
+    cycle->plunge_position = 0;
+    cycle->plunge_x = k.x;
+    cycle->plunge_y = k.y;
+    std::vector<std::string> shown;
+    const MessageBoxHandler old = SetMessageBoxHandler([&shown](const MessageBoxRequest& r) {
+        shown.push_back(r.text.GetString());
+        return IDOK;
+    });
+    Rectangle(100, 50);
+    const BYTE result = Compute();
+    SetMessageBoxHandler(old);
+    ASSERT_EQ(result, 1);
+    auto toArea = [](const CVector& p) {
+        const double dx = std::max({0.0, -p.x, p.x - 100.0}), dy = std::max({0.0, -p.y, p.y - 50.0});
+        return std::hypot(dx, dy);
+    };
+    const double R = 5.0;  // the fixture's tool, D 10
+    const bool reaches = toArea(CVector(k.x, k.y, 0)) < R - 1e-9;
+    int descents = 0;
+    CVector first(0, 0, 0);
+    for (CGeometrie* g : GeomElems(*op->path)) {
+        const CVector a = Elem_StartPoint(*g), b = Elem_EndPoint(*g);
+        if (b.z >= a.z - 1e-9 || b.z > 2.0 - 1e-9)  // the fixture's approach height
+            continue;
+        if (descents++ == 0)
+            first = b;
+        for (int i = 0; i <= 20; ++i) {
+            CVector p(0, 0, 0);
+            g->GetPointAt(i / 20.0, &p);
+            if (p.z < 2.0 - 1e-9)
+                EXPECT_GE(toArea(p), R - 1e-6) << "down at X " << p.x << " Y " << p.y << " Z " << p.z;
+        }
+    }
+    EXPECT_GT(descents, 0);
+    if (reaches) {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("point de plong\xE9" "e fixe"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("mati\xE8re \xE0 surfacer"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("position automatique"), std::string::npos) << shown[0];
+    } else {
+        EXPECT_TRUE(shown.empty()) << shown[0];
+        EXPECT_LT(first.DistXY(CVector(k.x, k.y, 0)), 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, FacingFixedPlunge,
+                         ::testing::Values(FacingPlunge{0, 0},      // the default, on the corner
+                                           FacingPlunge{50, 25},    // the middle
+                                           FacingPlunge{-3, 25},    // beside, within reach
+                                           FacingPlunge{102, 52},   // off the corner, within reach
+                                           FacingPlunge{104, 54},   // off the corner, beyond reach
+                                           FacingPlunge{-5.5, 25},  // just beyond reach
+                                           FacingPlunge{-20, 25}));
 
 #include "tools/DefUsi.h"
 

@@ -710,7 +710,7 @@ TEST(StrategyMatrix, FixedRetractPointWhereTheToolMayNotGo)
         bool refused;
     } points[] = {{CVector(15, 0, 0), true}, {CVector(60, 0, 0), true}, {CVector(-38, 0, 0), true},
                   {CVector(-20, 0, 0), false}};
-    // The plunge automatic or beside the pass (the computation tells one refusal only).
+    // The plunge automatic or beside the pass.
     for (int plunge : {1, 2})
         for (const auto& r : points) {
             shownMessages.clear();
@@ -727,6 +727,26 @@ TEST(StrategyMatrix, FixedRetractPointWhereTheToolMayNotGo)
             ASSERT_EQ(shownMessages.size(), 1u) << k.Text() << " retract " << r.point.x;
             EXPECT_NE(shownMessages[0].find("point de d\xE9gagement fixe"), std::string::npos) << shownMessages[0];
         }
+}
+
+// Both fixed points of a contour refused, the plunge on the island and the retract beyond the
+// wall: the user is told of each (the second was kept silent).
+TEST(StrategyMatrix, FixedPlungeAndRetractPointsBothRefusedAreBothTold)
+{
+    PocketCase ring;
+    ring.outline = pocket_cases::Rect(-40, -30, 80, 60);
+    ring.islands = {pocket_cases::Rect(5, -10, 20, 20)};
+    ring.name = "rectangle round the origin, an island beside it";
+    shownMessages.clear();
+    MessagesKept messages;
+    MatrixCase k = Named(ring, 6, 10.0, 0, "0", "auto", 0, CVector(15, 0, 0));
+    k.retractPosition = 0;
+    k.retractPoint = CVector(60, 0, 0);
+    ExpectClean(k);
+    ASSERT_EQ(shownMessages.size(), 2u) << k.Text();
+    const std::string both = shownMessages[0] + shownMessages[1];
+    EXPECT_NE(both.find("point de plong\xE9" "e fixe (X 15.000 Y 0.000)"), std::string::npos) << both;
+    EXPECT_NE(both.find("point de d\xE9gagement fixe (X 60.000 Y 0.000)"), std::string::npos) << both;
 }
 
 // Letters whose arch joins the stem by a neck narrower than a 3 mm tool (h, n, m), pocketed
