@@ -207,6 +207,33 @@ bool CloneElements(const TurnRun& run, CProfile& out)
     return !out.IsEmpty();
 }
 
+// The face down to the axis at the -Z end of an outside profile (machine axes) beyond which
+// the chuck holds the bar until parting-off: the part's +Z end comes down to the axis too (a
+// part whose +Z end stays off the axis goes on there into the chuck). *atHead: the face is
+// the profile's first element. Null when there is none.
+CSegment_type* ChuckFace(CProfile& p, bool* atHead)
+{
+    if (!p.IsOpen() || p.GetCount() < 2)
+        return nullptr;
+    auto* head = dynamic_cast<CGeometrie*>(p.GetHead());
+    auto* tail = dynamic_cast<CGeometrie*>(p.GetTail());
+    if (!head || !tail)
+        return nullptr;
+    const CVector first = Elem_StartPoint(*head), last = Elem_EndPoint(*tail);
+    const bool headAtMinusZ = first.x < last.x;
+    if (std::fabs((headAtMinusZ ? last : first).y) >= kTol)
+        return nullptr;
+    auto* face = dynamic_cast<CSegment_type*>(headAtMinusZ ? head : tail);
+    if (!face)
+        return nullptr;
+    const CVector onAxis = headAtMinusZ ? face->GetStart() : face->GetEnd();
+    const CVector outer = headAtMinusZ ? face->GetEnd() : face->GetStart();
+    if (std::fabs(onAxis.y) >= kTol || std::fabs(outer.x - onAxis.x) >= kTol || outer.y <= kTol)
+        return nullptr;
+    *atHead = headAtMinusZ;
+    return face;
+}
+
 // Entry and exit points of the cycle record brought into the turning plane.
 CVector PlacedPoint(const TurnRun& run, CVector p)
 {
@@ -337,6 +364,8 @@ bool PrepareProfile(TurnRun& run)
     const CVector exit = PlacedPoint(run, c.end_point);
 
     const CVector first = FirstStart(p), last = LastEnd(p);
+    bool faceAtHead = false;
+    const bool chuckFace = ChuckFace(p, &faceAtHead) != nullptr;
     const bool firstToLast = run.side == 1 || run.side == 3;
     CVector start = firstToLast ? first : last;
     CVector end = firstToLast ? last : first;
@@ -411,9 +440,13 @@ bool PrepareProfile(TurnRun& run)
         end = zone[1];
     }
     // A face down to the axis at the outside profile's -Z end (towards the chuck, which holds
-    // the bar beyond it) is the parting cut's: until the part is parted off the bar goes on
-    // there, and a pass that went up or down it would start or end inside the bar.
-    if ((run.kind == 3 || run.kind == 4) && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
+    // the bar beyond it: ChuckFace) is the parting cut's: until the part is parted off the bar goes on
+    // there, and a pass that went up or down it would start or end inside the bar. Profile
+    // passes leave it; roughing meets the bar there as a wall from the stock line down to the
+    // face's outer corner, which its strokes stay off.
+    const bool profilePass = run.kind == 3 || run.kind == 4;
+    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;
+    if ((profilePass || sweep) && chuckFace && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
         const POSITION head = p.GetHeadPosition();
         auto* face = head ? dynamic_cast<CSegment_type*>(p.GetAt(head)) : nullptr;
         if (face && p.GetCount() > 1) {
@@ -421,8 +454,17 @@ bool PrepareProfile(TurnRun& run)
             if (std::fabs(a.y) < kTol && std::fabs(b.x - a.x) < kTol && b.y > kTol && a.Dist(start) < kTol) {
                 p.RemoveHead();
                 delete face;
-                p.UpdateFlags();
                 start = b;
+                if (sweep) {
+                    p.ComputeBox();
+                    CVector lo, hi;
+                    p.GetBox(&lo, &hi);
+                    if (hi.y - b.y >= kTol) {
+                        start = CVector(b.x, hi.y, 0);
+                        p.AddHead(new CSegment_type(start, b));
+                    }
+                }
+                p.UpdateFlags();
             }
         }
     }
@@ -2211,6 +2253,18 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
         run.profile.DeleteAll();
         if (!CloneElements(run, run.profile))
             return;
+        // The corner at a face that the bar goes on beyond is no edge yet: parting-off makes it.
+        bool atHead = false;
+        if (run.side == 0 && run.tool.type != 7) {
+            if (CSegment_type* face = ChuckFace(run.profile, &atHead)) {
+                if (atHead)
+                    run.profile.RemoveHead();
+                else
+                    run.profile.RemoveTail();
+                delete face;
+                run.profile.UpdateFlags();
+            }
+        }
         TurnEdgeChamferArgs a;
         a.path = &path;
         a.profile = &run.profile;
@@ -2333,6 +2387,34 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
     CProfile part;
     if (!CloneElements(run, part))
         return false;
+    // Until parting-off the bar (the part's largest radius) goes on beyond a face at the chuck:
+    // the part's region takes it.
+    bool atHead = false;
+    if (run.side == 0 && run.kind != 7) {
+        if (CSegment_type* face = ChuckFace(part, &atHead)) {
+            const CVector outer = atHead ? face->GetEnd() : face->GetStart();
+            if (atHead)
+                part.RemoveHead();
+            else
+                part.RemoveTail();
+            delete face;
+            part.ComputeBox();
+            CVector lo, hi;
+            part.GetBox(&lo, &hi);
+            const CVector top(outer.x, std::max(hi.y, outer.y), outer.z), far(outer.x - 1e4, top.y, outer.z);
+            const bool wall = top.y - outer.y >= kTol;
+            if (atHead) {
+                if (wall)
+                    part.AddHead(new CSegment_type(top, outer));
+                part.AddHead(new CSegment_type(far, top));
+            } else {
+                if (wall)
+                    part.AddTail(new CSegment_type(outer, top));
+                part.AddTail(new CSegment_type(top, far));
+            }
+            part.UpdateFlags();
+        }
+    }
     // Edge chamfers cut the contour's corners by their size.
     const bool chamfers = run.kind == 12;
     // The first run with the control's compensation (CORRECTOR 2 or 3) is the part's contour
