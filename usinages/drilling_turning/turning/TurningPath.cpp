@@ -442,11 +442,10 @@ bool PrepareProfile(TurnRun& run)
     // A face down to the axis at the outside profile's -Z end (towards the chuck, which holds
     // the bar beyond it: ChuckFace) is the parting cut's: until the part is parted off the bar goes on
     // there, and a pass that went up or down it would start or end inside the bar. Profile
-    // passes leave it; roughing meets the bar there as a wall from the stock line down to the
-    // face's outer corner, which its strokes stay off.
-    const bool profilePass = run.kind == 3 || run.kind == 4;
-    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;
-    if ((profilePass || sweep) && chuckFace && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
+    // and roughing passes meet the bar there as a wall from the stock line down to the face's
+    // outer corner, which they stay off.
+    const bool kinds = run.kind == 0 || run.kind == 2 || run.kind == 3 || run.kind == 4 || run.kind == 11;
+    if (kinds && chuckFace && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
         const POSITION head = p.GetHeadPosition();
         auto* face = head ? dynamic_cast<CSegment_type*>(p.GetAt(head)) : nullptr;
         if (face && p.GetCount() > 1) {
@@ -455,14 +454,12 @@ bool PrepareProfile(TurnRun& run)
                 p.RemoveHead();
                 delete face;
                 start = b;
-                if (sweep) {
-                    p.ComputeBox();
-                    CVector lo, hi;
-                    p.GetBox(&lo, &hi);
-                    if (hi.y - b.y >= kTol) {
-                        start = CVector(b.x, hi.y, 0);
-                        p.AddHead(new CSegment_type(start, b));
-                    }
+                p.ComputeBox();
+                CVector lo, hi;
+                p.GetBox(&lo, &hi);
+                if (hi.y - b.y >= kTol) {
+                    start = CVector(b.x, hi.y, 0);
+                    p.AddHead(new CSegment_type(start, b));
                 }
                 p.UpdateFlags();
             }

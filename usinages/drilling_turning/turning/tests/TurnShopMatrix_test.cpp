@@ -49,6 +49,12 @@ const ShopPart kParts[] = {
     {"gorge",
      {{0, 0, 0}, {0, 10, 0}, {-20, 10, 0}, {-20, 8, 0}, {-23, 8, 0}, {-23, 10, 0}, {-50, 10, 0}},
      false, -19, -1, 10, -23, -20},
+    // A collar between two smaller diameters, the left face down to the axis below the bar's
+    // diameter: the bar goes on beyond it at the collar's diameter.
+    {"collerette",
+     {{0, 0, 0}, {0, 7, 0}, {-1, 8, 0}, {-15, 8, 0}, {-15, 20, 0}, {-40, 20, 0}, {-40, 12, 0}, {-60, 12, 0},
+      {-60, 0, 0}},
+     false, -14, -2, 8, 0, 0},
     // A bore of a tube (outer radius 30): entry chamfer, two steps inwards.
     {"alesage",
      {{0, 20, 0}, {-2, 18, 0}, {-15, 18, 0}, {-15, 12, 0}, {-40, 12, 0}, {-40, 8, 0}, {-55, 8, 0}},
@@ -405,7 +411,12 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         const bool road = std::string(part.name) == "arbre" && direction == 0 && !whole &&
                                           (cycle.kind == 0 || cycle.kind == 3 || cycle.kind == 5 ||
                                            cycle.kind == 6 || cycle.kind == 7);
-                        if (road && !cuts)
+                        // A part drawn as machined is roughed and finished either way along the
+                        // axis, off the bar that goes on beyond a face at the chuck.
+                        const bool bothWays = !mirror && !whole &&
+                                              (cycle.kind == 0 || cycle.kind == 2 || cycle.kind == 11 ||
+                                               cycle.kind == 3 || cycle.kind == 4);
+                        if ((road || bothWays) && !cuts)
                             faults.push_back({label.str(), "no cutting move: " + std::string(reason.GetString())});
                         else if (!cuts && std::getenv("MIVO_TURN_MATRIX_EMPTY"))
                             std::printf("no cut: %s: %s\n", label.str().c_str(), reason.GetString());
