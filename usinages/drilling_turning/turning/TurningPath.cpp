@@ -440,11 +440,12 @@ bool PrepareProfile(TurnRun& run)
         end = zone[1];
     }
     // A face down to the axis at the outside profile's -Z end (towards the chuck, which holds
-    // the bar beyond it: ChuckFace) is the parting cut's: until the part is parted off the bar goes on
-    // there, and a pass that went up or down it would start or end inside the bar. Profile
-    // and roughing passes meet the bar there as a wall from the stock line down to the face's
-    // outer corner, which they stay off.
-    const bool kinds = run.kind == 0 || run.kind == 1 || run.kind == 2 || run.kind == 3 || run.kind == 4 || run.kind == 11;
+    // the bar beyond it: ChuckFace) is the parting cut's: until the part is parted off the bar
+    // goes on there, and a pass that went up or down it would start or end inside the bar.
+    // Profile and roughing passes meet the bar there as a wall from the stock line down to the
+    // face's outer corner, which they stay off.
+    const bool kinds = run.kind == 0 || run.kind == 1 || run.kind == 2 || run.kind == 3 || run.kind == 4 ||
+                       run.kind == 11;
     if (kinds && chuckFace && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
         const POSITION head = p.GetHeadPosition();
         auto* face = head ? dynamic_cast<CSegment_type*>(p.GetAt(head)) : nullptr;
