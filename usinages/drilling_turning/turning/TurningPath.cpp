@@ -2374,74 +2374,67 @@ bool HasCut(const CGrElemTree& path)
     return false;
 }
 
-// The first point of a move of the finished path (machine axes, mirrored or not) where the
-// tool comes into the part: the nose centre nearer the finished contour than the nose radius,
-// or a move across it; a blade (a parting or grooving tool programmed by one corner) is
-// followed across its width. Threads are cut into the contour by design and are not tested.
-bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
-{
-    if (run.kind == 5 || run.kind == 9)
-        return false;
+// The part's region in the turning plane (x along the axis, y the radius): the finished
+// contour, closed to the axis (outside and face work) or to a far radius (bores), with the bar
+// that goes on beyond a face at the chuck until parting-off.
+struct PartRegion {
     CProfile part;
-    if (!CloneElements(run, part))
-        return false;
-    // Until parting-off the bar (the part's largest radius) goes on beyond a face at the chuck:
-    // the part's region takes it.
-    bool atHead = false;
-    if (run.side == 0 && run.kind != 7) {
-        if (CSegment_type* face = ChuckFace(part, &atHead)) {
-            const CVector outer = atHead ? face->GetEnd() : face->GetStart();
-            if (atHead)
-                part.RemoveHead();
-            else
-                part.RemoveTail();
-            delete face;
-            part.ComputeBox();
-            CVector lo, hi;
-            part.GetBox(&lo, &hi);
-            const CVector top(outer.x, std::max(hi.y, outer.y), outer.z), far(outer.x - 1e4, top.y, outer.z);
-            const bool wall = top.y - outer.y >= kTol;
-            if (atHead) {
-                if (wall)
-                    part.AddHead(new CSegment_type(top, outer));
-                part.AddHead(new CSegment_type(far, top));
-            } else {
-                if (wall)
-                    part.AddTail(new CSegment_type(outer, top));
-                part.AddTail(new CSegment_type(top, far));
-            }
-            part.UpdateFlags();
-        }
-    }
-    // Edge chamfers cut the contour's corners by their size.
-    const bool chamfers = run.kind == 12;
-    // The first run with the control's compensation (CORRECTOR 2 or 3) is the part's contour
-    // path itself: it only stays out of the part.
-    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
-    const double R = nose - (chamfers ? std::fabs(run.allowX) : 0.0);
-    // The part's region: the contour closed to the axis (outside and face work) or to a far
-    // radius (bores), points along its arcs.
     std::vector<CVector> poly;
-    for (POSITION pos = part.GetHeadPosition(); pos;) {
-        auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
-        if (!g)
-            continue;
-        const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
-        for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
-            CVector q;
-            g->GetPointAt(static_cast<double>(i) / steps, &q);
-            poly.push_back(q);
+
+    bool Build(const TurnRun& run)
+    {
+        if (!CloneElements(run, part))
+            return false;
+        // The bar (the part's largest radius) beyond a face at the chuck.
+        bool atHead = false;
+        if (run.side == 0 && run.kind != 7) {
+            if (CSegment_type* face = ChuckFace(part, &atHead)) {
+                const CVector outer = atHead ? face->GetEnd() : face->GetStart();
+                if (atHead)
+                    part.RemoveHead();
+                else
+                    part.RemoveTail();
+                delete face;
+                part.ComputeBox();
+                CVector lo, hi;
+                part.GetBox(&lo, &hi);
+                const CVector top(outer.x, std::max(hi.y, outer.y), outer.z), far(outer.x - 1e4, top.y, outer.z);
+                const bool wall = top.y - outer.y >= kTol;
+                if (atHead) {
+                    if (wall)
+                        part.AddHead(new CSegment_type(top, outer));
+                    part.AddHead(new CSegment_type(far, top));
+                } else {
+                    if (wall)
+                        part.AddTail(new CSegment_type(outer, top));
+                    part.AddTail(new CSegment_type(top, far));
+                }
+                part.UpdateFlags();
+            }
         }
+        // Points along its arcs.
+        for (POSITION pos = part.GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
+            if (!g)
+                continue;
+            const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
+            for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
+                CVector q;
+                g->GetPointAt(static_cast<double>(i) / steps, &q);
+                poly.push_back(q);
+            }
+        }
+        if (poly.size() < 2)
+            return false;
+        if (part.IsOpen()) {
+            const double level = run.side == 1 ? 1e5 : 0.0;
+            poly.push_back(CVector(poly.back().x, level, 0));
+            poly.push_back(CVector(poly.front().x, level, 0));
+        }
+        return true;
     }
-    if (poly.size() < 2)
-        return false;
-    const bool open = part.IsOpen() != 0;
-    if (open) {
-        const double level = run.side == 1 ? 1e5 : 0.0;
-        poly.push_back(CVector(poly.back().x, level, 0));
-        poly.push_back(CVector(poly.front().x, level, 0));
-    }
-    auto inside = [&](const CVector& p) {
+    bool Inside(const CVector& p) const
+    {
         bool in = false;
         for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
             const CVector& u = poly[i];
@@ -2450,7 +2443,43 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
                 in = !in;
         }
         return in;
-    };
+    }
+    // A nose centre at q of radius R comes into the part.
+    bool TooNear(const CVector& q, double R) const
+    {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION at = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
+        // (The links' references lie 0.001 short of the nose path.)
+        return d < R - 0.0015 || (d > 0.001 && Inside(q));
+    }
+};
+
+// The radius the last check keeps the nose centre from the finished contour: edge chamfers cut
+// the contour's corners by their size; the first run with the control's compensation
+// (CORRECTOR 2 or 3) is the part's contour path itself, which only stays out of the part.
+double CheckedNose(const TurnRun& run)
+{
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    return nose - (run.kind == 12 ? std::fabs(run.allowX) : 0.0);
+}
+
+// The first point of a move of the finished path (machine axes, mirrored or not) where the
+// tool comes into the part: the nose centre nearer the finished contour than the nose radius,
+// or a move across it; a blade (a parting or grooving tool programmed by one corner) is
+// followed across its width. Threads are cut into the contour by design and are not tested.
+bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
+{
+    if (run.kind == 5 || run.kind == 9)
+        return false;
+    PartRegion region;
+    if (!region.Build(run))
+        return false;
+    const bool chamfers = run.kind == 12;
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    const double R = CheckedNose(run);
     double blade = 0;
     if (run.tool.type == 7 && nose > 0 && run.cycle->Coupant != 2 && std::fabs(run.tool.retract_value.GetValue()) < kTol)
         blade = std::max(0.0, run.tool.cut_length.GetValue() - 2 * R) * (run.cycle->Coupant == 1 ? -1 : 1);
@@ -2460,20 +2489,10 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
             q = CVector(q.x, -q.y, -q.z);
         return q;
     };
-    auto tooNear = [&](const CVector& q) {
-        CVector nearest;
-        CGraphicElem* elem = nullptr;
-        POSITION at = nullptr;
-        double d = GEOM_UNSET;
-        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
-        // (The links' references lie 0.001 short of the nose path.)
-        return d < R - 0.0015 || (d > 0.001 && inside(q));
-    };
     for (POSITION pos = path.GetHeadPosition(); pos;) {
         CGeometrie* g = Move(path.GetNext(pos));
         if (!g || g->GetLength() < kTol)
             continue;
-        const CVector a = plane(Elem_StartPoint(*g)), b = plane(Elem_EndPoint(*g));
         const int n = std::max(2, std::min(200, static_cast<int>(g->GetLength() / 0.05)));
         CVector prev;
         for (int i = 0; i <= n; ++i) {
@@ -2483,19 +2502,17 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
             for (double t : {0.0, 0.5, 1.0}) {
                 if (t > 0 && std::fabs(blade) <= kTol)
                     break;
-                if (tooNear(CVector(q.x + t * blade, q.y, q.z))) {
+                if (region.TooNear(CVector(q.x + t * blade, q.y, q.z), R)) {
                     *where = p;
                     return true;
                 }
             }
-            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &part)) {
+            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &region.part)) {
                 *where = p;
                 return true;
             }
             prev = q;
         }
-        (void)a;
-        (void)b;
     }
     return false;
 }
