@@ -2236,144 +2236,6 @@ void SpecialThreads(TurnRun& run, CGrElemTree& path)
     FinishList(run, path);
 }
 
-void RunCycle(TurnRun& run, CGrElemTree& path)
-{
-    // 3. The spindle.
-    Path_Set_Spindle(TECH_SPINDLE_CW, run.tool.cut_conditions.sens, path, nullptr, run.spindle);
-    const int kind = run.kind;
-    if (kind < 0 || kind > 12)
-        return;
-    if (kind == 9) {
-        SpecialThreads(run, path);
-        return;
-    }
-    if (kind == 12) {
-        run.profile.DeleteAll();
-        if (!CloneElements(run, run.profile))
-            return;
-        // The corner at a face that the bar goes on beyond is no edge yet: parting-off makes it.
-        bool atHead = false;
-        if (run.side == 0 && run.tool.type != 7) {
-            if (CSegment_type* face = ChuckFace(run.profile, &atHead)) {
-                if (atHead)
-                    run.profile.RemoveHead();
-                else
-                    run.profile.RemoveTail();
-                delete face;
-                run.profile.UpdateFlags();
-            }
-        }
-        TurnEdgeChamferArgs a;
-        a.path = &path;
-        a.profile = &run.profile;
-        a.tool = &run.tool;
-        a.strategies = run.strategies;
-        a.side = run.side;
-        a.direction = run.direction;
-        a.edges[0] = run.edges[0];
-        a.edges[1] = run.edges[1];
-        a.outerLength = run.approachValues[0];
-        a.innerLength = run.allowX;
-        double A = 0, X = 0, Y = 0, Z = 0, D = 0;
-        run.op->GetReferences(&A, &X, &Y, &Z, &D);
-        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
-        a.placement.SetTranslation(X, Y, Z);
-        a.picked[0] = run.cycle->start_point;
-        a.picked[1] = run.cycle->end_point;
-        a.feedIn = run.feeds[FEED_WORK];
-        a.feedOut = run.feeds[FEED_RETRACT];
-        a.rapid = run.feeds[FEED_RAPID];
-        a.kinds[0] = run.approachKinds[0];
-        a.kinds[1] = run.approachKinds[1];
-        a.distances[0] = run.approachValues[0];
-        a.distances[1] = run.approachValues[1];
-        a.startPoints[0] = run.approachPoints[0];
-        a.startPoints[1] = run.approachPoints[1];
-        Turn_Edge_Chamfers(a);
-        if (!HasMove(path))
-            return;
-        AppendRetract(run, path, run.profile);
-        FinishList(run, path);
-        return;
-    }
-    if (kind == 7) {
-        PartingOff(run, path);
-        if (!HasMove(path))
-            return;
-        EnterFromTheBar(run, path);
-        AppendRetract(run, path, run.profile);
-        FinishList(run, path);
-        return;
-    }
-    if (!PrepareProfile(run))
-        return;
-    // A thread runs along a cylinder or a cone (along a face for face threading): a zone that
-    // holds a face (a shoulder) would be cut into at the thread's depth.
-    if (kind == 5) {
-        const bool faceThread = run.side == 2 || run.side == 3;
-        for (POSITION pos = run.profile.GetHeadPosition(); pos;) {
-            auto* g = dynamic_cast<CGeometrie*>(run.profile.GetNext(pos));
-            if (!g || g->GetLength() < kTol)
-                continue;
-            const CVector d = Elem_EndPoint(*g) - Elem_StartPoint(*g);
-            const bool steep = std::fabs(d.y) > std::fabs(d.x) + kTol;
-            if (steep != faceThread || (!dynamic_cast<CSegment_type*>(g))) {
-                run.why = "Filetage : la zone à fileter doit être un cylindre ou un cône (sans épaulement ni arrondi) ; "
-                          "choisir son début et sa fin sur le profil (\"Pt Debut\", \"Pt Fin\").";
-                return;
-            }
-        }
-    }
-    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
-    if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
-        ProfilePasses(run, path);
-    } else if (sweep) {
-        if (!SweepRoughing(run, path))
-            return;
-    } else if (kind == 6) {
-        if (!GrooveRoughing(run, path))
-            return;
-    } else if (kind == 1) {
-        if (!CopyRoughing(run, path))
-            return;
-    } else {
-        return;
-    }
-    if (!HasMove(path))
-        return;
-    if (sweep || kind == 1)
-        EnterFromTheBar(run, path);
-    AppendApproach(run, path);
-    if (kind == 5 || kind == 9)
-        path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
-    if (sweep || kind == 6 || kind == 1)
-        AppendRetract(run, path, run.roughReference);
-    FinishList(run, path);
-}
-
-// Whether the path (in machine axes) holds a move at a feed outside the approach brackets.
-bool HasCut(const CGrElemTree& path)
-{
-    double feed = 0;
-    bool approach = false;
-    for (POSITION pos = path.GetHeadPosition(); pos;) {
-        CGraphicElem* e = path.GetNext(pos);
-        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
-            if (r->GetKind() == TECH_FEED)
-                feed = r->GetValue();
-            else if (r->GetKind() == TECH_BLOCK_BEGIN)
-                approach = true;
-            else if (r->GetKind() == TECH_BLOCK_END)
-                approach = false;
-            continue;
-        }
-        CGeometrie* g = Move(e);
-        if (g && !approach && feed > kTol && g->GetLength() >= kTol)
-            return true;
-    }
-    return false;
-}
-
 // The part's region in the turning plane (x along the axis, y the radius): the finished
 // contour, closed to the axis (outside and face work) or to a far radius (bores), with the bar
 // that goes on beyond a face at the chuck until parting-off.
@@ -2464,6 +2326,161 @@ double CheckedNose(const TurnRun& run)
 {
     const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
     return nose - (run.kind == 12 ? std::fabs(run.allowX) : 0.0);
+}
+
+void RunCycle(TurnRun& run, CGrElemTree& path)
+{
+    // 3. The spindle.
+    Path_Set_Spindle(TECH_SPINDLE_CW, run.tool.cut_conditions.sens, path, nullptr, run.spindle);
+    const int kind = run.kind;
+    if (kind < 0 || kind > 12)
+        return;
+    if (kind == 9) {
+        SpecialThreads(run, path);
+        return;
+    }
+    if (kind == 12) {
+        run.profile.DeleteAll();
+        if (!CloneElements(run, run.profile))
+            return;
+        // The corner at a face that the bar goes on beyond is no edge yet: parting-off makes it.
+        bool atHead = false;
+        if (run.side == 0 && run.tool.type != 7) {
+            if (CSegment_type* face = ChuckFace(run.profile, &atHead)) {
+                if (atHead)
+                    run.profile.RemoveHead();
+                else
+                    run.profile.RemoveTail();
+                delete face;
+                run.profile.UpdateFlags();
+            }
+        }
+        TurnEdgeChamferArgs a;
+        a.path = &path;
+        a.profile = &run.profile;
+        a.tool = &run.tool;
+        a.strategies = run.strategies;
+        a.side = run.side;
+        a.direction = run.direction;
+        a.edges[0] = run.edges[0];
+        a.edges[1] = run.edges[1];
+        a.outerLength = run.approachValues[0];
+        a.innerLength = run.allowX;
+        double A = 0, X = 0, Y = 0, Z = 0, D = 0;
+        run.op->GetReferences(&A, &X, &Y, &Z, &D);
+        a.placement.SetRotation(2, A * GEOM_PI / 180.0);
+        a.placement.SetTranslation(X, Y, Z);
+        a.picked[0] = run.cycle->start_point;
+        a.picked[1] = run.cycle->end_point;
+        a.feedIn = run.feeds[FEED_WORK];
+        a.feedOut = run.feeds[FEED_RETRACT];
+        a.rapid = run.feeds[FEED_RAPID];
+        a.kinds[0] = run.approachKinds[0];
+        a.kinds[1] = run.approachKinds[1];
+        a.distances[0] = run.approachValues[0];
+        a.distances[1] = run.approachValues[1];
+        a.startPoints[0] = run.approachPoints[0];
+        a.startPoints[1] = run.approachPoints[1];
+        // An edge the insert's edge cannot reach without coming into the part (or the bar) is
+        // left as it is.
+        PartRegion region;
+        const double R = CheckedNose(run);
+        if (region.Build(run))
+            a.clear = [&region, R](const CVector& from, const CVector& to) {
+                const int n = std::max(1, std::min(200, static_cast<int>(from.Dist(to) / 0.05)));
+                for (int i = 0; i <= n; ++i)
+                    if (region.TooNear(from + (to - from) * (static_cast<double>(i) / n), R))
+                        return false;
+                return true;
+            };
+        Turn_Edge_Chamfers(a);
+        if (!HasMove(path)) {
+            if (a.skipped > 0)
+                run.why = "Chanfreins sur arêtes : à chaque arête de la zone, l'arête de l'outil entrerait dans la "
+                          "pièce ; aucun chanfrein n'est fait. Choisir un outil dont l'arête tient dans la place "
+                          "(longueur de coupe, orientation) ou réduire la zone (\"Pt Debut\", \"Pt Fin\").";
+            return;
+        }
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
+    if (kind == 7) {
+        PartingOff(run, path);
+        if (!HasMove(path))
+            return;
+        EnterFromTheBar(run, path);
+        AppendRetract(run, path, run.profile);
+        FinishList(run, path);
+        return;
+    }
+    if (!PrepareProfile(run))
+        return;
+    // A thread runs along a cylinder or a cone (along a face for face threading): a zone that
+    // holds a face (a shoulder) would be cut into at the thread's depth.
+    if (kind == 5) {
+        const bool faceThread = run.side == 2 || run.side == 3;
+        for (POSITION pos = run.profile.GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(run.profile.GetNext(pos));
+            if (!g || g->GetLength() < kTol)
+                continue;
+            const CVector d = Elem_EndPoint(*g) - Elem_StartPoint(*g);
+            const bool steep = std::fabs(d.y) > std::fabs(d.x) + kTol;
+            if (steep != faceThread || (!dynamic_cast<CSegment_type*>(g))) {
+                run.why = "Filetage : la zone à fileter doit être un cylindre ou un cône (sans épaulement ni arrondi) ; "
+                          "choisir son début et sa fin sur le profil (\"Pt Debut\", \"Pt Fin\").";
+                return;
+            }
+        }
+    }
+    const bool sweep = run.kind == 0 || run.kind == 2 || run.kind == 11;  // facing has become kind 0
+    if (kind == 3 || kind == 4 || kind == 5 || kind == 10) {
+        ProfilePasses(run, path);
+    } else if (sweep) {
+        if (!SweepRoughing(run, path))
+            return;
+    } else if (kind == 6) {
+        if (!GrooveRoughing(run, path))
+            return;
+    } else if (kind == 1) {
+        if (!CopyRoughing(run, path))
+            return;
+    } else {
+        return;
+    }
+    if (!HasMove(path))
+        return;
+    if (sweep || kind == 1)
+        EnterFromTheBar(run, path);
+    AppendApproach(run, path);
+    if (kind == 5 || kind == 9)
+        path.AddTail(new CTech_infos_type(TECH_BLOCK_END_ALWAYS, 0.0));
+    if (sweep || kind == 6 || kind == 1)
+        AppendRetract(run, path, run.roughReference);
+    FinishList(run, path);
+}
+
+// Whether the path (in machine axes) holds a move at a feed outside the approach brackets.
+bool HasCut(const CGrElemTree& path)
+{
+    double feed = 0;
+    bool approach = false;
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        if (auto* r = dynamic_cast<CTech_infos_type*>(e)) {
+            if (r->GetKind() == TECH_FEED)
+                feed = r->GetValue();
+            else if (r->GetKind() == TECH_BLOCK_BEGIN)
+                approach = true;
+            else if (r->GetKind() == TECH_BLOCK_END)
+                approach = false;
+            continue;
+        }
+        CGeometrie* g = Move(e);
+        if (g && !approach && feed > kTol && g->GetLength() >= kTol)
+            return true;
+    }
+    return false;
 }
 
 // The first point of a move of the finished path (machine axes, mirrored or not) where the
