@@ -108,7 +108,11 @@ void Turn_Edge_Chamfers(TurnEdgeChamferArgs& a)
                 b = AtLength(b, 1);
                 const bool first = b.x * v.x + b.y * v.y > b.x * u.x + b.y * u.y;
                 const CVector e = first ? e1 : e2, n = first ? u : v, n2 = first ? u2 : v2;
-                chamfers.push_back({P + e - n2, P + e + n});
+                const CVector from = P + e - n2, to = P + e + n;
+                if (a.clear && !a.clear(from, to))
+                    ++a.skipped;
+                else
+                    chamfers.push_back({from, to});
             }
         }
         previous = g;

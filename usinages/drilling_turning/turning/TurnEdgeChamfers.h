@@ -2,6 +2,8 @@
 // profile, the moves joined by collision-free links.
 #pragma once
 
+#include <functional>
+
 #include "base/wintypes.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Matrix44.h"
@@ -30,6 +32,10 @@ struct TurnEdgeChamferArgs {
     double distances[2] = {0, 0};
     BYTE angleCode = 0;
     CVector startPoints[2];
+    // Whether a chamfer move (from, to) keeps the tool off the part; a move it refuses is left
+    // out, and counted in skipped. Null: every move is kept.
+    std::function<bool(const CVector& from, const CVector& to)> clear;
+    int skipped = 0;
 };
 
 void Turn_Edge_Chamfers(TurnEdgeChamferArgs& args);

@@ -207,6 +207,33 @@ bool CloneElements(const TurnRun& run, CProfile& out)
     return !out.IsEmpty();
 }
 
+// The face down to the axis at the -Z end of an outside profile (machine axes) beyond which
+// the chuck holds the bar until parting-off: the part's +Z end comes down to the axis too (a
+// part whose +Z end stays off the axis goes on there into the chuck). *atHead: the face is
+// the profile's first element. Null when there is none.
+CSegment_type* ChuckFace(CProfile& p, bool* atHead)
+{
+    if (!p.IsOpen() || p.GetCount() < 2)
+        return nullptr;
+    auto* head = dynamic_cast<CGeometrie*>(p.GetHead());
+    auto* tail = dynamic_cast<CGeometrie*>(p.GetTail());
+    if (!head || !tail)
+        return nullptr;
+    const CVector first = Elem_StartPoint(*head), last = Elem_EndPoint(*tail);
+    const bool headAtMinusZ = first.x < last.x;
+    if (std::fabs((headAtMinusZ ? last : first).y) >= kTol)
+        return nullptr;
+    auto* face = dynamic_cast<CSegment_type*>(headAtMinusZ ? head : tail);
+    if (!face)
+        return nullptr;
+    const CVector onAxis = headAtMinusZ ? face->GetStart() : face->GetEnd();
+    const CVector outer = headAtMinusZ ? face->GetEnd() : face->GetStart();
+    if (std::fabs(onAxis.y) >= kTol || std::fabs(outer.x - onAxis.x) >= kTol || outer.y <= kTol)
+        return nullptr;
+    *atHead = headAtMinusZ;
+    return face;
+}
+
 // Entry and exit points of the cycle record brought into the turning plane.
 CVector PlacedPoint(const TurnRun& run, CVector p)
 {
@@ -337,6 +364,8 @@ bool PrepareProfile(TurnRun& run)
     const CVector exit = PlacedPoint(run, c.end_point);
 
     const CVector first = FirstStart(p), last = LastEnd(p);
+    bool faceAtHead = false;
+    const bool chuckFace = ChuckFace(p, &faceAtHead) != nullptr;
     const bool firstToLast = run.side == 1 || run.side == 3;
     CVector start = firstToLast ? first : last;
     CVector end = firstToLast ? last : first;
@@ -411,9 +440,13 @@ bool PrepareProfile(TurnRun& run)
         end = zone[1];
     }
     // A face down to the axis at the outside profile's -Z end (towards the chuck, which holds
-    // the bar beyond it) is the parting cut's: until the part is parted off the bar goes on
-    // there, and a pass that went up or down it would start or end inside the bar.
-    if ((run.kind == 3 || run.kind == 4) && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
+    // the bar beyond it: ChuckFace) is the parting cut's: until the part is parted off the bar
+    // goes on there, and a pass that went up or down it would start or end inside the bar.
+    // Profile and roughing passes meet the bar there as a wall from the stock line down to the
+    // face's outer corner, which they stay off.
+    const bool kinds = run.kind == 0 || run.kind == 1 || run.kind == 2 || run.kind == 3 || run.kind == 4 ||
+                       run.kind == 11;
+    if (kinds && chuckFace && run.side == 0 && run.tool.type != 7 && p.IsOpen()) {
         const POSITION head = p.GetHeadPosition();
         auto* face = head ? dynamic_cast<CSegment_type*>(p.GetAt(head)) : nullptr;
         if (face && p.GetCount() > 1) {
@@ -421,8 +454,15 @@ bool PrepareProfile(TurnRun& run)
             if (std::fabs(a.y) < kTol && std::fabs(b.x - a.x) < kTol && b.y > kTol && a.Dist(start) < kTol) {
                 p.RemoveHead();
                 delete face;
-                p.UpdateFlags();
                 start = b;
+                p.ComputeBox();
+                CVector lo, hi;
+                p.GetBox(&lo, &hi);
+                if (hi.y - b.y >= kTol) {
+                    start = CVector(b.x, hi.y, 0);
+                    p.AddHead(new CSegment_type(start, b));
+                }
+                p.UpdateFlags();
             }
         }
     }
@@ -2196,6 +2236,98 @@ void SpecialThreads(TurnRun& run, CGrElemTree& path)
     FinishList(run, path);
 }
 
+// The part's region in the turning plane (x along the axis, y the radius): the finished
+// contour, closed to the axis (outside and face work) or to a far radius (bores), with the bar
+// that goes on beyond a face at the chuck until parting-off.
+struct PartRegion {
+    CProfile part;
+    std::vector<CVector> poly;
+
+    bool Build(const TurnRun& run)
+    {
+        if (!CloneElements(run, part))
+            return false;
+        // The bar (the part's largest radius) beyond a face at the chuck.
+        bool atHead = false;
+        if (run.side == 0 && run.kind != 7) {
+            if (CSegment_type* face = ChuckFace(part, &atHead)) {
+                const CVector outer = atHead ? face->GetEnd() : face->GetStart();
+                if (atHead)
+                    part.RemoveHead();
+                else
+                    part.RemoveTail();
+                delete face;
+                part.ComputeBox();
+                CVector lo, hi;
+                part.GetBox(&lo, &hi);
+                const CVector top(outer.x, std::max(hi.y, outer.y), outer.z), far(outer.x - 1e4, top.y, outer.z);
+                const bool wall = top.y - outer.y >= kTol;
+                if (atHead) {
+                    if (wall)
+                        part.AddHead(new CSegment_type(top, outer));
+                    part.AddHead(new CSegment_type(far, top));
+                } else {
+                    if (wall)
+                        part.AddTail(new CSegment_type(outer, top));
+                    part.AddTail(new CSegment_type(top, far));
+                }
+                part.UpdateFlags();
+            }
+        }
+        // Points along its arcs.
+        for (POSITION pos = part.GetHeadPosition(); pos;) {
+            auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
+            if (!g)
+                continue;
+            const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
+            for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
+                CVector q;
+                g->GetPointAt(static_cast<double>(i) / steps, &q);
+                poly.push_back(q);
+            }
+        }
+        if (poly.size() < 2)
+            return false;
+        if (part.IsOpen()) {
+            const double level = run.side == 1 ? 1e5 : 0.0;
+            poly.push_back(CVector(poly.back().x, level, 0));
+            poly.push_back(CVector(poly.front().x, level, 0));
+        }
+        return true;
+    }
+    bool Inside(const CVector& p) const
+    {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const CVector& u = poly[i];
+            const CVector& v = poly[j];
+            if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x)
+                in = !in;
+        }
+        return in;
+    }
+    // A nose centre at q of radius R comes into the part.
+    bool TooNear(const CVector& q, double R) const
+    {
+        CVector nearest;
+        CGraphicElem* elem = nullptr;
+        POSITION at = nullptr;
+        double d = GEOM_UNSET;
+        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
+        // (The links' references lie 0.001 short of the nose path.)
+        return d < R - 0.0015 || (d > 0.001 && Inside(q));
+    }
+};
+
+// The radius the last check keeps the nose centre from the finished contour: edge chamfers cut
+// the contour's corners by their size; the first run with the control's compensation
+// (CORRECTOR 2 or 3) is the part's contour path itself, which only stays out of the part.
+double CheckedNose(const TurnRun& run)
+{
+    const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
+    return nose - (run.kind == 12 ? std::fabs(run.allowX) : 0.0);
+}
+
 void RunCycle(TurnRun& run, CGrElemTree& path)
 {
     // 3. The spindle.
@@ -2211,6 +2343,18 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
         run.profile.DeleteAll();
         if (!CloneElements(run, run.profile))
             return;
+        // The corner at a face that the bar goes on beyond is no edge yet: parting-off makes it.
+        bool atHead = false;
+        if (run.side == 0 && run.tool.type != 7) {
+            if (CSegment_type* face = ChuckFace(run.profile, &atHead)) {
+                if (atHead)
+                    run.profile.RemoveHead();
+                else
+                    run.profile.RemoveTail();
+                delete face;
+                run.profile.UpdateFlags();
+            }
+        }
         TurnEdgeChamferArgs a;
         a.path = &path;
         a.profile = &run.profile;
@@ -2237,9 +2381,26 @@ void RunCycle(TurnRun& run, CGrElemTree& path)
         a.distances[1] = run.approachValues[1];
         a.startPoints[0] = run.approachPoints[0];
         a.startPoints[1] = run.approachPoints[1];
+        // An edge the insert's edge cannot reach without coming into the part (or the bar) is
+        // left as it is.
+        PartRegion region;
+        const double R = CheckedNose(run);
+        if (region.Build(run))
+            a.clear = [&region, R](const CVector& from, const CVector& to) {
+                const int n = std::max(1, std::min(200, static_cast<int>(from.Dist(to) / 0.05)));
+                for (int i = 0; i <= n; ++i)
+                    if (region.TooNear(from + (to - from) * (static_cast<double>(i) / n), R))
+                        return false;
+                return true;
+            };
         Turn_Edge_Chamfers(a);
-        if (!HasMove(path))
+        if (!HasMove(path)) {
+            if (a.skipped > 0)
+                run.why = "Chanfreins sur arêtes : à chaque arête de la zone, l'arête de l'outil entrerait dans la "
+                          "pièce ; aucun chanfrein n'est fait. Choisir un outil dont l'arête tient dans la place "
+                          "(longueur de coupe, orientation) ou réduire la zone (\"Pt Debut\", \"Pt Fin\").";
             return;
+        }
         AppendRetract(run, path, run.profile);
         FinishList(run, path);
         return;
@@ -2330,47 +2491,12 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
 {
     if (run.kind == 5 || run.kind == 9)
         return false;
-    CProfile part;
-    if (!CloneElements(run, part))
+    PartRegion region;
+    if (!region.Build(run))
         return false;
-    // Edge chamfers cut the contour's corners by their size.
     const bool chamfers = run.kind == 12;
-    // The first run with the control's compensation (CORRECTOR 2 or 3) is the part's contour
-    // path itself: it only stays out of the part.
     const double nose = run.cycle->CORRECTOR >= 2 && run.firstRun ? 0.0 : run.R;
-    const double R = nose - (chamfers ? std::fabs(run.allowX) : 0.0);
-    // The part's region: the contour closed to the axis (outside and face work) or to a far
-    // radius (bores), points along its arcs.
-    std::vector<CVector> poly;
-    for (POSITION pos = part.GetHeadPosition(); pos;) {
-        auto* g = dynamic_cast<CGeometrie*>(part.GetNext(pos));
-        if (!g)
-            continue;
-        const int steps = dynamic_cast<CSegment_type*>(g) ? 1 : 32;
-        for (int i = poly.empty() ? 0 : 1; i <= steps; ++i) {
-            CVector q;
-            g->GetPointAt(static_cast<double>(i) / steps, &q);
-            poly.push_back(q);
-        }
-    }
-    if (poly.size() < 2)
-        return false;
-    const bool open = part.IsOpen() != 0;
-    if (open) {
-        const double level = run.side == 1 ? 1e5 : 0.0;
-        poly.push_back(CVector(poly.back().x, level, 0));
-        poly.push_back(CVector(poly.front().x, level, 0));
-    }
-    auto inside = [&](const CVector& p) {
-        bool in = false;
-        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-            const CVector& u = poly[i];
-            const CVector& v = poly[j];
-            if ((u.y > p.y) != (v.y > p.y) && p.x < (v.x - u.x) * (p.y - u.y) / (v.y - u.y) + u.x)
-                in = !in;
-        }
-        return in;
-    };
+    const double R = CheckedNose(run);
     double blade = 0;
     if (run.tool.type == 7 && nose > 0 && run.cycle->Coupant != 2 && std::fabs(run.tool.retract_value.GetValue()) < kTol)
         blade = std::max(0.0, run.tool.cut_length.GetValue() - 2 * R) * (run.cycle->Coupant == 1 ? -1 : 1);
@@ -2380,20 +2506,10 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
             q = CVector(q.x, -q.y, -q.z);
         return q;
     };
-    auto tooNear = [&](const CVector& q) {
-        CVector nearest;
-        CGraphicElem* elem = nullptr;
-        POSITION at = nullptr;
-        double d = GEOM_UNSET;
-        Chain_Nearest_Point(part, 0, part.GetCount(), &q, &nearest, &elem, &at, &d, 0);
-        // (The links' references lie 0.001 short of the nose path.)
-        return d < R - 0.0015 || (d > 0.001 && inside(q));
-    };
     for (POSITION pos = path.GetHeadPosition(); pos;) {
         CGeometrie* g = Move(path.GetNext(pos));
         if (!g || g->GetLength() < kTol)
             continue;
-        const CVector a = plane(Elem_StartPoint(*g)), b = plane(Elem_EndPoint(*g));
         const int n = std::max(2, std::min(200, static_cast<int>(g->GetLength() / 0.05)));
         CVector prev;
         for (int i = 0; i <= n; ++i) {
@@ -2403,19 +2519,17 @@ bool PathIntoPart(const TurnRun& run, const CGrElemTree& path, CVector* where)
             for (double t : {0.0, 0.5, 1.0}) {
                 if (t > 0 && std::fabs(blade) <= kTol)
                     break;
-                if (tooNear(CVector(q.x + t * blade, q.y, q.z))) {
+                if (region.TooNear(CVector(q.x + t * blade, q.y, q.z), R)) {
                     *where = p;
                     return true;
                 }
             }
-            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &part)) {
+            if (i > 0 && !chamfers && Turn_Move_Crosses(prev, q, &region.part)) {
                 *where = p;
                 return true;
             }
             prev = q;
         }
-        (void)a;
-        (void)b;
     }
     return false;
 }

@@ -15,7 +15,8 @@ Checked:
   in step with the spindle (G33) in the passes asked, along the thread's zone, the last one at
   the thread's depth;
 - no rapid move goes through material still there;
-- no move goes into the drawn part (the thread's own flanks and root excepted);
+- no move goes into the drawn part (the thread's own flanks and root excepted), nor, but the
+  parting blade's, into the bar beyond the part's end (it holds the part until parting-off);
 - when the program ends the shaft is cut as drawn (within 0.002 mm, but in the nose's fillet of
   an inner corner), and parted off at its end.
 
@@ -48,6 +49,7 @@ TOOLS = {
     5: {"name": "tronconner 2 mm", "R": 0.1, "W": 2.0, "H": 20.0, "feed": 0.04},
     6: {"name": "fileter 60", "R": 0.05, "edges": (60, 120), "feed": PITCH},
 }
+PARTING = 5
 EDGE_LENGTH = 3.0
 TRAVEL_R, TRAVEL_Z = (-1.0, 151.0), (-150.0, 151.0)
 STEP = 0.02
@@ -267,6 +269,9 @@ def move(tool, a, b, rapid, label, depth, threading):
                                                  in_thread_zone(b, u, depth)):
                         fault("%s: into the part at R %.4f Z %.4f..%.4f" % (label, u, a, b))
             else:
+                # The bar beyond the part's end stays until the parting blade cuts it.
+                if tool != PARTING and u < -70 - TOL_PART and lo < BAR_RADIUS - TOL_PART and hi > 0:
+                    fault("%s: into the bar beyond the part's end at Z %.4f R %.4f" % (label, u, lo))
                 top = part_r_at(u)
                 if top is not None and lo < top - TOL_PART and hi > 0:
                     if not (threading and in_thread_zone(u, max(lo, 0.0), depth)):
@@ -275,7 +280,22 @@ def move(tool, a, b, rapid, label, depth, threading):
 
 # ------------------------------------------------------------------ the program
 
-CALL = re.compile(r"^\s*\d+\s+N\S*\s+([A-Z_0-9]+)\((.*)\)\s*$")
+CALL = re.compile(r"^\s*\d+\s+(N\S*)\s+([A-Z_0-9]+)\((.*)\)\s*$")
+# Where the turret stands when the program starts: rs274 takes an axis the program has not
+# programmed yet at 0 (on the axis); the lathe has it at its tool change position, at the far
+# end of its travel.
+HOME = (TRAVEL_Z[1], TRAVEL_R[1])
+
+
+def block_axes(program):
+    """The axes (X, Z) each numbered block of the program programs."""
+    out = {}
+    for line in program.splitlines():
+        m = re.match(r"\s*(N\d+)\b(.*)$", line)
+        if m:
+            words = re.sub(r"\([^)]*\)|;.*$", "", m.group(2))
+            out[m.group(1)] = set(re.findall(r"([XZ])\s*[-+.\d]", words))
+    return out
 
 
 def numbers(args):
@@ -304,19 +324,21 @@ def main():
         for line in f.read().decode("latin-1").splitlines():
             m = CALL.match(line)
             if m:
-                calls.append((m.group(1), m.group(2)))
-    if not any(c == "SELECT_PLANE" and "XZ" in a for c, a in calls):
+                calls.append((m.group(2), m.group(3), m.group(1)))
+    if not any(c == "SELECT_PLANE" and "XZ" in a for c, a, _ in calls):
         fault("no X-Z plane (G18)")
 
+    axes = block_axes(program)
+    known = set()        # the axes programmed so far
     tool = None
-    pos = None           # (z, r) of the tip; unknown before the first move
+    pos = HOME           # (z, r) of the tip
     per_rev = False
     feed = 0.0
     sync = None
     cut_feeds = {}
     thread_passes = []   # per synchronized move: (r, z from, z to, pitch)
     cut_tools = set()
-    for name, args in calls:
+    for name, args, block in calls:
         v = numbers(args)
         if name == "CHANGE_TOOL":
             tool = int(v[0])
@@ -338,6 +360,8 @@ def main():
                 target = (ez, ex)
             else:
                 target = (v[2], v[0])
+            known |= axes.get(block, set())
+            target = (target[0] if "Z" in known else HOME[0], target[1] if "X" in known else HOME[1])
             for c in target:
                 if not math.isfinite(c):
                     fault("a coordinate that is not a number: %s(%s)" % (name, args))
@@ -345,7 +369,7 @@ def main():
                 fault("beyond the lathe's travel: %s(%s)" % (name, args))
                 pos = target
                 continue
-            if pos is None or tool is None:
+            if tool is None:
                 pos = target
                 continue
             rapid = name == "STRAIGHT_TRAVERSE"
@@ -455,7 +479,7 @@ def main():
             print("LATHE CHECK: " + f)
         return 1
     print("lathe check: %d moves, %d threading passes, the shaft cut as drawn and parted off" %
-          (sum(1 for c, _ in calls if c.startswith("STRAIGHT") or c == "ARC_FEED"), len(along)))
+          (sum(1 for c, _, _ in calls if c.startswith("STRAIGHT") or c == "ARC_FEED"), len(along)))
     return 0
 
 

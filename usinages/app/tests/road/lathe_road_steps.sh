@@ -141,12 +141,18 @@ thread_setup() {
   pick_point 751 297 10 -1
   pick_point 751 332 10 -20
 }
+opposite_setup() {
+  # "Sens d'usinage": the second button, the strokes towards +Z, from the chuck's side.
+  click_in "$DEF" 767 93; sleep 0.5
+  import -window root "$OUT/roughing_opposite_page.png"
+}
+add_cycle 0 0 opposite_setup        # Ebauche Balayage towards +Z, CNMG 120408 ébauche
 add_cycle 0 0                       # Ebauche Balayage, CNMG 120408 ébauche
 add_cycle 136 1                     # Finition profil, DNMG 150404 finition
 add_cycle 176 3 groove_setup        # Gorge, Outil à gorge 3 mm
 add_cycle 236 5 thread_setup        # Filetage, Outil à fileter 60°
 add_cycle 277 4                     # Tronconnage, Outil à tronçonner 2 mm
-shot five_cycles
+shot six_cycles
 eval "$(xdotool getwindowgeometry --shell "$SHEET")"
 xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool click 1
 gone "finition de contours Utilisateurs$" 30 || fail "the sheet stays open"

@@ -111,4 +111,34 @@ TEST_F(TurnEdgeChamfers, TwoChamfersJoinedByALink)
     EXPECT_DOUBLE_EQ(m.back().feed, 300);
 }
 
+TEST_F(TurnEdgeChamfers, AnEdgeTheToolCannotReachIsLeftOut)
+{
+    // The two shoulders of the link test; the caller's check refuses the move at the first
+    // (as it would where the insert's edge comes into the part): only the second is cut, with
+    // no link before it.
+    Line({{0, 20, 0}, {10, 20, 0}, {10, 15, 0}, {20, 15, 0}, {20, 10, 0}, {30, 10, 0}});
+    int asked = 0;
+    a.clear = [&asked](const CVector& from, const CVector&) {
+        ++asked;
+        return from.x > 15;
+    };
+    Turn_Edge_Chamfers(a);
+    const auto m = Moves();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(a.skipped, 1);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_GT(m[0].a.x, 15);
+    EXPECT_DOUBLE_EQ(m[0].feed, 100);
+    EXPECT_DOUBLE_EQ(m[1].feed, 300);
+    // Refused everywhere: nothing is cut.
+    DeleteElems(&path);
+    profile.DeleteAll();
+    Line({{0, 20, 0}, {10, 20, 0}, {10, 15, 0}, {20, 15, 0}, {20, 10, 0}, {30, 10, 0}});
+    a.skipped = 0;
+    a.clear = [](const CVector&, const CVector&) { return false; };
+    Turn_Edge_Chamfers(a);
+    EXPECT_EQ(a.skipped, 2);
+    EXPECT_TRUE(Moves().empty());
+}
+
 }  // namespace

@@ -49,6 +49,12 @@ const ShopPart kParts[] = {
     {"gorge",
      {{0, 0, 0}, {0, 10, 0}, {-20, 10, 0}, {-20, 8, 0}, {-23, 8, 0}, {-23, 10, 0}, {-50, 10, 0}},
      false, -19, -1, 10, -23, -20},
+    // A collar between two smaller diameters, the left face down to the axis below the bar's
+    // diameter: the bar goes on beyond it at the collar's diameter.
+    {"collerette",
+     {{0, 0, 0}, {0, 7, 0}, {-1, 8, 0}, {-15, 8, 0}, {-15, 20, 0}, {-40, 20, 0}, {-40, 12, 0}, {-60, 12, 0},
+      {-60, 0, 0}},
+     false, -14, -2, 8, 0, 0},
     // A bore of a tube (outer radius 30): entry chamfer, two steps inwards.
     {"alesage",
      {{0, 20, 0}, {-2, 18, 0}, {-15, 18, 0}, {-15, 12, 0}, {-40, 12, 0}, {-40, 8, 0}, {-55, 8, 0}},
@@ -212,20 +218,28 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         const CVector freeEnd = pts.front(), chuckEnd = pts.back();
                         const double big = 1e4, away = mirror ? big : -big;
                         std::vector<CVector> poly;
-                        if (!part.bore) {
+                        // A part whose two ends come down to the axis is held by the bar at
+                        // its -Z end (where the lathe's chuck is): that end's face is the
+                        // parting cut's, and until parting-off the bar goes on beyond it at
+                        // the part's largest radius. Drawn the other way round along the axis,
+                        // the -Z end is the free end's side.
+                        const bool faceToChuck = !part.bore && freeEnd.y <= 1e-9 && chuckEnd.y <= 1e-9 &&
+                                                 pts.size() > 2 && cycle.kind != 7;
+                        if (!part.bore && faceToChuck && mirror) {
+                            poly.push_back(CVector(freeEnd.x - big, 0, 0));
+                            poly.push_back(CVector(freeEnd.x - big, ymax, 0));
+                            poly.push_back(CVector(freeEnd.x, ymax, 0));
+                            for (size_t i = 1; i < pts.size(); ++i)
+                                poly.push_back(pts[i]);
+                        } else if (!part.bore) {
                             poly.push_back(CVector(freeEnd.x, 0, 0));
                             for (const CVector& p : pts)
                                 poly.push_back(p);
-                            // A face down to the axis at the chuck end (towards -Z, where the
-                            // lathe's chuck is) is the parting cut's: until parting-off the bar
-                            // goes on there at the part's last diameter. Checked for the profile
-                            // passes (roughing towards +Z and edge chamfers still plunge there).
-                            const bool faceToChuck = !mirror && chuckEnd.y <= 1e-9 && pts.size() > 2 &&
-                                                     (cycle.kind == 3 || cycle.kind == 4);
                             if (faceToChuck) {
                                 const CVector corner = pts[pts.size() - 2];
                                 poly.pop_back();
-                                poly.push_back(CVector(corner.x + away, corner.y, 0));
+                                poly.push_back(CVector(corner.x, ymax, 0));
+                                poly.push_back(CVector(corner.x + away, ymax, 0));
                                 poly.push_back(CVector(corner.x + away, 0, 0));
                             }
                             // The part goes on into the chuck, except for parting-off, which
@@ -397,9 +411,14 @@ TEST_F(TurnShopMatrix, EveryCycleStaysOutOfThePart)
                         const bool road = std::string(part.name) == "arbre" && direction == 0 && !whole &&
                                           (cycle.kind == 0 || cycle.kind == 3 || cycle.kind == 5 ||
                                            cycle.kind == 6 || cycle.kind == 7);
-                        if (road && !cuts)
+                        // A part drawn as machined is roughed and finished either way along the
+                        // axis, off the bar that goes on beyond a face at the chuck.
+                        const bool bothWays = !mirror && !whole &&
+                                              (cycle.kind == 0 || cycle.kind == 2 || cycle.kind == 11 ||
+                                               cycle.kind == 3 || cycle.kind == 4);
+                        if ((road || bothWays) && !cuts)
                             faults.push_back({label.str(), "no cutting move: " + std::string(reason.GetString())});
-                        else if (std::getenv("MIVO_TURN_MATRIX_EMPTY"))
+                        else if (!cuts && std::getenv("MIVO_TURN_MATRIX_EMPTY"))
                             std::printf("no cut: %s: %s\n", label.str().c_str(), reason.GetString());
                         // A run without a cutting move says why; one that cuts says nothing.
                         if (cuts != reason.IsEmpty())
