@@ -1358,6 +1358,24 @@ void ExtendArc(CGeometrie& a, const CVector& end)
     x.SetByCentre(Elem_StartPoint(x), end, sense, c);
 }
 
+// Loops narrower than the tolerance on the average go: an area below the tolerance times half
+// the length (what an inward offset leaves along a slot's middle line or at the point a
+// polygon shrinks to, at or about the distance where it collapses). Such a loop has no sense
+// to keep it by, and no width for a tool to follow.
+void RemoveRemnants(CProfileList& result)
+{
+    for (POSITION pos = result.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CProfile* p = result.GetNext(pos);
+        double area = 0.0;
+        if (p->IsOpen() || !GetListRunArea(*p, 0, p->GetCount(), &area)
+            || std::fabs(area) >= 0.5 * GEOM_TOL * p->GetLength())
+            continue;
+        result.RemoveAt(here);
+        delete p;
+    }
+}
+
 // The orientation filter of a clean offset: 1 for an open chain, else the run's sense.
 signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int open)
 {
@@ -1454,6 +1472,8 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     CGrElemTree raw;
     Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
     CleanAndChain(result, local, filter, 0, open, raw, distances, &centre, &distance, angleLimit);
+    if (!open)
+        RemoveRemnants(result);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);
