@@ -311,14 +311,16 @@ namespace {
 // A run of segments and arcs that follow each other within the tolerance: the union of their
 // boxes and twice the area they enclose, computed exactly (each side's chord, and beside an
 // arc's chord its circular segment); false when the run holds another kind of element or a
-// gap.
-bool RunArea2Exact(const CGraphicElemList& list, int first, int count, CVector& lo, CVector& hi, double& area2)
+// gap. The box only when lo and hi are given.
+bool RunArea2Exact(const CGraphicElemList& list, int first, int count, CVector* lo, CVector* hi, double& area2)
 {
     if (count <= 0)
         return false;
     POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
-    lo.Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
-    hi.Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    if (lo && hi) {
+        lo->Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
+        hi->Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    }
     CVector origin(0, 0, 0), previousEnd(0, 0, 0);
     area2 = 0.0;
     for (int k = 0; k < count; ++k) {
@@ -334,10 +336,12 @@ bool RunArea2Exact(const CGraphicElemList& list, int first, int count, CVector& 
         else if (s.Dist(previousEnd) > GEOM_TOL)
             return false;
         previousEnd = t;
-        CVector a, b;
-        e->GetBoundingBox(&a, &b);
-        lo.Set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
-        hi.Set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        if (lo && hi) {
+            CVector a, b;
+            e->GetBoundingBox(&a, &b);
+            lo->Set(std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z));
+            hi->Set(std::max(hi->x, b.x), std::max(hi->y, b.y), std::max(hi->z, b.z));
+        }
         // About the run's first point, so that far from the origin nothing cancels.
         area2 += (s.x - origin.x) * (t.y - origin.y) - (s.y - origin.y) * (t.x - origin.x);
         if (type == 3) {
@@ -357,7 +361,7 @@ signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CV
 {
     CVector lo, hi;
     double area2 = 0.0;
-    if (!RunArea2Exact(list, first, count, lo, hi, area2))
+    if (!RunArea2Exact(list, first, count, &lo, &hi, area2))
         return 0;
     const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
     if (!(std::fabs(area2) > 1e-6 * reach * reach))
@@ -371,9 +375,8 @@ signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CV
 
 bool GetListRunArea(const CGraphicElemList& list, int first, int count, double* area)
 {
-    CVector lo, hi;
     double area2 = 0.0;
-    if (!RunArea2Exact(list, first, count, lo, hi, area2))
+    if (!RunArea2Exact(list, first, count, nullptr, nullptr, area2))
         return false;
     *area = 0.5 * area2;
     return true;

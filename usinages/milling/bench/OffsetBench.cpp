@@ -1,6 +1,6 @@
 // Offset benchmark: a gear outline of 2000 segments and arcs offset inwards by a series of
 // distances with Chain_Offset_Uniform, and the same outline, discretised, with the polygon
-// offset library. Prints the machine, then one table row per distance: the median time of
+// offset library. Prints the machine, then one table row per distance: the median processor time of
 // each over the repetitions, the loops and the enclosed areas.
 //
 // Usage: offset_bench [repetitions] [gear | polygear | growth | all]   (default 5 gear)
@@ -10,10 +10,10 @@
 // the total times; growth: one outward offset of random star polygons of 1000 to 16 000
 // segments, doubling, and one inward offset of polygonal gears of as many segments.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -51,13 +51,21 @@ std::string CpuModel()
     return "unknown";
 }
 
+// The processor time of the calling thread, in milliseconds: steadier than the wall clock on
+// a machine that other work shares (waiting for a processor does not count).
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 template <class F>
 double TimeMs(F&& f)
 {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadCpuMs();
     f();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return ThreadCpuMs() - t0;
 }
 
 
@@ -184,15 +192,20 @@ int main(int argc, char** argv)
                     gear.GetCount(), TEETH, ChainSignedArea(gear), path.size(), reps);
         PrintHeader();
         std::vector<double> ratios;
+        double ours = 0.0, lib = 0.0;
         const int steps = 20;
         for (int i = 0; i < steps; ++i) {
             const double d = 0.1 + (5.0 - 0.1) * i / (steps - 1);
             const Row r = OffsetBoth(gear, path, -d, reps, TOLERANCE);
             ratios.push_back(r.ours / r.lib);
+            ours += r.ours;
+            lib += r.lib;
             PrintRow(d, r);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("\nratio median %.2f, worst %.2f\n\n", ratios[ratios.size() / 2], ratios.back());
+        std::printf("\nratio median %.2f, worst %.2f; over the %d distances %.1f ms against %.1f ms, "
+                    "ratio %.3f\n\n",
+                    ratios[ratios.size() / 2], ratios.back(), steps, ours, lib, ours / lib);
         gear.DeleteAll();
     }
     if (all || section == "polygear") {
