@@ -1019,6 +1019,11 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
     std::vector<CGeometrie*> elems;
     std::vector<CVector> starts, ends;
     std::vector<bool> side;
+    const size_t count = static_cast<size_t>(split.GetCount());
+    elems.reserve(count);
+    starts.reserve(count);
+    ends.reserve(count);
+    side.reserve(count);
     for (POSITION pos = split.GetHeadPosition(); pos;) {
         CGeometrie* g = AsGeom(split.GetNext(pos));
         if (!g)
@@ -1159,6 +1164,10 @@ void RemoveSpurs(CGrElemTree& split)
     for (int pass = 0; pass < 4; ++pass) {
         std::vector<CGeometrie*> elems;
         std::vector<CVector> starts, ends;
+        const size_t count = static_cast<size_t>(split.GetCount());
+        elems.reserve(count);
+        starts.reserve(count);
+        ends.reserve(count);
         bool anyShort = false;
         for (POSITION pos = split.GetHeadPosition(); pos;) {
             CGeometrie* g = AsGeom(split.GetNext(pos));

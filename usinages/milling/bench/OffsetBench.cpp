@@ -6,6 +6,7 @@
 // Usage: offset_bench [repetitions] [gear | polygear | growth | all]   (default 5 gear)
 //        offset_bench [repetitions] at DISTANCE   (the gear's offset alone, for a profiler)
 //        offset_bench [repetitions] star N        (the random star's offset alone)
+//        offset_bench [repetitions] libat DISTANCE   (the library's offset of the gear alone)
 // polygear: a polygonal gear of 500 teeth (10 000 segments) offset inwards by 100 distances,
 // the total times; growth: one outward offset of random star polygons of 1000 to 16 000
 // segments, doubling, and one inward offset of polygonal gears of as many segments.
@@ -180,6 +181,19 @@ int main(int argc, char** argv)
                 delete p;
             }
             std::printf("%g mm: %.2f ms, %d elements\n", std::fabs(d), ms, elems);
+        }
+        gear.DeleteAll();
+    }
+    if (section == "libat") {
+        // Only the library: the gear's chords inwards by the distance given.
+        const double d = -(argc > 3 ? std::atof(argv[3]) : 0.1);
+        CGrElemTree gear;
+        BuildGear(gear, TEETH);
+        const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);
+        for (int r = 0; r < reps; ++r) {
+            ClipperLib::Paths out;
+            const double ms = TimeMs([&] { out = clipper_ref::Offset(path, d, TOLERANCE); });
+            std::printf("%g mm: %.2f ms, %zu loops\n", std::fabs(d), ms, out.size());
         }
         gear.DeleteAll();
     }
