@@ -46,17 +46,6 @@ int ScanValues(const char* line, Store store)
 
 } // namespace
 
-int Record_TruncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 int Record_IntInRange(double v, int lo, int hi, int fallback)
 {
     if (std::isnan(v))

@@ -11,6 +11,8 @@
 // it are ignored. Pass an array directly to have its size taken for you.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstddef>
 
 #include "base/CString.h"
@@ -39,8 +41,18 @@ template <std::size_t N>
 inline int Read_Quoted_List(const char* line, CString (&texts)[N]) { return Read_Quoted_List(line, texts, static_cast<int>(N)); }
 
 // The one conversion of a number read from a file to an int: truncated toward zero, NaN
-// gives 0 and values beyond the int range give its limits.
-int Record_TruncToInt(double v);
+// gives 0 and values beyond the int range give its limits. Inline: grids of the geometry
+// take their cell numbers through it in inner loops.
+inline int Record_TruncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(v);
+}
 // A number read from a file that indexes a table or a message: truncated toward zero when
 // it lies in [lo, hi], else fallback (NaN included).
 int Record_IntInRange(double v, int lo, int hi, int fallback);

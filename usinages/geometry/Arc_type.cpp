@@ -561,9 +561,23 @@ void CArc_type::ComputeBox()
         const CVector c = m_Centre;
         const CVector quadrants[4] = {CVector(c.x + r, c.y, c.z), CVector(c.x - r, c.y, c.z),
                                       CVector(c.x, c.y + r, c.z), CVector(c.x, c.y - r, c.z)};
-        for (const CVector& q : quadrants)
-            if (IsInSweep(q))
+        // On the circle the chord parts the arc (on its middle's side) from the rest: a
+        // quadrant point clearly off the chord's line needs no angles. One within 1e-7 of it
+        // (about an end, where the sweep's widening decides) is left to IsInSweep.
+        const double ux = m_End.x - m_Start.x, uy = m_End.y - m_Start.y;
+        const double chord = std::sqrt(ux * ux + uy * uy);
+        const double clear = chord * 1e-7 * (1.0 + r + std::fabs(c.x) + std::fabs(c.y));
+        const double middle = ux * (m_Middle.y - m_Start.y) - uy * (m_Middle.x - m_Start.x);
+        const bool byChord = !m_FullCircle && chord >= GEOM_TOL && std::fabs(middle) > clear;
+        for (const CVector& q : quadrants) {
+            const double side = ux * (q.y - m_Start.y) - uy * (q.x - m_Start.x);
+            if (byChord && std::fabs(side) > clear) {
+                if ((side > 0.0) == (middle > 0.0))
+                    ExtendBox(q.x, q.y, q.z);
+            } else if (IsInSweep(q)) {
                 ExtendBox(q.x, q.y, q.z);
+            }
+        }
     } else {
         ExtendBox(m_Middle.x, m_Middle.y, m_Middle.z);
     }

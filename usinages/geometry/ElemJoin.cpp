@@ -309,44 +309,60 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
 namespace {
 
 // A run of segments and arcs that follow each other within the tolerance: the union of their
-// boxes and the sign of the area they enclose, computed exactly (each side's chord, and beside
-// an arc's chord its circular segment); 0 when the run holds another kind of element or a gap,
-// or encloses too little for the sign to be sure (the sampled rule decides then).
-signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
+// boxes and twice the area they enclose, computed exactly (each side's chord, and beside an
+// arc's chord its circular segment); false when the run holds another kind of element or a
+// gap. The box only when lo and hi are given.
+bool RunArea2Exact(const CGraphicElemList& list, int first, int count, CVector* lo, CVector* hi, double& area2)
 {
     if (count <= 0)
-        return 0;
+        return false;
     POSITION pos = first >= 0 ? list.FindIndex(first) : nullptr;
-    CVector lo(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET), hi(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    if (lo && hi) {
+        lo->Set(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
+        hi->Set(-GEOM_UNSET, -GEOM_UNSET, -GEOM_UNSET);
+    }
     CVector origin(0, 0, 0), previousEnd(0, 0, 0);
-    double area2 = 0.0;
+    area2 = 0.0;
     for (int k = 0; k < count; ++k) {
         CGeometrie* e = pos ? AsGeom(list.GetNext(pos)) : nullptr;
         const BYTE type = e ? e->GetType() : 0;
         if (type != 2 && type != 3)
-            return 0;
+            return false;
         CVector s, t;
         e->GetStartPoint(s.x, s.y, s.z);
         e->GetEndPoint(t.x, t.y, t.z);
         if (k == 0)
             origin = s;
         else if (s.Dist(previousEnd) > GEOM_TOL)
-            return 0;
+            return false;
         previousEnd = t;
-        CVector a, b;
-        e->GetBoundingBox(&a, &b);
-        lo.Set(std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z));
-        hi.Set(std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z));
+        if (lo && hi) {
+            CVector a, b;
+            e->GetBoundingBox(&a, &b);
+            lo->Set(std::min(lo->x, a.x), std::min(lo->y, a.y), std::min(lo->z, a.z));
+            hi->Set(std::max(hi->x, b.x), std::max(hi->y, b.y), std::max(hi->z, b.z));
+        }
         // About the run's first point, so that far from the origin nothing cancels.
         area2 += (s.x - origin.x) * (t.y - origin.y) - (s.y - origin.y) * (t.x - origin.x);
         if (type == 3) {
             CArc_type& arc = static_cast<CArc_type&>(*e);
             if (!arc.IsFlat())
-                return 0;
+                return false;
             const double r = arc.GetRadius(), w = arc.GetSweepAngle();
             area2 += (r > 0.0 ? 1.0 : -1.0) * r * r * (w - std::sin(w));
         }
     }
+    return true;
+}
+
+// The sign of RunArea2Exact's area with its box; 0 when it has none or encloses too little
+// for the sign to be sure (the sampled rule decides then).
+signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
+{
+    CVector lo, hi;
+    double area2 = 0.0;
+    if (!RunArea2Exact(list, first, count, &lo, &hi, area2))
+        return 0;
     const double reach = std::max(hi.x - lo.x, hi.y - lo.y);
     if (!(std::fabs(area2) > 1e-6 * reach * reach))
         return 0;
@@ -356,6 +372,15 @@ signed char RunSenseExact(const CGraphicElemList& list, int first, int count, CV
 }
 
 }  // namespace
+
+bool GetListRunArea(const CGraphicElemList& list, int first, int count, double* area)
+{
+    double area2 = 0.0;
+    if (!RunArea2Exact(list, first, count, nullptr, nullptr, area2))
+        return false;
+    *area = 0.5 * area2;
+    return true;
+}
 
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max)
 {

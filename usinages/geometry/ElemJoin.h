@@ -28,3 +28,7 @@ BYTE RunCrossesRect(const CGraphicElemList& list, int first, int count, const CV
 // Box of the run and its orientation: 1 counter-clockwise, -1 clockwise, 0 for a run with a
 // gap (the box then the union of the run's element boxes).
 signed char GetListRunBox(const CGraphicElemList& list, int first, int count, CVector* min, CVector* max);
+// The signed area (counter-clockwise positive) that a run of flat segments and arcs following
+// each other within the tolerance encloses, exactly (arcs by their circular segments); false
+// for a run with a gap or another kind of element.
+bool GetListRunArea(const CGraphicElemList& list, int first, int count, double* area);

@@ -1019,6 +1019,11 @@ void CloseCornerGaps(CGrElemTree& split, const CSourceReach& reach, double dista
     std::vector<CGeometrie*> elems;
     std::vector<CVector> starts, ends;
     std::vector<bool> side;
+    const size_t count = static_cast<size_t>(split.GetCount());
+    elems.reserve(count);
+    starts.reserve(count);
+    ends.reserve(count);
+    side.reserve(count);
     for (POSITION pos = split.GetHeadPosition(); pos;) {
         CGeometrie* g = AsGeom(split.GetNext(pos));
         if (!g)
@@ -1159,6 +1164,10 @@ void RemoveSpurs(CGrElemTree& split)
     for (int pass = 0; pass < 4; ++pass) {
         std::vector<CGeometrie*> elems;
         std::vector<CVector> starts, ends;
+        const size_t count = static_cast<size_t>(split.GetCount());
+        elems.reserve(count);
+        starts.reserve(count);
+        ends.reserve(count);
         bool anyShort = false;
         for (POSITION pos = split.GetHeadPosition(); pos;) {
             CGeometrie* g = AsGeom(split.GetNext(pos));
@@ -1358,6 +1367,24 @@ void ExtendArc(CGeometrie& a, const CVector& end)
     x.SetByCentre(Elem_StartPoint(x), end, sense, c);
 }
 
+// Loops narrower than the tolerance on the average go: an area below the tolerance times half
+// the length (what an inward offset leaves along a slot's middle line or at the point a
+// polygon shrinks to, at or about the distance where it collapses). Such a loop has no sense
+// to keep it by, and no width for a tool to follow.
+void RemoveRemnants(CProfileList& result)
+{
+    for (POSITION pos = result.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        CProfile* p = result.GetNext(pos);
+        double area = 0.0;
+        if (p->IsOpen() || !GetListRunArea(*p, 0, p->GetCount(), &area)
+            || std::fabs(area) >= 0.5 * GEOM_TOL * p->GetLength())
+            continue;
+        result.RemoveAt(here);
+        delete p;
+    }
+}
+
 // The orientation filter of a clean offset: 1 for an open chain, else the run's sense.
 signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int open)
 {
@@ -1454,6 +1481,8 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     CGrElemTree raw;
     Chain_Offset_Complete(local, &raw, local.GetCount(), distances, open, angleLimit);
     CleanAndChain(result, local, filter, 0, open, raw, distances, &centre, &distance, angleLimit);
+    if (!open)
+        RemoveRemnants(result);
     raw.DeleteAll();
     for (POSITION pos = local.GetHeadPosition(); pos;)
         delete local.GetNext(pos);

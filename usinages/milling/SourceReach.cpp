@@ -274,18 +274,18 @@ bool CSourceReach::AnyNear(const CVector& pmin, const CVector& pmax, double d, T
         return false;
     const int x0 = cell(pmin.x - d, m_GridMin.x, m_Nx), x1 = cell(pmax.x + d, m_GridMin.x, m_Nx);
     const int y0 = cell(pmin.y - d, m_GridMin.y, m_Ny), y1 = cell(pmax.y + d, m_GridMin.y, m_Ny);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const size_t c = static_cast<size_t>(y) * m_Nx + x;
-            for (int k = m_CellStart[c]; k < m_CellStart[c + 1]; ++k) {
-                const int i = m_CellItems[static_cast<size_t>(k)];
-                if (m_Seen[i] == m_Stamp)
-                    continue;
-                m_Seen[i] = m_Stamp;
-                if (test(m_Elems[i]))
-                    return true;
-            }
+    for (int y = y0; y <= y1; ++y) {
+        // The cells of a row follow each other in the table: their items are one run.
+        const size_t c0 = static_cast<size_t>(y) * m_Nx + x0, c1 = static_cast<size_t>(y) * m_Nx + x1;
+        for (int k = m_CellStart[c0]; k < m_CellStart[c1 + 1]; ++k) {
+            const int i = m_CellItems[static_cast<size_t>(k)];
+            if (m_Seen[i] == m_Stamp)
+                continue;
+            m_Seen[i] = m_Stamp;
+            if (test(m_Elems[i]))
+                return true;
         }
+    }
     return false;
 }
 

@@ -188,6 +188,57 @@ TEST(Arc, BoxesOfQuarterAndThreeQuarterArcs)
     ExpectVec(mx, 15, 15, 2);
 }
 
+TEST(Arc, BoxesOfArcsAtEveryAngleAgainstTheirPoints)
+{
+    // Flat arcs of radius 1e-4 to 1e3, near the origin and 1e5 away, turning either way, of any
+    // sweep, some ending on a quadrant point or a hair (1e-9 radians) past it, their ends apart
+    // by more than the tolerance: the box holds
+    // every point of the arc (dense points in long double about the centre) and each of its
+    // sides is reached by one of them, as far as the points' spacing allows.
+    std::mt19937 rng(4711);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int failures = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double r = std::pow(10.0, -4.0 + 7.0 * u(rng));
+        const CVector c = k % 2 ? CVector(1e5 + 100 * u(rng), -1e5 + 100 * u(rng), 0) : CVector(20 * u(rng), -20 * u(rng), 0);
+        double a0 = 2 * kPi * u(rng);
+        if (k % 5 == 0)
+            a0 = 0.5 * kPi * std::floor(4 * u(rng)) + (k % 3 - 1) * 1e-9;
+        double sweep = 2 * kPi * u(rng) * (k % 7 == 0 ? 1e-3 : 1.0);
+        if (k % 5 == 1)
+            sweep = 0.5 * kPi * (1 + std::floor(3 * u(rng))) - a0 + 0.5 * kPi * std::ceil(a0 / (0.5 * kPi)) + (k % 3 - 1) * 1e-9;
+        sweep = std::clamp(sweep, 1e-6, 2 * kPi - 1e-6);
+        const signed char sense = u(rng) < 0.5 ? 1 : -1;
+        const double a1 = a0 + sense * sweep;
+        auto at = [&](long double t) {
+            return CVector(static_cast<double>(c.x + r * std::cos(t)), static_cast<double>(c.y + r * std::sin(t)), 0.0);
+        };
+        // Ends within the tolerance of each other make a whole circle (Arc, tests above).
+        if (at(a0).Dist(at(a1)) < 2 * GEOM_TOL)
+            continue;
+        CArc_type arc(at(a0), at(a1), sense, c);
+        CVector mn, mx;
+        arc.GetLocalBox(&mn, &mx);
+        const int n = 4000;
+        CVector lo(1e300, 1e300, 0), hi(-1e300, -1e300, 0);
+        for (int i = 0; i <= n; ++i) {
+            const CVector q = at(a0 + static_cast<long double>(sense * sweep) * i / n);
+            lo = CVector(std::min(lo.x, q.x), std::min(lo.y, q.y), 0);
+            hi = CVector(std::max(hi.x, q.x), std::max(hi.y, q.y), 0);
+        }
+        // Rounding of the far coordinates, and the sagitta between two points.
+        const double slack = 1e-9 * (1.0 + std::fabs(c.x) + std::fabs(c.y)) + r * (sweep / n) * (sweep / n);
+        const bool holds = mn.x <= lo.x + slack && mn.y <= lo.y + slack && mx.x >= hi.x - slack && mx.y >= hi.y - slack;
+        const bool tight = mn.x >= lo.x - slack - 2e-8 * r && mn.y >= lo.y - slack - 2e-8 * r
+            && mx.x <= hi.x + slack + 2e-8 * r && mx.y <= hi.y + slack + 2e-8 * r;
+        if ((!holds || !tight) && ++failures <= 5)
+            ADD_FAILURE() << "arc " << k << " r " << r << " at (" << c.x << ", " << c.y << ") from " << a0 << " by "
+                          << sense * sweep << ": box (" << mn.x << ", " << mn.y << ")-(" << mx.x << ", " << mx.y
+                          << "), points (" << lo.x << ", " << lo.y << ")-(" << hi.x << ", " << hi.y << ")";
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(Arc, StepAngleAndStepCount)
 {
     const double theta = std::acos(1 - 2 * 0.01 * 19.99 / 100);

@@ -1,19 +1,20 @@
 // Offset benchmark: a gear outline of 2000 segments and arcs offset inwards by a series of
 // distances with Chain_Offset_Uniform, and the same outline, discretised, with the polygon
-// offset library. Prints the machine, then one table row per distance: the median time of
+// offset library. Prints the machine, then one table row per distance: the median processor time of
 // each over the repetitions, the loops and the enclosed areas.
 //
 // Usage: offset_bench [repetitions] [gear | polygear | growth | all]   (default 5 gear)
 //        offset_bench [repetitions] at DISTANCE   (the gear's offset alone, for a profiler)
 //        offset_bench [repetitions] star N        (the random star's offset alone)
+//        offset_bench [repetitions] libat DISTANCE   (the library's offset of the gear alone)
 // polygear: a polygonal gear of 500 teeth (10 000 segments) offset inwards by 100 distances,
 // the total times; growth: one outward offset of random star polygons of 1000 to 16 000
 // segments, doubling, and one inward offset of polygonal gears of as many segments.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -51,13 +52,21 @@ std::string CpuModel()
     return "unknown";
 }
 
+// The processor time of the calling thread, in milliseconds: steadier than the wall clock on
+// a machine that other work shares (waiting for a processor does not count).
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 template <class F>
 double TimeMs(F&& f)
 {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadCpuMs();
     f();
-    const auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return ThreadCpuMs() - t0;
 }
 
 
@@ -175,6 +184,19 @@ int main(int argc, char** argv)
         }
         gear.DeleteAll();
     }
+    if (section == "libat") {
+        // Only the library: the gear's chords inwards by the distance given.
+        const double d = -(argc > 3 ? std::atof(argv[3]) : 0.1);
+        CGrElemTree gear;
+        BuildGear(gear, TEETH);
+        const ClipperLib::Path path = clipper_ref::ChainPath(gear, TOLERANCE);
+        for (int r = 0; r < reps; ++r) {
+            ClipperLib::Paths out;
+            const double ms = TimeMs([&] { out = clipper_ref::Offset(path, d, TOLERANCE); });
+            std::printf("%g mm: %.2f ms, %zu loops\n", std::fabs(d), ms, out.size());
+        }
+        gear.DeleteAll();
+    }
     if (all || section == "gear") {
         CGrElemTree gear;
         BuildGear(gear, TEETH);
@@ -184,15 +206,20 @@ int main(int argc, char** argv)
                     gear.GetCount(), TEETH, ChainSignedArea(gear), path.size(), reps);
         PrintHeader();
         std::vector<double> ratios;
+        double ours = 0.0, lib = 0.0;
         const int steps = 20;
         for (int i = 0; i < steps; ++i) {
             const double d = 0.1 + (5.0 - 0.1) * i / (steps - 1);
             const Row r = OffsetBoth(gear, path, -d, reps, TOLERANCE);
             ratios.push_back(r.ours / r.lib);
+            ours += r.ours;
+            lib += r.lib;
             PrintRow(d, r);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("\nratio median %.2f, worst %.2f\n\n", ratios[ratios.size() / 2], ratios.back());
+        std::printf("\nratio median %.2f, worst %.2f; over the %d distances %.1f ms against %.1f ms, "
+                    "ratio %.3f\n\n",
+                    ratios[ratios.size() / 2], ratios.back(), steps, ours, lib, ours / lib);
         gear.DeleteAll();
     }
     if (all || section == "polygear") {

@@ -510,15 +510,32 @@ constexpr double MIN_AREA = 0.01;
 // A call longer than this counts as unbounded.
 constexpr double MAX_MS = 5000.0;
 
-// The library's outer loops of at least MIN_AREA, and those near that size (which may be
-// counted on one side only).
+// A loop narrower than the tolerance on the average (its area below the tolerance times half
+// its length: a slit, or a circle of radius below the tolerance) is a remnant, no loop.
+inline bool IsRemnant(double area, double length)
+{
+    return std::fabs(area) < 0.5 * GOUGE_TOL * length;
+}
+
+// The library's outer loops of at least MIN_AREA that are no remnants, and those near either
+// limit (which may be counted on one side only).
 inline void CountLibraryLoops(const ClipperLib::Paths& lib, int* loops, int* nearLimit)
 {
     *loops = *nearLimit = 0;
     for (const ClipperLib::Path& p : lib) {
         const double a = ClipperLib::Area(p) / (clipper_ref::SCALE * clipper_ref::SCALE);
-        *loops += a >= MIN_AREA ? 1 : 0;
-        *nearLimit += a > 0.5 * MIN_AREA && a < 2 * MIN_AREA ? 1 : 0;
+        double length = 0.0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const ClipperLib::IntPoint& u = p[i];
+            const ClipperLib::IntPoint& v = p[(i + 1) % p.size()];
+            length += std::hypot(double(u.X - v.X), double(u.Y - v.Y)) / clipper_ref::SCALE;
+        }
+        const bool remnant = IsRemnant(a, length);
+        *loops += a >= MIN_AREA && !remnant ? 1 : 0;
+        *nearLimit += (a > 0.5 * MIN_AREA && a < 2 * MIN_AREA)
+                || (a >= MIN_AREA && !IsRemnant(0.5 * a, length) && IsRemnant(2 * a, length))
+            ? 1
+            : 0;
     }
 }
 
@@ -564,6 +581,20 @@ inline Outcome CheckOffset(const Shape& shape, double d, const Shape* reference 
         out.area += a;
         if (a >= MIN_AREA)
             ++out.loops;
+        // The loop's length along its sample points, for the remnant test.
+        double loopLength = 0.0;
+        for (CGeometrie* e : GeomElems(*p)) {
+            CVector q0(0, 0, 0);
+            e->GetPointAt(0.0, &q0);
+            for (int i = 1; i <= 16; ++i) {
+                CVector q(0, 0, 0);
+                e->GetPointAt(i / 16.0, &q);
+                loopLength += q.DistXY(q0);
+                q0 = q;
+            }
+        }
+        if (IsRemnant(a, loopLength))
+            fault << "remnant loop of area " << a << " along " << loopLength << "; ";
         for (CGeometrie* e : GeomElems(*p)) {
             CVector emin, emax;
             e->GetLocalBox(&emin, &emax);

@@ -842,13 +842,25 @@ Shape InnerFilletL(std::mt19937& rng, double* radius)
 
 // A shape that an inward offset of exactly the returned distance collapses to a line or a
 // point: a rectangle by half its width, a circle by its radius, a slot (two half circles
-// and two sides) by its half width.
+// and two sides) by its half width, a regular polygon by its inner radius; turned by any
+// angle about its first point.
 Shape Collapsing(std::mt19937& rng, double* distance)
 {
     const CVector o(Uniform(rng, -50, 50), Uniform(rng, -50, 50), 0);
     const double w = LogUniform(rng, 0.002, 40), l = w * LogUniform(rng, 1.0, 20);
     Shape s;
-    switch (static_cast<int>(Uniform(rng, 0, 3))) {
+    const int kind = static_cast<int>(Uniform(rng, 0, 4));
+    const double turn = Uniform(rng, -M_PI, M_PI);
+    if (kind == 3) {
+        const int n = 3 + static_cast<int>(Uniform(rng, 0, 10));
+        std::vector<CVector> corners;
+        const double outer = 0.5 * w / std::cos(M_PI / n);
+        for (int i = 0; i < n; ++i)
+            corners.push_back(PolarAt(o, outer, turn + 2 * M_PI * i / n));
+        *distance = -0.5 * w;
+        return MaybeReversed(rng, Polygon(corners));
+    }
+    switch (kind) {
     case 0:
         s = Polygon({o, o + CVector(l, 0, 0), o + CVector(l, w, 0), o + CVector(0, w, 0)});
         break;
@@ -860,6 +872,11 @@ Shape Collapsing(std::mt19937& rng, double* distance)
         s.points = {o, o + CVector(l, 0, 0), o + CVector(l, w, 0), o + CVector(0, w, 0)};
         s.bulge = {0.0, 0.5 * w, 0.0, 0.5 * w};
         break;
+    }
+    const double c = std::cos(turn), sn = std::sin(turn);
+    for (CVector& p : s.points) {
+        const CVector v = p - o;
+        p = o + CVector(c * v.x - sn * v.y, sn * v.x + c * v.y, 0);
     }
     *distance = -0.5 * w;
     return MaybeReversed(rng, s);
@@ -936,27 +953,42 @@ TEST(OffsetHostileTest, OutwardsByExactlyAConcaveRadius)
 
 TEST(OffsetHostileTest, AtTheCollapseDistance)
 {
-    // Rectangles, circles and slots offset inwards by exactly half their width (what is left
-    // runs along the middle line, at the distance everywhere, or nothing), and by a hair more
-    // (nothing: no remnant).
+    // Rectangles, circles and slots offset inwards by exactly half their width, by a hair
+    // less (what is left is narrower than the tolerance) and by a hair more: nothing is left,
+    // no remnant loop of (nearly) no area along the middle line (CheckOffset finds those).
     double d = 0.0;
     CheckFamily({"collapsing", 150, [&](std::mt19937& g, std::string*) { return One(Collapsing(g, &d)); },
                  [&](std::mt19937&, const Shape&) { return d; }},
                 32);
     IntersectionsScope intersections;
-    std::mt19937 rng(SeedFromEnv(34041));
-    int failures = 0;
-    const int count = CountFromEnv(150);
-    for (int k = 0; k < count; ++k) {
-        double half = 0.0;
-        const Shape s = Collapsing(rng, &half);
-        const double d = half - LogUniform(rng, 0.001, 0.1) * std::fabs(half);
-        const Outcome o = CheckOffset(s, d);
-        if ((!o.fault.empty() || o.loops != 0 || std::fabs(o.area) > 1e-9) && ++failures <= 5)
-            ADD_FAILURE() << "shape " << k << " d " << d << " beyond the collapse at " << half << ": " << o.loops
-                          << " loops of area " << o.area << " " << o.fault << "\n  " << Describe(s);
+    struct Near {
+        const char* name;
+        unsigned seed;
+        double (*distance)(std::mt19937&, double half);
+    };
+    const Near nears[] = {
+        {"beyond the collapse", 34041,
+         [](std::mt19937& r, double half) { return half - LogUniform(r, 0.001, 0.1) * std::fabs(half); }},
+        {"short of the collapse by less than the tolerance", 34042,
+         [](std::mt19937& r, double half) { return std::min(0.0, half + LogUniform(r, 1e-9, 0.4 * GOUGE_TOL)); }},
+    };
+    for (const Near& n : nears) {
+        std::mt19937 rng(SeedFromEnv(n.seed));
+        int failures = 0;
+        const int count = CountFromEnv(150);
+        for (int k = 0; k < count; ++k) {
+            double half = 0.0;
+            const Shape s = Collapsing(rng, &half);
+            const double d = n.distance(rng, half);
+            const bool far = k % 2 == 1;
+            const Outcome o = CheckOffset(far ? Translated(s, 1e5, -1e5) : s, d);
+            if ((!o.fault.empty() || o.loops != 0 || std::fabs(o.area) > 1e-9) && ++failures <= 5)
+                ADD_FAILURE() << n.name << ": shape " << k << (far ? " far" : "") << " d " << d << ", collapse at "
+                              << half << ": " << o.loops << " loops of area " << o.area << " " << o.fault << "\n  "
+                              << Describe(s);
+        }
+        EXPECT_EQ(failures, 0) << n.name << ": of " << count;
     }
-    EXPECT_EQ(failures, 0) << "of " << count;
 }
 
 TEST(OffsetHostileTest, CirclesOfThreePointArcsOneOfThemMicro)
