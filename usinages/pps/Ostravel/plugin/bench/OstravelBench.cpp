@@ -4,7 +4,8 @@
 // Grisolde, the panel-program one, or Pemberon, the IMF one; OstravelNgc: Ostravel with the shipped mill's
 // ISO_Fraisage.dpp and -ngc, as the installed "Fraiseuse" runs it) into an NC file, and prints
 // the time, the elements per second and the file's size; then the floor measured in the same
-// run: the same number of lines of the same size formatted with printf and written to a file.
+// run: the same number of lines of the same size formatted with printf and written to a file;
+// then the processor times of the run and the floor and their ratio.
 //   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde|Pemberon]
 #include "base/msgbox.h"
 #include "document/AppState.h"
@@ -32,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <csignal>
+#include <ctime>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -113,6 +115,41 @@ void EndChildren()
         if (parent == self)
             kill(static_cast<pid_t>(std::stol(name)), SIGTERM);
     }
+}
+
+// The processor time of this process so far (its user and system time), in seconds.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The floor: 'lines' lines of 'total' bytes in all, each formatted from three numbers with
+// printf, cut or padded to the file's mean length (as many lines and bytes as the plug-in's
+// file), written through a buffered file.
+void WriteFloor(const std::string& floorFile, long lines, long total)
+{
+    FILE* f = std::fopen(floorFile.c_str(), "wb");
+    if (!f)
+        return;
+    char line[256];
+    long written = 0;
+    for (long i = 0; i < lines; ++i) {
+        const long end = lines > 0 ? total * (i + 1) / lines : 0;
+        const int length = static_cast<int>(std::min<long>(end - written, sizeof line)) - 2;
+        int n = std::snprintf(line, sizeof line, "N%ld G01 X%.3f Y%.3f Z%.3f", i * 10 % 100000, (i % 1000) * 0.1,
+                              (i % 500) * 2.0, -(i % 3) - 1.0);
+        n = std::min(n, static_cast<int>(sizeof line) - 3);
+        for (; n < length; ++n)
+            line[n] = ' ';
+        n = std::max(0, std::min(n, length));
+        line[n] = '\r';
+        line[n + 1] = '\n';
+        std::fwrite(line, 1, static_cast<size_t>(n + 2), f);
+        written += n + 2;
+    }
+    std::fclose(f);
 }
 
 } // namespace
@@ -243,9 +280,11 @@ int main(int argc, char** argv)
         std::filesystem::create_symlink("/bin/true", data + "/bin/xdg-open");
         setenv("PATH", (data + "/bin").c_str(), 1);
     }
+    const double cpuStart = ProcessSeconds();
     const auto start = std::chrono::steady_clock::now();
     RunPostProcessor();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessSeconds() - cpuStart;
     // What the run said (the test hooks answer the boxes): a run that stopped measures nothing.
     for (const CString& t : UiTestMessageBoxTexts())
         std::fprintf(stderr, "message: %s\n", t.GetString());
@@ -264,34 +303,18 @@ int main(int argc, char** argv)
             ++lines;
     }
     const std::string floorFile = data + "/floor.txt";
+    const double floorCpuStart = ProcessSeconds();
     const auto floorStart = std::chrono::steady_clock::now();
-    if (FILE* f = std::fopen(floorFile.c_str(), "wb")) {
-        // Each line formatted from three numbers, cut or padded to the file's mean length, so
-        // that the floor writes as many lines and bytes as the plug-in.
-        const long total = ec ? 0 : static_cast<long>(size);
-        char line[256];
-        long written = 0;
-        for (long i = 0; i < lines; ++i) {
-            const long end = lines > 0 ? total * (i + 1) / lines : 0;
-            const int length = static_cast<int>(std::min<long>(end - written, sizeof line)) - 2;
-            int n = std::snprintf(line, sizeof line, "N%ld G01 X%.3f Y%.3f Z%.3f", i * 10 % 100000, (i % 1000) * 0.1,
-                                  (i % 500) * 2.0, -(i % 3) - 1.0);
-            n = std::min(n, static_cast<int>(sizeof line) - 3);
-            for (; n < length; ++n)
-                line[n] = ' ';
-            n = std::max(0, std::min(n, length));
-            line[n] = '\r';
-            line[n + 1] = '\n';
-            std::fwrite(line, 1, static_cast<size_t>(n + 2), f);
-            written += n + 2;
-        }
-        std::fclose(f);
-    }
+    WriteFloor(floorFile, lines, ec ? 0 : static_cast<long>(size));
     const double floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+    const double floorCpu = ProcessSeconds() - floorCpuStart;
     const auto floorSize = std::filesystem::file_size(floorFile, ec);
-    std::printf("| %s | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f |\n", post.c_str(), elements, operations,
-                seconds, elements / seconds, static_cast<unsigned long long>(size), floorSeconds,
-                static_cast<unsigned long long>(ec ? 0 : floorSize), floorSeconds > 0 ? seconds / floorSeconds : 0);
+    // Then the processor times of the run and of the floor and their ratio, steadier than the
+    // seconds on a loaded machine.
+    std::printf("| %s | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f | %.2f | %.2f | %.1f |\n", post.c_str(),
+                elements, operations, seconds, elements / seconds, static_cast<unsigned long long>(size), floorSeconds,
+                static_cast<unsigned long long>(ec ? 0 : floorSize), floorSeconds > 0 ? seconds / floorSeconds : 0, cpu,
+                floorCpu, floorCpu > 0 ? cpu / floorCpu : 0);
     while (!doc->m_Usinages.IsEmpty())
         delete doc->m_Usinages.RemoveHead();
     doc->m_SortedUsinages.RemoveAll();
