@@ -127,8 +127,9 @@ double ProcessSeconds()
 
 // The floor: 'lines' lines of 'total' bytes in all, each formatted from three numbers with
 // printf, cut or padded to the file's mean length (as many lines and bytes as the plug-in's
-// file), written through a buffered file.
-void WriteFloor(const std::string& floorFile, long lines, long total)
+// file), written through a buffered file. Kept a function of its own for callgrind's
+// --toggle-collect='*WriteFloor*'.
+[[gnu::noinline]] void WriteFloor(const std::string& floorFile, long lines, long total)
 {
     FILE* f = std::fopen(floorFile.c_str(), "wb");
     if (!f)
