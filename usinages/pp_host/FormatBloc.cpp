@@ -385,7 +385,8 @@ bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char dec
     if (sign)
         text[n++] = negative ? '-' : '+';
     if (integers) {
-        std::memset(text + n, '0', static_cast<size_t>(pad));
+        if (pad > 0)
+            std::memset(text + n, '0', static_cast<size_t>(pad));
         n += pad;
         std::memcpy(text + n, digits + first, static_cast<size_t>(w));
         n += w;
@@ -408,7 +409,8 @@ bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char dec
         const int fromDigits = std::min(kept, 10);
         std::memcpy(text + n, ten, static_cast<size_t>(fromDigits));
         n += fromDigits;
-        std::memset(text + n, '0', static_cast<size_t>(kept - fromDigits));
+        if (kept > fromDigits)
+            std::memset(text + n, '0', static_cast<size_t>(kept - fromDigits));
         n += kept - fromDigits;
     }
     int from = 0;
