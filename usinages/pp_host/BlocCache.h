@@ -52,6 +52,15 @@ struct CPp::BlocCache {
     };
     static constexpr size_t SeenSlots = 1024;
     Slot seen[SeenSlots];
+    // Stored templates by the address of the text they were last asked with: a plug-in asks its
+    // templates from the same texts, so that the next ask compares the text instead of hashing it.
+    struct ByAddress {
+        const char* data = nullptr;
+        Templates::value_type* entry = nullptr;
+    };
+    static constexpr size_t AddressSlots = 256;
+    ByAddress byAddress[AddressSlots];
+    static size_t AddressSlot(const char* data) { return (reinterpret_cast<uintptr_t>(data) >> 3) % AddressSlots; }
     // The table's first index of each name.
     std::unordered_map<std::string, int, Hash, std::equal_to<>> names;
     bool namesBuilt = false;
@@ -79,6 +88,8 @@ struct CPp::BlocCache {
         templates.clear();
         for (Slot& s : seen)
             s = Slot();
+        for (ByAddress& a : byAddress)
+            a = ByAddress();
     }
     void Drop()
     {

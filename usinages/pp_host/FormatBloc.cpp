@@ -19,6 +19,20 @@ namespace {
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+// Two texts compared in place: most words, suffixes and numbers are a few characters, for
+// which a call of memcmp costs more than the comparison.
+inline bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 24)
+        return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // RoundTo with the power of ten from the table where it is exact.
 double RoundToDecimals(double x, int n)
 {
@@ -295,8 +309,14 @@ bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char dec
         x = std::fabs(x);
     bool negative = false;
     uint64_t whole = 0, tenths = 0;
-    if (!PpTenDecimalsParts(x, &negative, &whole, &tenths))
+    // A whole number below 2^52 is its own parts (many coordinates and every block number).
+    const double magnitude = std::fabs(x);
+    if (magnitude < 4503599627370496.0 && magnitude == std::trunc(magnitude)) {
+        negative = std::signbit(x);
+        whole = static_cast<uint64_t>(magnitude);
+    } else if (!PpTenDecimalsParts(x, &negative, &whole, &tenths)) {
         return false;
+    }
     if (droppedDigits)
         *droppedDigits = false;
     *flag = 0;
@@ -365,7 +385,8 @@ bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char dec
     if (sign)
         text[n++] = negative ? '-' : '+';
     if (integers) {
-        std::memset(text + n, '0', static_cast<size_t>(pad));
+        if (pad > 0)
+            std::memset(text + n, '0', static_cast<size_t>(pad));
         n += pad;
         std::memcpy(text + n, digits + first, static_cast<size_t>(w));
         n += w;
@@ -381,11 +402,15 @@ bool FormatRealFromDigits(double x, std::string& out, char totalDigits, char dec
     }
     if (kept > 0) {
         char ten[10];
-        TenDecimals(tenths, ten);
+        if (tenths == 0)
+            std::memset(ten, '0', sizeof ten);
+        else
+            TenDecimals(tenths, ten);
         const int fromDigits = std::min(kept, 10);
         std::memcpy(text + n, ten, static_cast<size_t>(fromDigits));
         n += fromDigits;
-        std::memset(text + n, '0', static_cast<size_t>(kept - fromDigits));
+        if (kept > fromDigits)
+            std::memset(text + n, '0', static_cast<size_t>(kept - fromDigits));
         n += kept - fromDigits;
     }
     int from = 0;
@@ -526,7 +551,7 @@ BYTE CPp::NumberedLine(BlocCache& cache, std::string_view line, char* out, int o
                            *static_cast<const double*>(v->Value_Ptr), v->Name.GetString(), text.c_str());
         return 2;
     }
-    const bool writeHead = !head.empty() && !(v && (p.marks == 0 || p.marks == 2) && head == v->Last_Text.str());
+    const bool writeHead = !head.empty() && !(v && (p.marks == 0 || p.marks == 2) && SameText(head, v->Last_Text.str()));
     const bool separator = writeHead && Word_Spacing_On != 0 && Word_Separator[0];
     const size_t length = (writeHead ? head.size() : 0) + (separator ? 1 : 0) + line.size();
     if (!out || outSize <= 0 || length > static_cast<size_t>(outSize - 1)) {
@@ -574,15 +599,20 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     std::vector<Piece>* read = nullptr;
     // A group and text without brackets after it (a numbered line) is read on the spot: such a
     // text is made once.
-    const size_t firstClose = t.size() > 1 && t[0] == '[' ? t.find(']', 1) : std::string_view::npos;
+    BlocCache::ByAddress& address = cache.byAddress[BlocCache::AddressSlot(t.data())];
+    if (address.data == t.data() && address.entry->first == t)
+        read = &address.entry->second;
+    const size_t firstClose =
+        read || !(t.size() > 1 && t[0] == '[') ? std::string_view::npos : t.find(']', 1);
     const bool groupAndLine = firstClose != std::string_view::npos && firstClose + 1 < t.size() &&
                               std::memchr(t.data() + firstClose + 1, '[', t.size() - firstClose - 1) == nullptr;
-    const uint64_t h = groupAndLine ? 0 : BlocCache::Hash{}(t) | 1;
+    const uint64_t h = groupAndLine || read ? 0 : BlocCache::Hash{}(t) | 1;
     BlocCache::Slot& slot = cache.seen[h % BlocCache::SeenSlots];
-    if (groupAndLine) {
+    if (read) {
+    } else if (groupAndLine) {
         // The group as ReadTemplate reads it, then the rest as one literal piece.
         const std::string_view head = t.substr(0, firstClose + 1);
-        if (!cache.lineHeadRead || cache.lineHead != head) {
+        if (!cache.lineHeadRead || !SameText(cache.lineHead, head)) {
             cache.lineHead.assign(head);
             ReadTemplate(cache.lineHead, cache.pieces, find);
             cache.lineHeadPiece = cache.pieces.front();
@@ -591,6 +621,8 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         return NumberedLine(cache, t.substr(firstClose + 1), out, outSize, detail);
     } else if (slot.hash == h && slot.entry && slot.entry->first == t) {
         read = &slot.entry->second;
+        address.data = t.data();
+        address.entry = slot.entry;
     } else if (slot.hash == h) {
         auto known = cache.templates.find(t);
         if (known == cache.templates.end()) {
@@ -603,6 +635,8 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         s.hash = h;
         s.entry = &*known;
         read = &known->second;
+        address.data = t.data();
+        address.entry = &*known;
     } else {
         slot.hash = h;
         slot.entry = nullptr;
@@ -647,7 +681,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                               last.decimals == static_cast<char>(v->Decimals) && last.lead == v->Lead_Zeros &&
                               last.trail == v->Trail_Zeros && last.sign == v->Sign_Mode &&
                               last.point == v->Decimal_Char && last.forced == v->Decim_Forced &&
-                              last.zero == v->Zero_Text.str();
+                              SameText(last.zero, v->Zero_Text.str());
             v->Last_Value = value;
             if (read != &cache.pieces) {
                 // A stored template's group keeps its digits and its whole text.
@@ -668,12 +702,12 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
                     last.sign = v->Sign_Mode;
                     last.point = v->Decimal_Char;
                     last.forced = v->Decim_Forced;
-                    if (last.zero != v->Zero_Text.str())
+                    if (!SameText(last.zero, v->Zero_Text.str()))
                         last.zero.assign(v->Zero_Text.str());
                     last.lost = lost;
                     last.wholeValid = false;
                 }
-                if (!last.wholeValid || last.word != v->Word.str() || last.suffix != v->Suffix.str()) {
+                if (!last.wholeValid || !SameText(last.word, v->Word.str()) || !SameText(last.suffix, v->Suffix.str())) {
                     last.word.assign(v->Word.str());
                     last.suffix.assign(v->Suffix.str());
                     last.whole.assign(last.word);
@@ -718,7 +752,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     for (size_t i = 0; i < count; ++i) {
         const Piece& p = pieces[i];
         const std::string_view text = texts[i].view;
-        if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && text != p.var->Last_Text.str())) {
+        if (!p.var || p.marks == 1 || (p.marks == 0 && !text.empty() && !SameText(text, p.var->Last_Text.str()))) {
             write = true;
             break;
         }
@@ -743,7 +777,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
         const std::string_view text = texts[i].view;
         if (text.empty())
             continue;
-        if (p.var && (p.marks == 0 || p.marks == 2) && text == lastText(i))
+        if (p.var && (p.marks == 0 || p.marks == 2) && SameText(text, lastText(i)))
             continue;
         if (Word_Spacing_On != 0 && !o.empty() && Word_Separator[0])
             o += Word_Separator[0];
@@ -761,7 +795,7 @@ BYTE CPp::Format_Bloc_Gene(std::string_view t, char* out, int outSize, CString* 
     for (size_t i = 0; i < count; ++i) {
         if (texts[i].written && pieces[i].var) {
             std::string& last = pieces[i].var->Last_Text.str();
-            if (last != texts[i].view)
+            if (!SameText(last, texts[i].view))
                 last.assign(texts[i].view);
         }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "base/strtable.h"
@@ -717,6 +718,45 @@ void CPp::Get_Min_Max(double& xMin, double& yMin, double& zMin, double& xMax, do
     zMax = hi.z;
 }
 
+namespace {
+
+// The first rotary-table record of each operation's path, found once an operation while a run
+// lives (every tool change asks it of all the operations before the current one).
+std::unordered_map<const COneUsinage*, const CTech_infos_type*>* g_firstRotTables = nullptr;
+
+const CTech_infos_type* FirstRotTables(const COneUsinage* op)
+{
+    if (g_firstRotTables) {
+        const auto known = g_firstRotTables->find(op);
+        if (known != g_firstRotTables->end())
+            return known->second;
+    }
+    const CTech_infos_type* found = nullptr;
+    CGrElemTree* path = op ? op->path : nullptr;
+    for (POSITION e = path ? path->GetHeadPosition() : nullptr; e && !found;) {
+        const CTech_infos_type* tech = AsTech(path->GetNext(e));
+        if (tech && tech->GetKind() == TECH_ROT_TABLES)
+            found = tech;
+    }
+    if (g_firstRotTables)
+        g_firstRotTables->emplace(op, found);
+    return found;
+}
+
+} // namespace
+
+PpRotTablesScope::PpRotTablesScope()
+{
+    delete g_firstRotTables;
+    g_firstRotTables = new std::unordered_map<const COneUsinage*, const CTech_infos_type*>;
+}
+
+PpRotTablesScope::~PpRotTablesScope()
+{
+    delete g_firstRotTables;
+    g_firstRotTables = nullptr;
+}
+
 BYTE CPp::GetRotAngles(int n, double* value, double* x, double* y, double* z)
 {
     for (double* out : {value, x, y, z})
@@ -727,23 +767,19 @@ BYTE CPp::GetRotAngles(int n, double* value, double* x, double* y, double* z)
         return 0;
     CPpUsinageList* list = Pp_OrderList(*this);
     while (pos) {
-        COneUsinage* op = list->GetPrev(pos);
-        CGrElemTree* path = op ? op->path : nullptr;
-        for (POSITION e = path ? path->GetHeadPosition() : nullptr; e;) {
-            const CTech_infos_type* tech = AsTech(path->GetNext(e));
-            if (!tech || tech->GetKind() != TECH_ROT_TABLES)
-                continue;
-            const CVector& p = tech->GetPosition();
-            if (value)
-                *value = RadToDeg(tech->GetValue());
-            if (x)
-                *x = RadToDeg(p.x);
-            if (y)
-                *y = RadToDeg(p.y);
-            if (z)
-                *z = RadToDeg(p.z);
-            return 1;
-        }
+        const CTech_infos_type* tech = FirstRotTables(list->GetPrev(pos));
+        if (!tech)
+            continue;
+        const CVector& p = tech->GetPosition();
+        if (value)
+            *value = RadToDeg(tech->GetValue());
+        if (x)
+            *x = RadToDeg(p.x);
+        if (y)
+            *y = RadToDeg(p.y);
+        if (z)
+            *z = RadToDeg(p.z);
+        return 1;
     }
     return 1;
 }

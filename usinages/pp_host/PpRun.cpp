@@ -660,6 +660,7 @@ void RunPostProcessor()
     Pp.Set_Config_Name(path);
     Pp.Init();
     {
+        PpRotTablesScope rotTables;
         CPpRun run(*doc, entries);
         run.Run();
         doc->SetCurrentPathList(nullptr);

@@ -15,6 +15,16 @@ class CVector;
 // Post-processes the document registered in Pp (Pp.Handle); nothing without one.
 void RunPostProcessor();
 
+// While one lives (a run's), CPp::GetRotAngles reads each operation's path once for its first
+// rotary-table record: the paths do not change during a run.
+class PpRotTablesScope {
+public:
+    PpRotTablesScope();
+    ~PpRotTablesScope();
+    PpRotTablesScope(const PpRotTablesScope&) = delete;
+    PpRotTablesScope& operator=(const PpRotTablesScope&) = delete;
+};
+
 // The operation's global matrix for a frame, by the last result of Pp_Change_Origin:
 // 0 (also without a frame or without an origin-number text) placement x frame placement;
 // 1 the placement; 2 the placement x frame placement x the machine's rotary-axes matrix

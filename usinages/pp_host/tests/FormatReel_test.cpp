@@ -188,6 +188,7 @@ TEST(FormatReel, DigitsGiveTheCharactersOfTheWrittenRules)
     std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 0.05, -0.05, 1e-11, -1e-11, 4e-11, 0.0001,
                                   9.5, 10.5, -10.5, 99.999, 100.0, 999.9995, 1234.5678, -1234.5678, 12345.678,
                                   100000.0, 1e9, 123456789.123, 4503599627370495.5, 9007199254740991.0,
+                                  4503599627370495.0, -4503599627370495.0, 4503599627370496.0, -123456789012.0,
                                   9007199254740992.0, 1e20, -1e300, 1e-300, 5e-324,
                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};

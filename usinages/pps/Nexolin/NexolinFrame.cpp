@@ -247,15 +247,18 @@ bool NumberInto(std::string& text)
 {
     CNexolinRun& r = Nexolin_Run();
     const CNexolinConfig& c = *r.Config;
-    text.assign(Pp.Bloc);
     // A block the host suppressed takes no number.
-    if (text.empty())
+    if (!Pp.Bloc[0]) {
+        text.clear();
         return true;
-    if (c.numerotation == 1 && !r.NumberingOff) {
+    }
+    if (c.numerotation != 1 || r.NumberingOff) {
+        text.assign(Pp.Bloc);
+    } else {
         r.V.var_n += c.incNum;
         static std::string tmpl;
         tmpl.assign(r.V.var_n == 0 ? "%N0" : "[#!var_n]");
-        tmpl += text;
+        tmpl += Pp.Bloc;
         if (Pp.Format_Bloc(tmpl.c_str()) != 0) {
             // The host said why.
             Nexolin_Fail(CString());

@@ -427,6 +427,8 @@ BYTE Pemberon_Pp_Segment()
         else
             cancelDue = true;
     }
+    // The look-ahead keeps records without arrays only: a spline's are released here.
+    Pp.Free_Elem(&next);
     if (CycleTakesApproach(r) && !(e.End_Z > LastValue(v.h_z)))
         return 1;
     if (r.CycleActive)

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -808,6 +809,28 @@ TEST_F(PemberonRunTest, TheFileGivesTheSplineToleranceAndTheCommentTexts)
     EXPECT_GE(coarse, chords(0.5));
     EXPECT_LT(coarse, chords(0.01));
     EXPECT_GE(fine, chords(0.001));
+}
+
+// A spline read ahead by the segment before it (the compensation look-ahead) is released: the
+// heap the host's spline arrays take does not grow from one run to the next. 1500 splines,
+// each after a segment, held about 400 kB of arrays per run when the look-ahead's copy was left.
+TEST_F(PemberonRunTest, SplinesReadAheadAreReleased)
+{
+    PpsTestOperation* op = MillingOp(Mill(), 10, 0, -2);
+    const int splines = 1500;
+    for (int i = 0; i < splines; ++i) {
+        Segment(op, CVector(10, 0, -2), CVector(10.5, 0, -2));
+        op->path->AddTail(new CSpline_type(CVector(10.5, 0, -2), CVector(10, 0.5, -2), 1, CVector(10, 0, -2)));
+    }
+    Finish(op, 10, 0.5, -2);
+    const auto inUse = [] { return static_cast<long>(mallinfo2().uordblks); };
+    ASSERT_FALSE(RunNc().empty());  // the run's own caches filled once
+    const long before = inUse();
+    ASSERT_FALSE(RunNc().empty());
+    ASSERT_FALSE(RunNc().empty());
+    const long grown = inUse() - before;
+    // A spline of 4 poles holds 4 x 4 + 8 doubles, some 200 bytes with the allocator's heads.
+    EXPECT_LT(grown, 2 * splines * 200 / 4) << grown << " bytes more after two runs";
 }
 
 // A compensation-off record after a segment whose block carries no compensation word: the 40

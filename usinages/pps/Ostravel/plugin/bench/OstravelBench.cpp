@@ -4,8 +4,11 @@
 // Grisolde, the panel-program one, or Pemberon, the IMF one; OstravelNgc: Ostravel with the shipped mill's
 // ISO_Fraisage.dpp and -ngc, as the installed "Fraiseuse" runs it) into an NC file, and prints
 // the time, the elements per second and the file's size; then the floor measured in the same
-// run: the same number of lines of the same size formatted with printf and written to a file.
-//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde|Pemberon]
+// run: the same number of lines of the same size formatted with printf and written to a file;
+// then the processor times of the run and the floor and their ratio.
+//   ostravel_bench [elements] [Ostravel|OstravelNgc|Druvane|Nexolin|Taumbrel|Grisolde|Pemberon] [rounds]
+// With rounds, the run and its floor are measured that many times in turn, each round printed,
+// then the least times of the run and of the floor side by side.
 #include "base/msgbox.h"
 #include "document/AppState.h"
 #include "document/UsinagesDoc.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <csignal>
+#include <ctime>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -115,12 +120,49 @@ void EndChildren()
     }
 }
 
+// The processor time of this process so far (its user and system time), in seconds.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The floor: 'lines' lines of 'total' bytes in all, each formatted from three numbers with
+// printf, cut or padded to the file's mean length (as many lines and bytes as the plug-in's
+// file), written through a buffered file. Kept a function of its own for callgrind's
+// --toggle-collect='*WriteFloor*'.
+[[gnu::noinline]] void WriteFloor(const std::string& floorFile, long lines, long total)
+{
+    FILE* f = std::fopen(floorFile.c_str(), "wb");
+    if (!f)
+        return;
+    char line[256];
+    long written = 0;
+    for (long i = 0; i < lines; ++i) {
+        const long end = lines > 0 ? total * (i + 1) / lines : 0;
+        const int length = static_cast<int>(std::min<long>(end - written, sizeof line)) - 2;
+        int n = std::snprintf(line, sizeof line, "N%ld G01 X%.3f Y%.3f Z%.3f", i * 10 % 100000, (i % 1000) * 0.1,
+                              (i % 500) * 2.0, -(i % 3) - 1.0);
+        n = std::min(n, static_cast<int>(sizeof line) - 3);
+        for (; n < length; ++n)
+            line[n] = ' ';
+        n = std::max(0, std::min(n, length));
+        line[n] = '\r';
+        line[n + 1] = '\n';
+        std::fwrite(line, 1, static_cast<size_t>(n + 2), f);
+        written += n + 2;
+    }
+    std::fclose(f);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long total = argc > 1 ? std::atol(argv[1]) : 1000000;
     const std::string post = argc > 2 ? argv[2] : "Ostravel";
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     const bool druvane = post == "Druvane";
     const bool nexolin = post == "Nexolin";
     const bool ngc = post == "OstravelNgc";
@@ -233,65 +275,75 @@ int main(int argc, char** argv)
                                    : grisolde ? "/NC_Programs/bench.mpr"
                                    : pemberon ? "/NC_Programs/bench.nc"
                                               : "/NC_Programs/bench.ISO");
-    UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
     const char* pathEnv = getenv("PATH");
     const std::string savedPath = pathEnv ? pathEnv : "";
     if (druvane) {
-        // The part-name dialog answered; the CL file handed to a shell's open that does nothing.
-        UiTestPushDialogStep([](CDialog& d) { UiTestClickButton(&d, IDOK); });
+        // The CL file handed to a shell's open that does nothing.
         std::filesystem::create_directories(data + "/bin");
         std::filesystem::create_symlink("/bin/true", data + "/bin/xdg-open");
-        setenv("PATH", (data + "/bin").c_str(), 1);
     }
-    const auto start = std::chrono::steady_clock::now();
-    RunPostProcessor();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // What the run said (the test hooks answer the boxes): a run that stopped measures nothing.
-    for (const CString& t : UiTestMessageBoxTexts())
-        std::fprintf(stderr, "message: %s\n", t.GetString());
-    setenv("PATH", savedPath.c_str(), 1);
-    // Druvane hands its file to Telvo, which stays open on it: the viewer this run started is
-    // ended, so that it loads neither this run's floor nor the runs after it.
-    EndChildren();
     std::error_code ec;
-    const auto size = std::filesystem::file_size(nc, ec);
-    // The floor: as many lines as the file holds, of its mean length, each formatted from
-    // numbers with printf, written through a buffered file.
-    long lines = 0;
-    {
-        std::ifstream in(nc, std::ios::binary);
-        for (std::string l; std::getline(in, l);)
-            ++lines;
-    }
-    const std::string floorFile = data + "/floor.txt";
-    const auto floorStart = std::chrono::steady_clock::now();
-    if (FILE* f = std::fopen(floorFile.c_str(), "wb")) {
-        // Each line formatted from three numbers, cut or padded to the file's mean length, so
-        // that the floor writes as many lines and bytes as the plug-in.
-        const long total = ec ? 0 : static_cast<long>(size);
-        char line[256];
-        long written = 0;
-        for (long i = 0; i < lines; ++i) {
-            const long end = lines > 0 ? total * (i + 1) / lines : 0;
-            const int length = static_cast<int>(std::min<long>(end - written, sizeof line)) - 2;
-            int n = std::snprintf(line, sizeof line, "N%ld G01 X%.3f Y%.3f Z%.3f", i * 10 % 100000, (i % 1000) * 0.1,
-                                  (i % 500) * 2.0, -(i % 3) - 1.0);
-            n = std::min(n, static_cast<int>(sizeof line) - 3);
-            for (; n < length; ++n)
-                line[n] = ' ';
-            n = std::max(0, std::min(n, length));
-            line[n] = '\r';
-            line[n + 1] = '\n';
-            std::fwrite(line, 1, static_cast<size_t>(n + 2), f);
-            written += n + 2;
+    std::uintmax_t size = 0;
+    size_t messages = 0;
+    double least[4] = {1e300, 1e300, 1e300, 1e300};  // seconds, floor seconds, processor, floor processor
+    std::uintmax_t floorSize = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::filesystem::remove(nc, ec);
+        UiTestPushFileDialogAnswer(nc.c_str(), TRUE);
+        if (druvane) {
+            // The part-name dialog answered.
+            UiTestPushDialogStep([](CDialog& d) { UiTestClickButton(&d, IDOK); });
+            setenv("PATH", (data + "/bin").c_str(), 1);
         }
-        std::fclose(f);
+        const double cpuStart = ProcessSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        RunPostProcessor();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ProcessSeconds() - cpuStart;
+        // What the run said (the test hooks answer the boxes): a run that stopped measures nothing.
+        for (; messages < UiTestMessageBoxTexts().size(); ++messages)
+            std::fprintf(stderr, "message: %s\n", UiTestMessageBoxTexts()[messages].GetString());
+        setenv("PATH", savedPath.c_str(), 1);
+        // Druvane hands its file to Telvo, which stays open on it: the viewer this run started is
+        // ended, so that it loads neither this run's floor nor the runs after it.
+        EndChildren();
+        size = std::filesystem::file_size(nc, ec);
+        if (ec)
+            size = 0;
+        // The floor: as many lines as the file holds, of its mean length, each formatted from
+        // numbers with printf, written through a buffered file.
+        long lines = 0;
+        {
+            std::ifstream in(nc, std::ios::binary);
+            for (std::string l; std::getline(in, l);)
+                ++lines;
+        }
+        const std::string floorFile = data + "/floor.txt";
+        const double floorCpuStart = ProcessSeconds();
+        const auto floorStart = std::chrono::steady_clock::now();
+        WriteFloor(floorFile, lines, static_cast<long>(size));
+        const double floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
+        const double floorCpu = ProcessSeconds() - floorCpuStart;
+        floorSize = std::filesystem::file_size(floorFile, ec);
+        if (ec)
+            floorSize = 0;
+        // Then the processor times of the run and of the floor and their ratio, steadier than the
+        // seconds on a loaded machine.
+        std::printf("| %s | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f | %.2f | %.2f | %.1f |\n",
+                    post.c_str(), elements, operations, seconds, elements / seconds,
+                    static_cast<unsigned long long>(size), floorSeconds, static_cast<unsigned long long>(floorSize),
+                    floorSeconds > 0 ? seconds / floorSeconds : 0, cpu, floorCpu, floorCpu > 0 ? cpu / floorCpu : 0);
+        const double times[4] = {seconds, floorSeconds, cpu, floorCpu};
+        for (int k = 0; k < 4; ++k)
+            least[k] = std::min(least[k], times[k]);
     }
-    const double floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - floorStart).count();
-    const auto floorSize = std::filesystem::file_size(floorFile, ec);
-    std::printf("| %s | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f |\n", post.c_str(), elements, operations,
-                seconds, elements / seconds, static_cast<unsigned long long>(size), floorSeconds,
-                static_cast<unsigned long long>(ec ? 0 : floorSize), floorSeconds > 0 ? seconds / floorSeconds : 0);
+    // Over several rounds, the least time of the run beside the least of the floor: the load of
+    // a shared machine only adds to either.
+    if (rounds > 1)
+        std::printf("| %s, least of %d rounds | %ld | %d | 4 | %.2f | %.0f | %llu | %.2f | %llu | %.1f | %.2f | %.2f | %.1f |\n",
+                    post.c_str(), rounds, elements, operations, least[0], elements / least[0],
+                    static_cast<unsigned long long>(size), least[1], static_cast<unsigned long long>(floorSize),
+                    least[1] > 0 ? least[0] / least[1] : 0, least[2], least[3], least[3] > 0 ? least[2] / least[3] : 0);
     while (!doc->m_Usinages.IsEmpty())
         delete doc->m_Usinages.RemoveHead();
     doc->m_SortedUsinages.RemoveAll();
