@@ -89,40 +89,26 @@ protected:
 
 TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
-            AnswerDialog("P1", true);
-            std::error_code ec;
-            std::filesystem::remove(ClPath(), ec);
-            std::filesystem::remove(telvoLog, ec);
-            RunTo(ClPath());
-            WaitForLog(telvoLog);
-            SetUnits(0);
-            const std::string cl = Read(ClPath());
-            const ClProgram p = ReadCl(cl);
-            EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
-            const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
-            // Compared in the file's unit: an inch document's within 0.001 mm in inches.
-            const MotionComparison c = Motion_Compare(cam, m.moves, units ? 0.001 / 25.4 : 0.001);
-            const bool cycles = k.builder == 4;
-            for (const std::string& n : c.notes) {
-                if (cycles)
-                    std::cout << "  " << n << "\n";
-                else
-                    ADD_FAILURE() << n;
-            }
-            if (!cycles)
-                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << cl;
-            Rs274_Report("Druvane (CL reader)", name, m, c);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Druvane (CL reader)";
+    // Compared in the file's unit: an inch document's within 0.001 mm in inches.
+    d.hostPath = [&](int units) { return CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02); };
+    d.tolerance[1] = 0.001 / 25.4;
+    d.run = [&]() {
+        AnswerDialog("P1", true);
+        std::error_code ec;
+        std::filesystem::remove(ClPath(), ec);
+        std::filesystem::remove(telvoLog, ec);
+        RunTo(ClPath());
+        WaitForLog(telvoLog);
+        return Read(ClPath());
+    };
+    d.read = [&](const std::string& cl) {
+        const ClProgram p = ReadCl(cl);
+        EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
+        return Rs274_FromReader(Motion(p), p.errors.empty());
+    };
+    RunMatrix(d);
 }
 
 // Generated documents (random operations, feeds, compensation, calls and cycles): the CL reader
