@@ -7,13 +7,14 @@
 
 #include "DruvaneDialog.h"
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 
-std::unique_ptr<CDruvaneRun> g_run;
+CPpsRunState<CDruvaneRun> g_run;
 
 // The message once; the run stops at the entry point that met it.
 void Fail(const CString& message)
@@ -76,19 +77,17 @@ CDruvaneRun::~CDruvaneRun()
 
 CDruvaneRun& Druvane_Run()
 {
-    if (!g_run)
-        g_run = std::make_unique<CDruvaneRun>();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Druvane_Load()
 {
-    g_run = std::make_unique<CDruvaneRun>();
+    g_run.Renew();
 }
 
 void Druvane_Unload()
 {
-    g_run.reset();
+    g_run.Release();
 }
 
 BYTE Druvane_Result(BYTE result)
@@ -131,8 +130,7 @@ bool Druvane_Block(const CString& tmpl)
 BYTE Druvane_Pp_Init()
 {
     // Every run starts from the load-time state, even when the library stayed loaded.
-    g_run = std::make_unique<CDruvaneRun>();
-    CDruvaneRun& r = *g_run;
+    CDruvaneRun& r = g_run.Renew();
     CInfosPP_dialog dlg;
     if (dlg.DoModal() != IDOK)
         return 0;

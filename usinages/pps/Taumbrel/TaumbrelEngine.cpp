@@ -1,6 +1,7 @@
 // The block engine: the run state, the output variables, block numbering and writing, and the
 // configured texts with their groups of own format and "$" names.
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 #include "TaumbrelRun.h"
 
 #include "base/msgbox.h"
@@ -30,7 +31,7 @@ const char* const TaumbrelTextNames[TAUMBREL_TEXT_VARS] = {"$ref_name", "$ref_co
 
 namespace {
 
-std::unique_ptr<PP_RUN_STATE> g_run;
+CPpsRunState<PP_RUN_STATE> g_run;
 
 } // namespace
 
@@ -45,20 +46,18 @@ PP_RUN_STATE::~PP_RUN_STATE()
 
 PP_RUN_STATE& Taumbrel_Run()
 {
-    if (!g_run)
-        g_run = std::make_unique<PP_RUN_STATE>();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Taumbrel_Load()
 {
-    g_run = std::make_unique<PP_RUN_STATE>();
+    g_run.Renew();
 }
 
 void Taumbrel_Unload()
 {
     Taumbrel_LuaClose();
-    g_run.reset();
+    g_run.Release();
 }
 
 void Taumbrel_Fail(const CString& message)

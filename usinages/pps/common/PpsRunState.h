@@ -1,0 +1,46 @@
+// The state of a plug-in's run, one per loaded plug-in: made new when the plug-in loads and when
+// a run starts (a run never sees what the one before left), asked for on the way (made when
+// none), given up when the plug-in unloads. A plug-in whose state holds files open gives the
+// routine that closes them (before the state goes), and one whose state binds its parts to one
+// another the routine that binds a new state.
+#pragma once
+
+#include <memory>
+
+template <class Run>
+class CPpsRunState {
+public:
+    using Step = void (*)(Run&);
+    explicit CPpsRunState(Step setUp = nullptr, Step close = nullptr) : m_SetUp(setUp), m_Close(close) {}
+    // At the library's end the state goes without its closing step (its files close with it).
+    ~CPpsRunState() = default;
+    CPpsRunState(const CPpsRunState&) = delete;
+    CPpsRunState& operator=(const CPpsRunState&) = delete;
+
+    Run& Get()
+    {
+        if (!m_Run)
+            Renew();
+        return *m_Run;
+    }
+    // A fresh state, the former one closed and gone.
+    Run& Renew()
+    {
+        Release();
+        m_Run = std::make_unique<Run>();
+        if (m_SetUp)
+            m_SetUp(*m_Run);
+        return *m_Run;
+    }
+    void Release()
+    {
+        if (m_Run && m_Close)
+            m_Close(*m_Run);
+        m_Run.reset();
+    }
+
+private:
+    Step m_SetUp;
+    Step m_Close;
+    std::unique_ptr<Run> m_Run;
+};
