@@ -284,48 +284,12 @@ BOOL CNexolinConfig::OnInitDialog()
 void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
     table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
     table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
     table.OnCommand(IDC_MISC, [this]() { Pps_RunSubDialog(*this, m_Misc); });
-    table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
-    table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
-    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
-        ShowHelpFile();
-        return LRESULT(TRUE);
-    });
-}
-
-void CNexolinConfig::OnLoadConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, true);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    LoadFile(path);
-    UpdateData(FALSE);
-}
-
-void CNexolinConfig::OnSaveConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, false);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    SaveFile(path);
-}
-
-void CNexolinConfig::OnChooseEditor()
-{
-    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY);
-    if (path.IsEmpty())
-        return;
-    UpdateData(TRUE);
-    editor = path;
-    UpdateData(FALSE);
-}
-
-void CNexolinConfig::ShowHelpFile()
-{
-    Pps_OpenHelpPage(m_hWnd, LibraryFolder() + "Nexolin.htm", true);
+    // F1: the page "Nexolin.htm" in the folder of the library that holds this code.
+    Pps_RegisterConfigCommands(*this, table, {IDC_CHOOSE_EDITOR, IDC_LOAD, IDC_SAVE}, OFN_HIDEREADONLY,
+                               []() { return LibraryFolder() + "Nexolin.htm"; });
 }
 
 // ---------------------------------------------------------------- the sub-dialogs

@@ -176,11 +176,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
-    void OnLoadConfig();
-    void OnSaveConfig();
-    void OnChooseEditor();
-    // F1: the page "Nexolin.htm" in the folder of the library that holds this code.
-    void ShowHelpFile();
     // The folder of the library that holds this code, with a trailing separator.
     static CString LibraryFolder();
 

@@ -217,10 +217,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
-    void OnLoadConfig();
-    void OnSaveConfig();
-    void OnChooseEditor();
-    void OpenHelpPage();
     static CString LibraryFolder();
 
 private:

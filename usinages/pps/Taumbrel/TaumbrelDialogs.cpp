@@ -135,52 +135,17 @@ BOOL CTaumbrelConfig::OnInitDialog()
 void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
     table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
     table.OnCommand(IDC_TOOL_CHANGE, [this]() { Pps_RunSubDialog(*this, m_ToolChange); });
     table.OnCommand(IDC_SUBPROGRAM, [this]() { Pps_RunSubDialog(*this, m_Subprogram); });
     table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
-    table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
-    table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
-    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
-        OpenHelpPage();
-        return LRESULT(TRUE);
-    });
-}
-
-void CTaumbrelConfig::OnLoadConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, true);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    LoadFile(path);
-    UpdateData(FALSE);
-    if (m_pComments && m_pComments->m_hWnd)
-        for (int i = 0; i < 3; ++i)
-            m_pComments->EnableItem(i, (commentFormat & (1 << i)) != 0);
-}
-
-void CTaumbrelConfig::OnSaveConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, false);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    SaveFile(path);
-}
-
-void CTaumbrelConfig::OnChooseEditor()
-{
-    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
-    if (path.IsEmpty())
-        return;
-    UpdateData(TRUE);
-    editor = path;
-    UpdateData(FALSE);
-}
-
-void CTaumbrelConfig::OpenHelpPage()
-{
-    Pps_OpenHelpPage(m_hWnd, LibraryFolder() + "Nexolin.htm", true);
+    // A configuration read shows its comment formats in the combo.
+    Pps_RegisterConfigCommands(*this, table, {IDC_CHOOSE_EDITOR, IDC_LOAD, IDC_SAVE}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                               []() { return LibraryFolder() + "Nexolin.htm"; }, [this]() {
+                                   if (m_pComments && m_pComments->m_hWnd)
+                                       for (int i = 0; i < 3; ++i)
+                                           m_pComments->EnableItem(i, (commentFormat & (1 << i)) != 0);
+                               });
 }
 
 // ---------------------------------------------------------------- 1500 tool change
