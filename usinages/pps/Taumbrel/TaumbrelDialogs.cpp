@@ -278,14 +278,11 @@ CString FormatPreview(const CString& word, const CString& format, int decimForce
     return Pps_FormatSample(word, format, decimForced, true);
 }
 
+const PpsFormatRows CNumberFormatsDialog::Rows = {WordIds, FormatIds, CheckIds, PreviewIds, TAUMBREL_WORDS};
+
 void CNumberFormatsDialog::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Formats Nombres");
-    static const char* rows[TAUMBREL_WORDS] = {"F", "M", "S", "X", "Y", "Z"};
-    for (int i = 0; i < TAUMBREL_WORDS; ++i)
-        t.Row().Static(0xFFFF, rows[i], 20).Edit(WordIds[i], 60).Edit(FormatIds[i], 60).Check(CheckIds[i], "")
-            .Static(PreviewIds[i], "", 140);
-    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+    Pps_BuildFormatRows(t, Rows, [](int i) { return CString("FMSXYZ"[i]); }, 140);
 }
 
 void CNumberFormatsDialog::DoDataExchange(CDataExchange* pDX)
@@ -322,22 +319,14 @@ void CNumberFormatsDialog::RecomputePreviews()
 void CNumberFormatsDialog::OnOK()
 {
     RecomputePreviews();
-    for (const CString& preview : m_strPreview)
-        if (preview.IsEmpty() || preview[0] == '#') {
-            AfxMessageBox("Mauvais format", MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    CDialog::OnOK();
+    if (Pps_FormatPreviewsHold(*this, Rows))
+        CDialog::OnOK();
 }
 
 void CNumberFormatsDialog::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    for (int i = 0; i < TAUMBREL_WORDS; ++i) {
-        table.OnControl(EN_CHANGE, WordIds[i], [this]() { RecomputePreviews(); });
-        table.OnControl(EN_CHANGE, FormatIds[i], [this]() { RecomputePreviews(); });
-        table.OnCommand(CheckIds[i], [this]() { RecomputePreviews(); });
-    }
+    Pps_OnFormatEdits(table, Rows, [this]() { RecomputePreviews(); });
 }
 
 // ---------------------------------------------------------------- 1503 drilling cycles

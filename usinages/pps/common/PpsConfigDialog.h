@@ -12,6 +12,7 @@
 #include <functional>
 
 class CDialog;
+class CDialogTemplate;
 
 // The .dpp file to read (open) or to write (with the overwrite question), chosen in the file
 // dialog that proposes "My_machine_def"; empty when the dialog is cancelled.
@@ -67,3 +68,22 @@ void Pps_RegisterConfigCommands(Window& w, CHandlerTable& table, PpsConfigComman
         return LRESULT(TRUE);
     });
 }
+
+// The rows of a window of word formats (the number formats): each row's controls of the word,
+// the format, the forced decimal point and the preview, count rows.
+struct PpsFormatRows {
+    const int* words;
+    const int* formats;
+    const int* checks;
+    const int* previews;
+    int count;
+};
+
+// The window "Formats Nombres": a row each (its label, the word, the format, the forced decimal
+// point's box, the preview previewWidth wide), OK and Cancel under them.
+void Pps_BuildFormatRows(CDialogTemplate& t, const PpsFormatRows& rows, const std::function<CString(int)>& label,
+                         int previewWidth);
+// Whether every preview shows a sample; after "Mauvais format" not.
+bool Pps_FormatPreviewsHold(CWnd& window, const PpsFormatRows& rows);
+// recompute at each keystroke in a word or a format and at each click of a forced point's box.
+void Pps_OnFormatEdits(CHandlerTable& table, const PpsFormatRows& rows, const std::function<void()>& recompute);
