@@ -19,12 +19,7 @@ CPpsRunState<CDruvaneRun> g_run;
 // The message once; the run stops at the entry point that met it.
 void Fail(const CString& message)
 {
-    CDruvaneRun& r = Druvane_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 void DeclareWords(CDruvaneRun& r)
@@ -92,7 +87,7 @@ void Druvane_Unload()
 
 BYTE Druvane_Result(BYTE result)
 {
-    return Druvane_Run().Failed ? 0 : result;
+    return g_run.Result(result);
 }
 
 // ---------------------------------------------------------------- the record output

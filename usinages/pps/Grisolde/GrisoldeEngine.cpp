@@ -49,12 +49,7 @@ CPpsRunState<CGrisoldeRun> g_run(&SetUpRun, &CloseFiles);
 
 void Fail(const CString& text)
 {
-    CGrisoldeRun& r = Grisolde_Run();
-    if (!r.Failed && !text.IsEmpty())
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(text);
 }
 
 // One block through the host's formatter; a block the host refuses stops the run (the host

@@ -218,17 +218,12 @@ void Nexolin_Unload()
 
 void Nexolin_Fail(const CString& message)
 {
-    CNexolinRun& r = Nexolin_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 BYTE Nexolin_Result(BYTE result)
 {
-    return Nexolin_Run().Failed ? 0 : result;
+    return g_run.Result(result);
 }
 
 void Nexolin_SetOld(const char* name, double value)

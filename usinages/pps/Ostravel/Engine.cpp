@@ -104,12 +104,7 @@ void Ostravel_Unload()
 
 void Ostravel_Fail(const CString& text)
 {
-    COstravelRun& r = Ostravel_Run();
-    if (!r.Failed)
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(text);
 }
 
 // ---------------------------------------------------------------- run start

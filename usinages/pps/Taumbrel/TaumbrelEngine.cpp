@@ -62,17 +62,12 @@ void Taumbrel_Unload()
 
 void Taumbrel_Fail(const CString& message)
 {
-    PP_RUN_STATE& r = Taumbrel_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 BYTE Taumbrel_Result(BYTE result)
 {
-    return Taumbrel_Run().Failed ? 0 : result;
+    return g_run.Result(result);
 }
 
 int Taumbrel_Decimals(const VARPP* v)

@@ -2,8 +2,15 @@
 // a run starts (a run never sees what the one before left), asked for on the way (made when
 // none), given up when the plug-in unloads. A plug-in whose state holds files open gives the
 // routine that closes them (before the state goes), and one whose state binds its parts to one
-// another the routine that binds a new state.
+// another the routine that binds a new state. A run that fails says why once and leaves no
+// unfinished program behind; Run has the flag Failed.
 #pragma once
+
+#include "base/CString.h"
+#include "base/msgbox.h"
+#include "base/wintypes.h"
+
+#include "PpsOutput.h"
 
 #include <memory>
 
@@ -38,6 +45,19 @@ public:
             m_Close(*m_Run);
         m_Run.reset();
     }
+
+    // The run fails: the message of its first failure shown (none when empty), the unfinished
+    // NC file abandoned.
+    void Fail(const CString& message)
+    {
+        Run& r = Get();
+        if (!r.Failed && !message.IsEmpty())
+            AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        r.Failed = true;
+        Pps_NcFileAbandon(false);
+    }
+    // What an entry point answers the host: 0 once the run failed, else its own result.
+    BYTE Result(BYTE result) { return Get().Failed ? 0 : result; }
 
 private:
     Step m_SetUp;
