@@ -94,15 +94,7 @@ TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
     // Compared in the file's unit: an inch document's within 0.001 mm in inches.
     d.hostPath = [&](int units) { return CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02); };
     d.tolerance[1] = 0.001 / 25.4;
-    d.run = [&]() {
-        AnswerDialog("P1", true);
-        std::error_code ec;
-        std::filesystem::remove(ClPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(ClPath());
-        WaitForLog(telvoLog);
-        return Read(ClPath());
-    };
+    d.run = [&]() { return RunCl(); };
     d.read = [&](const std::string& cl) {
         const ClProgram p = ReadCl(cl);
         EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
@@ -121,13 +113,7 @@ TEST_F(DruvaneMatrixTest, GeneratedDocumentsPlayAsTheHostsPath)
         for (CamMove& m : cam)
             if (!m.rapid && m.feed > 0 && m.feed < 1)
                 m.feed = 1;
-        AnswerDialog("P1", true);
-        std::error_code ec;
-        std::filesystem::remove(ClPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(ClPath());
-        WaitForLog(telvoLog);
-        const std::string cl = Read(ClPath());
+        const std::string cl = RunCl();
         const ClProgram p = ReadCl(cl);
         EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
         if (!hostileHoles) {
