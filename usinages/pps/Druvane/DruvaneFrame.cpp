@@ -175,12 +175,7 @@ BYTE Druvane_Pp_End_Prog()
 {
     CDruvaneRun& r = Druvane_Run();
     const bool ok = Druvane_Block("[var_end]");
-    const bool closed = Pps_CloseChecked(r.Out);
-    if (!closed && !r.Failed)
-        Fail("Impossible d'ecrire le fichier: " + r.OutPath);
-    if (ok && closed && !r.Failed)
-        Pps_NcFileDone();
-    return ok && closed ? Druvane_Result() : 0;
+    return g_run.EndProgram(r.Out, r.OutPath, ok);
 }
 
 BYTE Druvane_Pp_End()

@@ -440,14 +440,9 @@ BYTE Nexolin_Pp_End_Prog()
             Nexolin_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
     }
     ok = ok && WriteText(c.endFile, false);
-    const bool closed = Pps_CloseChecked(r.Nc);
     for (CPpsTempFile& slot : r.Slots)
         slot.Close();
-    if (!closed && !r.Failed)
-        Nexolin_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
-    if (ok && closed && !r.Failed)
-        Pps_NcFileDone();
-    return ok && closed ? Nexolin_Result() : 0;
+    return g_run.EndProgram(r.Nc, r.NcPath, ok);
 }
 
 BYTE Nexolin_Pp_End()

@@ -70,6 +70,11 @@ BYTE Taumbrel_Result(BYTE result)
     return g_run.Result(result);
 }
 
+BYTE Taumbrel_EndProgram(FILE*& nc, const CString& path, bool written)
+{
+    return g_run.EndProgram(nc, path, written);
+}
+
 int Taumbrel_Decimals(const VARPP* v)
 {
     return v && v->Decimals > 0 ? v->Decimals : 0;

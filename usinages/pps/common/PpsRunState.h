@@ -58,6 +58,18 @@ public:
     }
     // What an entry point answers the host: 0 once the run failed, else its own result.
     BYTE Result(BYTE result) { return Get().Failed ? 0 : result; }
+    // The program's end: the NC file at path closed (a close that fails says "Impossible
+    // d'ecrire le fichier: " and the path), the program done when it was written whole and the
+    // run did not fail; the entry point's answer.
+    BYTE EndProgram(FILE*& nc, const CString& path, bool written)
+    {
+        const bool closed = Pps_CloseChecked(nc);
+        if (!closed && !Get().Failed)
+            Fail("Impossible d'ecrire le fichier: " + path);
+        if (written && closed && !Get().Failed)
+            Pps_NcFileDone();
+        return written && closed ? Result(1) : 0;
+    }
 
 private:
     Step m_SetUp;
