@@ -79,3 +79,23 @@ start_mivo() {
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
   WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
 }
+# post_process_nc: "Fichier > Execution Post-processeur" of the window WX WY with the proposed
+# file name; NC is the program once it holds its end (M30), in $INSTALL/NC_Programs, which is
+# emptied first.
+post_process_nc() {
+  local i
+  rm -f "$INSTALL/NC_Programs"/*
+  # E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
+  file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "the post-processor asked no file name"
+  sleep 1; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
+  NC=""
+  for i in $(seq 1 150); do
+    NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
+    [ -n "$NC" ] && grep -q "M30" "$NC" && break
+    sleep 0.2
+  done
+  [ -n "$NC" ] || fail "no NC file in NC_Programs"
+  grep -q "M30" "$NC" || fail "the NC file has no end"
+}

@@ -72,20 +72,7 @@ drawn=$(convert "$OUT/$(printf "%02d" $N)_paths.png" -crop "660x590+$((WX + 300)
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no sweep drawn in the view (path pixels $drawn)"
 
 step "Fichier > Execution Post-processeur on the installed Fraiseuse"
-rm -f "$INSTALL/NC_Programs"/*
-# E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
-file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
-DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
-sleep 1; xdotool key Return
-gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
-NC=""
-for i in $(seq 1 150); do
-  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
-  [ -n "$NC" ] && grep -q "M30" "$NC" && break
-  sleep 0.2
-done
-[ -n "$NC" ] || fail "no NC file in NC_Programs"
-grep -q "M30" "$NC" || fail "the NC file has no end"
+post_process_nc
 cp "$NC" "$OUT/dome.ngc"
 shot post_processed
 
