@@ -22,7 +22,6 @@ CReferentiel* PickFrame(CGraphicElem* elem)
     return doc ? doc->GetCurrentRef() : nullptr;
 }
 
-
 } // namespace
 
 ElPick::ElPick()
