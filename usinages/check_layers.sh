@@ -7,20 +7,13 @@
 # beside what they test and may include anything. A quoted include names its folder first
 # ("geometry/Arc_type.h"; "base/...", "ui/..." and the other platform folders are the
 # foundation); includes of other deliverables or of the file's own folder are not tiered.
-# Prints every include that reaches up and exits 1 when there is one that the list of known
-# ones below does not hold (each of those moves down with the code it reads).
+# Prints every include that reaches up and exits 1 when there is one. Where a lower folder
+# needs a service from above, it declares a small interface that the higher folder implements
+# (geometry/ActiveDocument.h, geometry/OperationView.h, geometry/RealTextFormat.h).
 # Usage: check_layers.sh [SOURCE_ROOT]  (default: the tree this script stands in)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
-
-# Includes that reach up today, as "file -> included folder": the drawing of the geometry
-# walks the document's operations, and a dimension text asks the post-processor's format.
-known='usinages/geometry/DocDrawState.cpp -> operations
-usinages/geometry/DrawGL.cpp -> operations
-usinages/geometry/ElPick.cpp -> operations
-usinages/geometry/Dimension_type.cpp -> pp_host
-usinages/contours/Attache.cpp -> operations'
 
 # Every quoted include of a tiered source outside tests/ and bench/, as "file<TAB>include".
 includes() {
@@ -33,14 +26,13 @@ includes() {
     | sed -nE 's/^([^:]+):[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*/\1\t\2/p'
 }
 
-report=$(includes | awk -F'\t' -v known="$known" '
+report=$(includes | awk -F'\t' '
   function tier(folder) {
     if (folder ~ /^(base|ui|gl|net|serial|sound|web|crypto|expressions|geometry|contours)$/) return 0
     if (folder ~ /^(tools|operations|milling|drilling_turning|pp_host|cad_io|shapes)$/) return 1
     if (folder ~ /^(document|controls|frame|picking|drawing|app)$/) return 2
     return -1
   }
-  BEGIN { n = split(known, k, "\n"); for (i = 1; i <= n; i++) isKnown[k[i]] = 1 }
   {
     f = $1; inc = $2; folder = inc; sub(/\/.*/, "", folder)
     own = f; sub(/^usinages\//, "", own); sub(/\/.*/, "", own)
@@ -48,22 +40,8 @@ report=$(includes | awk -F'\t' -v known="$known" '
     it = tier(folder)
     if (ft < 0 || it < 0 || it <= ft) next
     if (own == "contours" && folder == "milling") next
-    line = f " -> " folder
-    if (line in isKnown) print "known:  " line " (" inc ")"
-    else print "layers: " line " (\"" inc "\" is above the file\047s tier)"
+    print "layers: " f " -> " folder " (\"" inc "\" is above the file\047s tier)"
   }')
 [ -n "$report" ] && echo "$report"
-bad=0
-grep -q '^layers:' <<<"$report" && bad=1
-known_seen=$(grep -c '^known:' <<<"$report" || true)
-
-# A known include that is gone must leave the list, so that it cannot come back unseen.
-while IFS= read -r k; do
-  f="${k%% -> *}"; folder="${k##* -> }"
-  if ! [ -f "$f" ] || ! grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]+\"$folder/" "$f"; then
-    echo "layers: '$k' is listed as known but no longer stands: take it out of $0"
-    bad=1
-  fi
-done <<<"$known"
-[ "$bad" = 0 ] && echo "layers: every include stays in its tier or below ($known_seen known ones listed)"
-exit "$bad"
+[ -z "$report" ] && echo "layers: every include stays in its tier or below" && exit 0
+exit 1

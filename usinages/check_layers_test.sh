@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The layer check on small trees: each case adds one include to a tree that holds the known
-# upward includes, and says whether the check must pass or fail.
+# The layer check on small trees: each case adds one include to a tree whose includes keep
+# their tiers, and says whether the check must pass or fail.
 set -uo pipefail
 check="$(cd "$(dirname "$0")" && pwd)/check_layers.sh"
 scratch=$(mktemp -d)
@@ -8,13 +8,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 base_tree() {
   local t="$1"
-  rm -rf "$t"; mkdir -p "$t"
-  for k in geometry/DocDrawState.cpp:operations geometry/DrawGL.cpp:operations \
-           geometry/ElPick.cpp:operations geometry/Dimension_type.cpp:pp_host \
-           contours/Attache.cpp:operations; do
-    mkdir -p "$t/usinages/$(dirname "${k%%:*}")"
-    echo "#include \"${k##*:}/Something.h\"" >"$t/usinages/${k%%:*}"
-  done
+  rm -rf "$t"; mkdir -p "$t/usinages/geometry" "$t/usinages/operations"
+  echo '#include "geometry/Vector.h"' >"$t/usinages/geometry/DrawGL.cpp"
+  echo '#include "geometry/GrElemTree.h"' >"$t/usinages/operations/OneUsinage.cpp"
 }
 
 failures=0
@@ -23,12 +19,8 @@ while IFS='|' read -r file line want; do
   [ -z "$file" ] && continue
   t="$scratch/tree"
   base_tree "$t"
-  if [ "$file" = "-" ]; then
-    rm "$t/usinages/geometry/ElPick.cpp"          # a known include gone
-  else
-    mkdir -p "$t/$(dirname "$file")"
-    printf '%s\n' "$line" >>"$t/$file"
-  fi
+  mkdir -p "$t/$(dirname "$file")"
+  printf '%s\n' "$line" >>"$t/$file"
   out=$("$check" "$t" 2>&1); rc=$?
   if [ "$rc" != "$want" ]; then
     echo "FAIL: $file: '$line' gave $rc, expected $want"; echo "$out"; failures=$((failures + 1))
@@ -54,7 +46,13 @@ platform/base/CFile.cpp|#include "app/MivoApp.h"|1
 usinages/geometry/Arc_type.cpp|#include "fleetbank/Db.h"|0
 usinages/geometry/Arc_type.cpp|// #include "document/UsinagesDoc.h"|0
 usinages/geometry/DrawGL.cpp|#include "frame/Graphic.h"|1
--||1
+usinages/geometry/DrawGL.cpp|#include "operations/OneUsinage.h"|1
+usinages/geometry/DocDrawState.cpp|#include "operations/OneUsinage.h"|1
+usinages/geometry/ElPick.cpp|#include "operations/OneUsinage.h"|1
+usinages/geometry/Dimension_type.cpp|#include "pp_host/PpInterface.h"|1
+usinages/contours/Attache.cpp|#include "operations/OneUsinage.h"|1
+usinages/operations/OneUsinage.cpp|#include "geometry/OperationView.h"|0
+usinages/pp_host/FormatBloc.cpp|#include "geometry/RealTextFormat.h"|0
 EOF
 [ "$failures" = 0 ] && echo "check_layers_test: every case as expected"
 exit "$failures"

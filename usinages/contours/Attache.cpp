@@ -17,7 +17,6 @@
 #include "geometry/Predicates.h"
 #include "geometry/Segment_type.h"
 #include "gl/wgl.h"
-#include "operations/OneUsinage.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 
@@ -219,22 +218,21 @@ void COneAttache::AddFlank(const std::vector<CGeometrie*>& foot, bool fromEnd, d
     }
 }
 
-void COneAttache::PlaceOnUsinage(COneUsinage& operation)
+void COneAttache::PlaceOnContours(CGrElemTree* contour, CGrElemTree* secondContour)
 {
     // The old outline goes; the tab stands on the second contour when that one starts lower.
     DeleteOutline();
     InvalidateBox();
-    CGrElemTree* contour = operation.geometry;
     CGeometrie* first = FirstGeom(contour);
     if (!first)
         return;
     CVector start;
     first->GetStartPoint(start.x, start.y, start.z);
-    if (CGeometrie* second = FirstGeom(operation.secondContour)) {
+    if (CGeometrie* second = FirstGeom(secondContour)) {
         CVector s;
         second->GetStartPoint(s.x, s.y, s.z);
         if (s.z < start.z - kTabTol) {
-            contour = operation.secondContour;
+            contour = secondContour;
             start = s;
         }
     }

@@ -7,7 +7,6 @@
 #include "geometry/GrElemTree.h"
 
 class CGeometrie;
-class COneUsinage;
 
 class COneAttache : public CGraphicElem {
     DECLARE_DYNAMIC(COneAttache)
@@ -23,9 +22,10 @@ public:
     void CopyValues(const COneAttache& other);
     // Appends a transformed copy of every outline element to the target, in order.
     void AddOutlineCopies(CGrElemTree* target, const CMatrix44* m);
-    // Rebuilds the outline on the operation's contour: the foot on the contour, the top
-    // raised by the height and the flanks between them. No contour: no outline.
-    void PlaceOnUsinage(COneUsinage& operation);
+    // Rebuilds the outline on an operation's contour: the foot on the contour (on the second
+    // contour where that one starts lower), the top raised by the height and the flanks
+    // between them. No contour: no outline.
+    void PlaceOnContours(CGrElemTree* contour, CGrElemTree* secondContour);
 
     // The outline elements (owned by the tab).
     CGrElemTree& GetOutline() { return m_Outline; }

@@ -1,5 +1,6 @@
 #include "geometry/Dimension_type.h"
 
+#include <cstdio>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -20,11 +21,11 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Point_type.h"
 #include "geometry/Predicates.h"
+#include "geometry/RealTextFormat.h"
 #include "geometry/Referentiel.h"
 #include "geometry/Segment_type.h"
 #include "geometry/Text_type.h"
 #include "gl/wgl.h"
-#include "pp_host/PpInterface.h"
 #include "ui/DC.h"
 #include "ui/GdiObjects.h"
 
@@ -139,11 +140,27 @@ CArc_type* ShortArc(const CVector& c, const CVector& s, const CVector& e, double
 
 } // namespace
 
+namespace {
+
+RealTextFormat g_realTextFormat = nullptr;
+
+} // namespace
+
+void SetRealTextFormat(RealTextFormat format)
+{
+    g_realTextFormat = format;
+}
+
 CString Format_Real_Text(double value, int decimals, char decimalChar)
 {
-    CString out;
-    CPp::Format_Reel(value, &out, 0, static_cast<char>(decimals), "0", 'N', 'Y', 0, decimalChar, 0);
-    return out;
+    if (g_realTextFormat)
+        return g_realTextFormat(value, decimals, decimalChar);
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
+    for (char* c = text; *c; ++c)
+        if (*c == '.')
+            *c = decimalChar;
+    return CString(text);
 }
 
 CDimension_type::CDimension_type()

@@ -112,5 +112,6 @@ private:
 CDimension_type* CreateDimensionFromPicks(CTypedPtrList<CPtrList, ElPick*>* picks, const CVector& textPos,
                                           bool* made);
 
-// The real-number text of the post-processing host's rules, as the dimension texts use it.
+// The real-number text of the post-processing host's rules, as the dimension texts use it
+// (the format installed with SetRealTextFormat).
 CString Format_Real_Text(double value, int decimals, char decimalChar);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "operations/OneUsinage.h"
-
 #include "geometry/GraphicViewState.h"
 #include "geometry/LayerColors.h"
 #include "geometry/PenAndLStyles.h"
@@ -19,8 +17,10 @@ CDocDrawState::CDocDrawState()
 
 CDocDrawState::~CDocDrawState()
 {
-    while (!m_Usinages.IsEmpty())
-        delete m_Usinages.RemoveHead();
+    // The operations go through their CObject base, whose destructor is virtual.
+    CObList& operations = m_Usinages;
+    while (!operations.IsEmpty())
+        delete operations.RemoveHead();
 }
 
 void CDocDrawState::MakeDisplayPens()

@@ -11,6 +11,7 @@
 #include "geometry/ElemDraw.h"
 #include "geometry/GLText.h"
 #include "geometry/Matrix44.h"
+#include "geometry/OperationView.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
 #include "geometry/ProgramOriginElem.h"
@@ -18,7 +19,6 @@
 #include "geometry/Segment_type.h"
 #include "geometry/Spline_type.h"
 #include "gl/wgl.h"
-#include "operations/OneUsinage.h"
 
 namespace {
 
@@ -655,19 +655,9 @@ void ReleaseViewGLLists()
     const BYTE mode = GetDisplayMode();
     if (mode == DISPLAY_GDI || mode == DISPLAY_NONE)
         return;
-    if (CDocDrawState* doc = GetCurrentUsinagesDoc()) {
-        bool first = true;
-        for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
-            COneUsinage* op = doc->m_Usinages.GetNext(pos);
-            const bool skip = first && !IsGeometryLayerShown();
-            first = false;
-            if (skip || !op || !op->glList)
-                continue;
-            glDeleteLists(op->glList, 1);
-            op->glList = 0;
-            if (!IsProfilesLayerShown())
-                break;
-        }
-    }
+    CDocDrawState* doc = GetCurrentUsinagesDoc();
+    const COperationView* ops = GetOperationView();
+    if (doc && ops)
+        ops->DeleteGLLists(*doc);
     ReleaseGLFont();
 }

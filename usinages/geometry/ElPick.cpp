@@ -9,7 +9,7 @@
 #include "geometry/Geometrie.h"
 #include "geometry/GraphicElem.h"
 #include "geometry/Matrix44.h"
-#include "operations/OneUsinage.h"
+#include "geometry/OperationView.h"
 
 namespace {
 
@@ -21,9 +21,6 @@ CReferentiel* PickFrame(CGraphicElem* elem)
     CActiveDocument* doc = GetActiveDocument();
     return doc ? doc->GetCurrentRef() : nullptr;
 }
-
-// Kind of the geometry pool, whose picks keep the frames of their elements.
-constexpr int kGeometryPool = 7;
 
 } // namespace
 
@@ -53,8 +50,9 @@ ElPick::ElPick(CGraphicElem* elem, COneUsinage* owner, double x, double y, doubl
 {
     // A free point takes the document's current frame; a pick in a machinable operation (whose
     // elements lie in the operation's frame) takes the operation's; any other the element's.
-    if (elem && owner && owner->machinable)
-        m_PickPoint.GetAttributes().SetReferential(owner->attributes.GetReferential());
+    const COperationView* ops = GetOperationView();
+    if (elem && owner && ops && ops->IsMachinable(*owner))
+        m_PickPoint.GetAttributes().SetReferential(ops->GetWorkPlane(*owner));
     else
         m_PickPoint.GetAttributes().SetReferential(PickFrame(elem));
 }
@@ -103,8 +101,9 @@ CGraphicElem* ElPick::GetPlacedElem(CReferentiel* plane)
         if (!m_Elem->IsContourElement())
             return nullptr;
         m_PlacedElem = m_Elem->Clone();
-        if (m_PlacedElem && m_Owner && m_Owner->GetKind() != kGeometryPool)
-            m_PlacedElem->GetAttributes().SetReferential(m_Owner->attributes.GetReferential());
+        const COperationView* ops = GetOperationView();
+        if (m_PlacedElem && m_Owner && ops && !ops->IsGeometryPool(*m_Owner))
+            m_PlacedElem->GetAttributes().SetReferential(ops->GetWorkPlane(*m_Owner));
         if (m_PlacedElem)
             m_PlacedElem->ChangeReferential(plane);
     }

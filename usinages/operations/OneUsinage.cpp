@@ -16,6 +16,7 @@
 #include "geometry/Geometrie.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/LayerColors.h"
+#include "geometry/OperationView.h"
 #include "geometry/Arc_type.h"
 #include "geometry/Polyline_type.h"
 #include "geometry/Segment_type.h"
@@ -32,6 +33,39 @@
 #include "ui/DC.h"
 
 IMPLEMENT_DYNAMIC(COneUsinage, CObject)
+
+namespace {
+
+// The operations as the geometry's drawing and picking read them, installed with the code that
+// makes operations (an operation cannot exist without this file).
+class COperationViewOfUsinages : public COperationView {
+public:
+    COperationViewOfUsinages() { SetOperationView(this); }
+    bool IsMachinable(const COneUsinage& op) const override { return op.machinable != 0; }
+    bool IsGeometryPool(const COneUsinage& op) const override { return op.GetKind() == KIND_GEOMETRY_POOL; }
+    CReferentiel* GetWorkPlane(const COneUsinage& op) const override { return op.attributes.GetReferential(); }
+    // The first operation is the geometry pool, shown with the geometry layer; the others
+    // with the profiles' layer.
+    void DeleteGLLists(CDocDrawState& doc) const override
+    {
+        bool first = true;
+        for (POSITION pos = doc.m_Usinages.GetHeadPosition(); pos;) {
+            COneUsinage* op = doc.m_Usinages.GetNext(pos);
+            const bool skip = first && !IsGeometryLayerShown();
+            first = false;
+            if (skip || !op || !op->glList)
+                continue;
+            glDeleteLists(op->glList, 1);
+            op->glList = 0;
+            if (!IsProfilesLayerShown())
+                break;
+        }
+    }
+};
+
+const COperationViewOfUsinages g_operationView;
+
+} // namespace
 
 COneUsinage::COneUsinage(int groupNumber)
     : group(groupNumber),
@@ -177,7 +211,7 @@ void COneUsinage::ReattachTabs()
     if (!tabs)
         return;
     for (POSITION pos = tabs->GetHeadPosition(); pos;)
-        tabs->GetNext(pos)->PlaceOnUsinage(*this);
+        tabs->GetNext(pos)->PlaceOnContours(geometry, secondContour);
 }
 
 int Group_Next_Order(int groupNumber)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/msgbox.h"
+#include "geometry/RealTextFormat.h"
 #include "geometry/Vector.h"
 
 namespace {
@@ -453,6 +454,21 @@ BYTE CPp::Format_Reel(double value, CString* out, char totalDigits, char decimal
         *out = s;
     return flag;
 }
+
+namespace {
+
+// The dimension texts' numbers take this format; installed with it, in the file that any
+// program running a post-processor links.
+CString DimensionRealText(double value, int decimals, char decimalChar)
+{
+    CString out;
+    CPp::Format_Reel(value, &out, 0, static_cast<char>(decimals), "0", 'N', 'Y', 0, decimalChar, 0);
+    return out;
+}
+
+const bool g_dimensionFormatInstalled = (SetRealTextFormat(&DimensionRealText), true);
+
+} // namespace
 
 void CPp::Set_Word_Spacing(int on, const char* separator)
 {

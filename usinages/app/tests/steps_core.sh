@@ -79,3 +79,50 @@ start_mivo() {
   eval "$(xdotool getwindowgeometry --shell "$WIN")"
   WX=$X; WY=$Y; WW=$WIDTH; WH=$HEIGHT
 }
+# post_process_nc: "Fichier > Execution Post-processeur" of the window WX WY with the proposed
+# file name; NC is the program once it holds its end (M30), in $INSTALL/NC_Programs, which is
+# emptied first.
+post_process_nc() {
+  local i
+  rm -f "$INSTALL/NC_Programs"/*
+  # E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
+  file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
+  wait_for "^Enregistrer sous$" 10 >/dev/null || fail "the post-processor asked no file name"
+  sleep 1; xdotool key Return
+  gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
+  NC=""
+  for i in $(seq 1 150); do
+    NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
+    [ -n "$NC" ] && grep -q "M30" "$NC" && break
+    sleep 0.2
+  done
+  [ -n "$NC" ] || fail "no NC file in NC_Programs"
+  grep -q "M30" "$NC" || fail "the NC file has no end"
+}
+# open_named NAME: Ctrl+O in the window WIN, the name typed, Return, until the title names the
+# file (the field's completion list may eat a key: three tries).
+open_named() {
+  local name=$1 try k c
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$WIN" 2>/dev/null || true
+    xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2
+    xdotool key --window "$WIN" ctrl+o
+    DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
+    sleep 2
+    xdotool windowactivate --sync "$DLG" 2>/dev/null || true
+    xdotool type "${name:0:1}"; sleep 1.5
+    for ((k = 1; k < ${#name}; k++)); do
+      c=${name:k:1}
+      case "$c" in .) c=period ;; _) c=underscore ;; esac
+      xdotool key "$c"; sleep 0.25
+    done
+    sleep 0.3; xdotool key Return
+    gone "^Ouvrir$" 10 || fail "the open dialog stays"
+    for i in $(seq 1 100); do
+      xdotool getwindowname "$WIN" | grep -q "${name%.*}" && return 0
+      sleep 0.2
+    done
+    xdotool key Return; sleep 1
+  done
+  fail "the title does not name $name: $(xdotool getwindowname "$WIN")"
+}

@@ -435,7 +435,7 @@ void CAttaches::PlaceTabs(CProfile& work, CAttacheList& tabs, int count, double 
         } else {
             tabs.AddTail(tab);
         }
-        tab->PlaceOnUsinage(*operation);
+        tab->PlaceOnContours(operation->geometry, operation->secondContour);
         placedLast = tab;
         searchFrom = IndexOf(tabs, placedLast);
     }
@@ -700,7 +700,7 @@ void CPickAttaches::FollowRecord(ElPick* held)
     }
     m_Edited->SetParam(probe.GetParam());
     m_Edited->SetElnum(probe.GetElnum());
-    m_Edited->PlaceOnUsinage(*m_Op);
+    m_Edited->PlaceOnContours(m_Op->geometry, m_Op->secondContour);
 }
 
 void CPickAttaches::UpdateHighlight(int x, int y)
@@ -789,7 +789,7 @@ void CPickAttaches::FinishEdit()
     } else if (m_SubMode == ID_TABS_MOVE && m_Edited) {
         m_Edited->CopyValues(*m_Work);
         if (m_Op)
-            m_Edited->PlaceOnUsinage(*m_Op);
+            m_Edited->PlaceOnContours(m_Op->geometry, m_Op->secondContour);
         m_Edited = nullptr;
     }
 }

@@ -99,7 +99,7 @@ TEST(AttachePlace, TheLowerGeometryTreeCarriesTheTab)
         AddSquare(*op.secondContour, 100, c.secondZ);
         COneAttache tab(10, 2, 0, 0);
         tab.SetParam(0.125);
-        tab.PlaceOnUsinage(op);
+        tab.PlaceOnContours(op.geometry, op.secondContour);
         ASSERT_FALSE(tab.GetOutline().IsEmpty()) << c.secondZ;
         EXPECT_NEAR(OutlineLengthAtZ(tab, c.footZ), 10.0, 1e-9) << c.secondZ;
         EXPECT_NEAR(OutlineLengthAtZ(tab, c.footZ + 2), 10.0, 1e-9) << c.secondZ;
@@ -111,11 +111,11 @@ TEST(AttachePlace, WithoutContourTheOutlineIsGone)
     TabOperation op;
     COneAttache tab(10, 2, 0, 0);
     tab.GetOutline().AddTail(new CSegment_type(CVector(0, 0, 0), CVector(1, 0, 0)));
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_TRUE(tab.GetOutline().IsEmpty());
     // A second contour alone is not the operation's contour.
     AddSquare(*op.secondContour, 10, -1);
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_TRUE(tab.GetOutline().IsEmpty());
 }
 
@@ -125,7 +125,7 @@ TEST(AttachePlace, AtTheStartOfAnOpenContourTheTabIsClampedWithoutFlankThere)
     AddPath(*op.geometry, {CVector(0, 0, 0), CVector(100, 0, 0)}, false);
     // Sloped: run r = 2 at the end only; the top starts at the contour's start.
     COneAttache sloped(10, 2, 45, 0);
-    sloped.PlaceOnUsinage(op);
+    sloped.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(sloped), (std::vector<std::string>{
                                     S(0, 0, 0, 7, 0, 0),  // foot: B/2 = 7 after the start
                                     S(7, 0, 0, 5, 0, 2),  // end flank
@@ -133,7 +133,7 @@ TEST(AttachePlace, AtTheStartOfAnOpenContourTheTabIsClampedWithoutFlankThere)
                                 }));
     // Vertical flanks: the two uprights stand at both ends of the clamped foot.
     COneAttache vertical(10, 2, 0, 0);
-    vertical.PlaceOnUsinage(op);
+    vertical.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(vertical), (std::vector<std::string>{
                                       S(0, 0, 0, 5, 0, 0),
                                       S(0, 0, 2, 5, 0, 2),
@@ -143,7 +143,7 @@ TEST(AttachePlace, AtTheStartOfAnOpenContourTheTabIsClampedWithoutFlankThere)
     // At the end: clamped there, no flank at the end.
     COneAttache last(10, 2, 45, 0);
     last.SetParam(1.0);
-    last.PlaceOnUsinage(op);
+    last.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(last), (std::vector<std::string>{
                                   S(93, 0, 0, 100, 0, 0),
                                   S(93, 0, 0, 95, 0, 2),
@@ -157,7 +157,7 @@ TEST(AttachePlace, OnAClosedContourTheTabWrapsAroundTheStart)
     AddSquare(*op.geometry, 100, 1.0);
     COneAttache tab(20, 3, 0, 1);
     tab.SetParam(0.01);  // 4 mm after the start: the tab runs from 394 to 14
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(tab), (std::vector<std::string>{
                                  S(0, 6, 1, 0, 0, 1),
                                  S(0, 0, 1, 14, 0, 1),
@@ -175,7 +175,7 @@ TEST(AttachePlace, AFootNotShorterThanTheContourCoversItWhole)
         AddSquare(*op.geometry, 10, 0.0);
         COneAttache tab(40, 1, 0, 0);  // B = L
         tab.SetParam(0.3);
-        tab.PlaceOnUsinage(op);
+        tab.PlaceOnContours(op.geometry, op.secondContour);
         EXPECT_NEAR(OutlineLengthAtZ(tab, 0.0), 40.0, 1e-9);
         EXPECT_NEAR(OutlineLengthAtZ(tab, 1.0), 40.0, 1e-9);
         EXPECT_EQ(tab.GetOutline().GetCount(), 10);  // foot, top, two uprights
@@ -185,7 +185,7 @@ TEST(AttachePlace, AFootNotShorterThanTheContourCoversItWhole)
         AddPath(*op.geometry, {CVector(0, 0, 0), CVector(10, 0, 0)}, false);
         COneAttache tab(-25, 1, 0, 0);  // the width counts by its size
         tab.SetParam(0.9);
-        tab.PlaceOnUsinage(op);
+        tab.PlaceOnContours(op.geometry, op.secondContour);
         EXPECT_EQ(tab.GetWidth(), 25);
         EXPECT_EQ(Describe(tab), (std::vector<std::string>{
                                      S(0, 0, 0, 10, 0, 0),
@@ -202,7 +202,7 @@ TEST(AttachePlace, HeightZeroGivesTheFootAlone)
     AddSquare(*op.geometry, 100, 0.0);
     COneAttache tab(20, 0.0, 30, 0);
     tab.SetParam(0.125);
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(tab), (std::vector<std::string>{S(40, 0, 0, 60, 0, 0)}));
 }
 
@@ -214,7 +214,7 @@ TEST(AttachePlace, SlopedFlanksRiseLinearlyOverTheRun)
         AddPath(*op.geometry, {CVector(0, 0, 0), CVector(10, 0, 0), CVector(10, 10, 0)}, false);
         COneAttache tab(0, 3, 45, 0);
         tab.SetParam(0.45);
-        tab.PlaceOnUsinage(op);
+        tab.PlaceOnContours(op.geometry, op.secondContour);
         EXPECT_EQ(Describe(tab), (std::vector<std::string>{
                                      S(6, 0, 0, 10, 0, 0),
                                      S(10, 0, 0, 10, 2, 0),
@@ -236,7 +236,7 @@ TEST(AttachePlace, SlopedFlanksRiseLinearlyOverTheRun)
         const double foot = width + 2 * r;
         COneAttache tab(width, height, slope, 0);
         tab.SetParam(0.5);
-        tab.PlaceOnUsinage(op);
+        tab.PlaceOnContours(op.geometry, op.secondContour);
         const double a0 = (L / 2 - foot / 2) / R, a1 = (L / 2 + foot / 2) / R;  // tab ends, radians
         int rising = 0;
         CGrElemTree& o = tab.GetOutline();
@@ -268,7 +268,7 @@ TEST(AttachePlace, ScaledTabOnScaledContourKeepsItsPlace)
     AddSquare(*op.geometry, 100, 0.0);
     COneAttache tab(10, 2, 0, 0);
     tab.SetParam(0.125);
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     CMatrix44 twice;
     twice.Scale(2);
     tab.Transform(twice);
@@ -277,7 +277,7 @@ TEST(AttachePlace, ScaledTabOnScaledContourKeepsItsPlace)
     EXPECT_EQ(tab.GetParam(), 0.125);
     EXPECT_EQ(Describe(tab)[0], S(90, 0, 0, 110, 0, 0));  // the outline went along
     Chain_Transform(*op.geometry, twice);
-    tab.PlaceOnUsinage(op);
+    tab.PlaceOnContours(op.geometry, op.secondContour);
     EXPECT_EQ(Describe(tab), (std::vector<std::string>{
                                  S(90, 0, 0, 110, 0, 0),
                                  S(90, 0, 4, 110, 0, 4),

@@ -2,12 +2,17 @@
 // in list order, on generated drawings meant to trip the candidate search: tiny and huge
 // elements, near-touching and near-parallel pieces, rows of parallel pieces, duplicates, elements
 // far away and in space.
-// The keyed search must give the same elements, in the same order, with the same geometry.
+// The keyed search must give the same elements, in the same order, with the same geometry; the
+// full circles, which the pass halves at the end, are checked on the halves' geometry.
 #include "ChainTestUtil.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "contours/ChainOverlap.h"
 #include "geometry/ElemDistance.h"
@@ -204,48 +209,73 @@ private:
         }
     }
 
+    // The set-aside circles go back whole, at the end in their order; the test checks the pass's
+    // halves of each against the circle (CheckHalves).
     void PutCirclesBack()
     {
         while (!m_Circles.IsEmpty()) {
-            CArc_type* k = static_cast<CArc_type*>(m_Circles.RemoveHead());
-            const CVector c = Arc_Centre(*k);
-            const double r = k->GetRadius();
-            CVector from, through, to;
-            if (m_Spatial) {
-                CVector n;
-                k->GetNormal(n);
-                const CVector s = Elem_StartPoint(*k), u = s - c;
-                CVector v = u.Cross(n);
-                v.SetLength(std::fabs(r));
-                from = s;
-                through = c + v;
-                to = c - u;
-            } else {
-                from = c + CVector(r, 0, 0);
-                through = c + CVector(0, r, 0);
-                to = c - CVector(r, 0, 0);
-            }
-            CArc_type* other = Arc_From_3Points(to, c * 2.0 - through, from);
-            if (!other) {
-                m_Elems.AddTail(k);
-                m_Changed = true;
-                continue;
-            }
-            k->SetNotFullCircle();
-            k->SetBy3Points(from, through, to);
-            m_Elems.AddTail(k);
-            other->GetAttributes() = k->GetAttributes();
-            m_Elems.AddTail(other);
+            m_Elems.AddTail(m_Circles.RemoveHead());
+            ++m_WholeCircles;
             m_Changed = true;
         }
     }
 
+public:
+    int WholeCircles() const { return m_WholeCircles; }
+
+private:
     CGrElemTree& m_Elems;
     bool m_Spatial;
     bool m_Changed = false, m_Grew = false;
+    int m_WholeCircles = 0;
     POSITION m_Next = nullptr;
     CGrElemTree m_Circles;
 };
+
+// Whether the pass put the full circle back as the two halves its rules give, checked on their
+// geometry. In the plane: the first half from +X of the centre through +Y to -X, the second back
+// through -Y. In space: the first from the circle's start, a quarter round in the circle's plane
+// clockwise about its normal, to the opposite point, the second back through the opposite
+// middle. Both of the circle's radius and frame.
+std::string CheckHalves(CArc_type& circle, CGraphicElem* first, CGraphicElem* second, bool spatial)
+{
+    CVector n;
+    circle.GetNormal(n);
+    const CVector c = Arc_Centre(circle);
+    const double r = circle.GetRadius();
+    // A tenth of the drawing's tolerance (the halves of a tiny circle are as exact as its normal),
+    // and the rounding of far coordinates.
+    const double tol = 0.1 * GEOM_TOL + 1e-9 * std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z), std::fabs(r)});
+    auto* a = dynamic_cast<CArc_type*>(first);
+    auto* b = dynamic_cast<CArc_type*>(second);
+    if (!a || !b)
+        return "not two arcs";
+    const CVector s = spatial ? Elem_StartPoint(circle) : c + CVector(r, 0, 0), e = c * 2.0 - s;
+    const CVector m = spatial ? a->GetMiddle() : c + CVector(0, r, 0);
+    const struct {
+        const char* what;
+        CVector got, want;
+    } points[] = {{"first start", Elem_StartPoint(*a), s},  {"first end", Elem_EndPoint(*a), e},
+                  {"second start", Elem_StartPoint(*b), e}, {"second end", Elem_EndPoint(*b), s},
+                  {"first middle", a->GetMiddle(), m},      {"second middle", b->GetMiddle(), c * 2.0 - m},
+                  {"first centre", Arc_Centre(*a), c},      {"second centre", Arc_Centre(*b), c}};
+    // The centres within the drawing's tolerance: a circle's start may lie off it by as much, and
+    // the halves pass through the start.
+    for (const auto& p : points)
+        if (p.got.Dist(p.want) > (std::strstr(p.what, "centre") ? GEOM_TOL + tol : tol))
+            return std::string(p.what) + " off by " + std::to_string(p.got.Dist(p.want));
+    if (spatial) {
+        const CVector u = s - c, v = m - c;
+        if (std::fabs(v.Length() - std::fabs(r)) > tol || std::fabs(v.Dot(n)) > tol || std::fabs(v.Dot(u)) > tol * std::fabs(r))
+            return "the first middle is not a quarter round in the circle's plane";
+        if (u.Cross(v).Dot(n) > 0)
+            return "the first half turns anticlockwise about the normal";
+    }
+    for (CArc_type* h : {a, b})
+        if (h->IsFullCircle() || h->GetAttributes().GetReferential() != circle.GetAttributes().GetReferential())
+            return "a half whole or in another frame";
+    return "";
+}
 
 // One element as text, every coordinate in full, for comparing two results.
 std::string Describe(CGraphicElem* e)
@@ -489,9 +519,27 @@ TEST_F(OverlapBruteTest, KeyedSearchGivesTheBruteForceResult)
                 brute.AddTail(e->Clone());
             }
             const bool keyedChanged = spatial ? Chain_Check_Overlap_3D(keyed) : Chain_Check_Overlap(keyed);
-            const bool bruteChanged = BrutePass(brute, spatial != 0).Run();
+            BrutePass pass(brute, spatial != 0);
+            const bool bruteChanged = pass.Run();
+            // The circles at the brute list's end against the pass's halves at its own.
+            const std::string where = "seed " + std::to_string(seed) + (spatial ? " spatial" : " plane");
+            for (int c = 0; c < pass.WholeCircles(); ++c) {
+                auto* circle = static_cast<CArc_type*>(brute.RemoveTail());
+                CGraphicElem* half2 = keyed.IsEmpty() ? nullptr : keyed.RemoveTail();
+                CGraphicElem* half1 = half2;
+                const bool whole = half2 && Describe(half2) == Describe(circle);
+                if (!whole)
+                    half1 = keyed.IsEmpty() ? nullptr : keyed.RemoveTail();
+                const std::string fault = whole ? (std::fabs(circle->GetRadius()) < 2 * GEOM_TOL ? "" : "left whole")
+                                                : CheckHalves(*circle, half1, half2, spatial != 0);
+                EXPECT_EQ(fault, "") << where << ": the circle " << Describe(circle);
+                delete circle;
+                delete half2;
+                if (!whole)
+                    delete half1;
+            }
             const std::vector<std::string> k = Describe(keyed), b = Describe(brute);
-            EXPECT_EQ(keyedChanged, bruteChanged) << "seed " << seed << (spatial ? " spatial" : " plane");
+            EXPECT_EQ(keyedChanged, bruteChanged) << where;
             if (k != b) {
                 size_t i = 0;
                 while (i < k.size() && i < b.size() && k[i] == b[i])

@@ -7,23 +7,19 @@
 
 #include "DruvaneDialog.h"
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 
 #include <memory>
 #include <string>
 
 namespace {
 
-std::unique_ptr<CDruvaneRun> g_run;
+CPpsRunState<CDruvaneRun> g_run;
 
 // The message once; the run stops at the entry point that met it.
 void Fail(const CString& message)
 {
-    CDruvaneRun& r = Druvane_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 void DeclareWords(CDruvaneRun& r)
@@ -76,24 +72,22 @@ CDruvaneRun::~CDruvaneRun()
 
 CDruvaneRun& Druvane_Run()
 {
-    if (!g_run)
-        g_run = std::make_unique<CDruvaneRun>();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Druvane_Load()
 {
-    g_run = std::make_unique<CDruvaneRun>();
+    g_run.Renew();
 }
 
 void Druvane_Unload()
 {
-    g_run.reset();
+    g_run.Release();
 }
 
 BYTE Druvane_Result(BYTE result)
 {
-    return Druvane_Run().Failed ? 0 : result;
+    return g_run.Result(result);
 }
 
 // ---------------------------------------------------------------- the record output
@@ -131,8 +125,7 @@ bool Druvane_Block(const CString& tmpl)
 BYTE Druvane_Pp_Init()
 {
     // Every run starts from the load-time state, even when the library stayed loaded.
-    g_run = std::make_unique<CDruvaneRun>();
-    CDruvaneRun& r = *g_run;
+    CDruvaneRun& r = g_run.Renew();
     CInfosPP_dialog dlg;
     if (dlg.DoModal() != IDOK)
         return 0;
@@ -182,12 +175,7 @@ BYTE Druvane_Pp_End_Prog()
 {
     CDruvaneRun& r = Druvane_Run();
     const bool ok = Druvane_Block("[var_end]");
-    const bool closed = Pps_CloseChecked(r.Out);
-    if (!closed && !r.Failed)
-        Fail("Impossible d'ecrire le fichier: " + r.OutPath);
-    if (ok && closed && !r.Failed)
-        Pps_NcFileDone();
-    return ok && closed ? Druvane_Result() : 0;
+    return g_run.EndProgram(r.Out, r.OutPath, ok);
 }
 
 BYTE Druvane_Pp_End()

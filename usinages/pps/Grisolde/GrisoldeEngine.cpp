@@ -8,6 +8,7 @@
 #include "GrisoldeConfig.h"
 #include "PpConfigDlg.h"
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 #include "ProgramFrame.h"
 #include "RunOptions.h"
 
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<CGrisoldeRun> g_run;
 
 bool Near(double a, double b, double d = 0.0005) { return std::fabs(a - b) < d; }
 
@@ -32,12 +31,8 @@ void CloseFiles(CGrisoldeRun& r)
     r.Output.Close();
 }
 
-void NewRun()
+void SetUpRun(CGrisoldeRun& r)
 {
-    if (g_run)
-        CloseFiles(*g_run);
-    g_run = std::make_unique<CGrisoldeRun>();
-    CGrisoldeRun& r = *g_run;
     r.Config = std::make_unique<CPpConfigDlg>(Grisolde_Profile());
     r.Writer = std::make_unique<COstravelBlockWriter>(*r.Config, r.Vars);
     r.Ctx.Config = r.Config.get();
@@ -50,14 +45,11 @@ void NewRun()
     r.Prev.Type = static_cast<char>(255);
 }
 
+CPpsRunState<CGrisoldeRun> g_run(&SetUpRun, &CloseFiles);
+
 void Fail(const CString& text)
 {
-    CGrisoldeRun& r = Grisolde_Run();
-    if (!r.Failed && !text.IsEmpty())
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(text);
 }
 
 // One block through the host's formatter; a block the host refuses stops the run (the host
@@ -490,28 +482,22 @@ CString Grisolde_ProposedFile(const CString& defaultDir, const CString& machineF
 
 CGrisoldeRun& Grisolde_Run()
 {
-    if (!g_run)
-        NewRun();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Grisolde_Load()
 {
-    NewRun();
+    g_run.Renew();
 }
 
 void Grisolde_Unload()
 {
-    if (g_run) {
-        CloseFiles(*g_run);
-        g_run.reset();
-    }
+    g_run.Release();
 }
 
 BYTE Grisolde_Pp_Init()
 {
-    NewRun();
-    CGrisoldeRun& r = *g_run;
+    CGrisoldeRun& r = g_run.Renew();
     CPpConfigDlg& config = *r.Config;
     Pp.Get_Machine(&r.Machine);
     r.Vars.var_abs_incre = 90;

@@ -284,48 +284,12 @@ BOOL CNexolinConfig::OnInitDialog()
 void CNexolinConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
     table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
     table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
     table.OnCommand(IDC_MISC, [this]() { Pps_RunSubDialog(*this, m_Misc); });
-    table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
-    table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
-    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
-        ShowHelpFile();
-        return LRESULT(TRUE);
-    });
-}
-
-void CNexolinConfig::OnLoadConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, true);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    LoadFile(path);
-    UpdateData(FALSE);
-}
-
-void CNexolinConfig::OnSaveConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, false);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    SaveFile(path);
-}
-
-void CNexolinConfig::OnChooseEditor()
-{
-    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY);
-    if (path.IsEmpty())
-        return;
-    UpdateData(TRUE);
-    editor = path;
-    UpdateData(FALSE);
-}
-
-void CNexolinConfig::ShowHelpFile()
-{
-    Pps_OpenHelpPage(m_hWnd, LibraryFolder() + "Nexolin.htm", true);
+    // F1: the page "Nexolin.htm" in the folder of the library that holds this code.
+    Pps_RegisterConfigCommands(*this, table, {IDC_CHOOSE_EDITOR, IDC_LOAD, IDC_SAVE}, OFN_HIDEREADONLY,
+                               []() { return LibraryFolder() + "Nexolin.htm"; });
 }
 
 // ---------------------------------------------------------------- the sub-dialogs
@@ -402,15 +366,11 @@ CString CNexolinFormatsDlg::Format_Sample(const CString& word, const CString& fo
     return Pps_FormatSample(word, format, decimForced, false);
 }
 
+const PpsFormatRows CNexolinFormatsDlg::Rows = {WordIds, FormatIds, CheckIds, PreviewIds, NEXOLIN_WORDS};
+
 void CNexolinFormatsDlg::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Formats Nombres");
-    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
-        const char letter[2] = {CNexolinConfig::Letters[i], 0};
-        t.Row().Static(0xFFFF, letter, 20).Edit(WordIds[i], 60).Edit(FormatIds[i], 60).Check(CheckIds[i], "")
-            .Static(PreviewIds[i], "", 160);
-    }
-    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+    Pps_BuildFormatRows(t, Rows, [](int i) { return CString(CNexolinConfig::Letters[i]); }, 160);
 }
 
 void CNexolinFormatsDlg::DoDataExchange(CDataExchange* pDX)
@@ -444,25 +404,14 @@ void CNexolinFormatsDlg::RecomputePreviews()
 void CNexolinFormatsDlg::OnOK()
 {
     RecomputePreviews();
-    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
-        CString preview;
-        GetDlgItemText(PreviewIds[i], preview);
-        if (preview.IsEmpty() || preview[0] == '#') {
-            AfxMessageBox("Mauvais format", MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    }
-    CDialog::OnOK();
+    if (Pps_FormatPreviewsHold(*this, Rows))
+        CDialog::OnOK();
 }
 
 void CNexolinFormatsDlg::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    for (int i = 0; i < NEXOLIN_WORDS; ++i) {
-        table.OnControl(EN_CHANGE, WordIds[i], [this]() { RecomputePreviews(); });
-        table.OnControl(EN_CHANGE, FormatIds[i], [this]() { RecomputePreviews(); });
-        table.OnCommand(CheckIds[i], [this]() { RecomputePreviews(); });
-    }
+    Pps_OnFormatEdits(table, Rows, [this]() { RecomputePreviews(); });
 }
 
 void CNexolinMiscDlg::BuildTemplate(CDialogTemplate& t)

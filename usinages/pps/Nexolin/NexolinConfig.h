@@ -9,6 +9,8 @@
 #include "base/wintypes.h"
 #include "ui/Dialog.h"
 
+#include "PpsConfigDialog.h"
+
 #include <string>
 
 class CDppFile;
@@ -97,6 +99,7 @@ public:
     static const int FormatIds[NEXOLIN_WORDS];
     static const int CheckIds[NEXOLIN_WORDS];
     static const int PreviewIds[NEXOLIN_WORDS];
+    static const PpsFormatRows Rows;
     explicit CNexolinFormatsDlg(CNexolinConfig* config) : CNexolinSubDialog(IDD, config) {}
 
     // The preview of a format: the word and the sample number as the host formats it;
@@ -176,11 +179,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
-    void OnLoadConfig();
-    void OnSaveConfig();
-    void OnChooseEditor();
-    // F1: the page "Nexolin.htm" in the folder of the library that holds this code.
-    void ShowHelpFile();
     // The folder of the library that holds this code, with a trailing separator.
     static CString LibraryFolder();
 

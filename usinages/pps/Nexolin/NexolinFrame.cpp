@@ -1,6 +1,7 @@
 // The run frame: load and unload, the output engine, the run start (options, configuration,
 // output variables), the NC file, the program head and end, the origin block and the hand-off.
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 #include "PpsRecords.h"
 #include "NexolinRun.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::unique_ptr<CNexolinRun> g_run;
+CPpsRunState<CNexolinRun> g_run;
 
 enum { IDS_TEMP_FOLDER = 145, IDS_CANNOT_OPEN = 146 };
 
@@ -196,9 +197,7 @@ CNexolinRun::~CNexolinRun()
 
 CNexolinRun& Nexolin_Run()
 {
-    if (!g_run)
-        g_run = std::make_unique<CNexolinRun>();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Nexolin_Load()
@@ -208,28 +207,23 @@ void Nexolin_Load()
         {IDS_CANNOT_OPEN, "Impossible d'ouvrir"},
     };
     RegisterStringTable(Library(), rows, sizeof rows / sizeof rows[0]);
-    g_run = std::make_unique<CNexolinRun>();
+    g_run.Renew();
 }
 
 void Nexolin_Unload()
 {
-    g_run.reset();
+    g_run.Release();
     ClearStringTable(Library());
 }
 
 void Nexolin_Fail(const CString& message)
 {
-    CNexolinRun& r = Nexolin_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 BYTE Nexolin_Result(BYTE result)
 {
-    return Nexolin_Run().Failed ? 0 : result;
+    return g_run.Result(result);
 }
 
 void Nexolin_SetOld(const char* name, double value)
@@ -344,8 +338,7 @@ bool Open_Temp_File(int slot)
 BYTE Nexolin_Pp_Init()
 {
     // Every run starts from the load-time state, even when the library stayed loaded.
-    g_run = std::make_unique<CNexolinRun>();
-    CNexolinRun& r = *g_run;
+    CNexolinRun& r = g_run.Renew();
     CNexolinConfig& c = *r.Config;
     Pp.Get_Machine(&r.Machine);
     Pp.Get_Environment(&r.Env);
@@ -450,14 +443,9 @@ BYTE Nexolin_Pp_End_Prog()
             Nexolin_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
     }
     ok = ok && WriteText(c.endFile, false);
-    const bool closed = Pps_CloseChecked(r.Nc);
     for (CPpsTempFile& slot : r.Slots)
         slot.Close();
-    if (!closed && !r.Failed)
-        Nexolin_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
-    if (ok && closed && !r.Failed)
-        Pps_NcFileDone();
-    return ok && closed ? Nexolin_Result() : 0;
+    return g_run.EndProgram(r.Nc, r.NcPath, ok);
 }
 
 BYTE Nexolin_Pp_End()

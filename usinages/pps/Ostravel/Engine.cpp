@@ -10,6 +10,7 @@
 #include "LuaBlocks.h"
 #include "PpConfigDlg.h"
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 #include "PpsRecords.h"
 #include "ProgramFrame.h"
 #include "RunOptions.h"
@@ -19,8 +20,6 @@
 #include <cstring>
 
 namespace {
-
-std::unique_ptr<COstravelRun> g_run;
 
 // The files of a run that ends: the subprograms' temporary files closed and removed, the
 // first section file too, the NC file closed.
@@ -40,12 +39,8 @@ void CloseFiles(COstravelRun& r)
 }
 
 // A fresh run state bound to its own configuration, writer and template context.
-void NewRun()
+void SetUpRun(COstravelRun& r)
 {
-    if (g_run)
-        CloseFiles(*g_run);
-    g_run = std::make_unique<COstravelRun>();
-    COstravelRun& r = *g_run;
     r.Config = std::make_unique<CPpConfigDlg>();
     r.Writer = std::make_unique<COstravelBlockWriter>(*r.Config, r.Vars);
     r.Ctx.Config = r.Config.get();
@@ -60,6 +55,8 @@ void NewRun()
     Ostravel_LuaOpen(&r.Ctx);
     Ostravel_LuaSetSpindleWriter([]() { Ostravel_Pp_Set_Spindle(); });
 }
+
+CPpsRunState<COstravelRun> g_run(&SetUpRun, &CloseFiles);
 
 // The groups of a frame line that the evaluator computes, replaced in place.
 void ComputeGroups(CString& line, COstravelRun& r)
@@ -91,41 +88,30 @@ CString IntText(int v)
 
 COstravelRun& Ostravel_Run()
 {
-    if (!g_run)
-        NewRun();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Ostravel_Load()
 {
-    NewRun();
+    g_run.Renew();
 }
 
 void Ostravel_Unload()
 {
-    if (g_run) {
-        CloseFiles(*g_run);
-        g_run.reset();
-    }
+    g_run.Release();
     Ostravel_LuaClose();
 }
 
 void Ostravel_Fail(const CString& text)
 {
-    COstravelRun& r = Ostravel_Run();
-    if (!r.Failed)
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(text);
 }
 
 // ---------------------------------------------------------------- run start
 
 BYTE Ostravel_Pp_Init(OstravelDialect dialect, OstravelDialect defaults)
 {
-    NewRun();
-    COstravelRun& r = *g_run;
+    COstravelRun& r = g_run.Renew();
     CPpConfigDlg& config = *r.Config;
     Pp.Get_Machine(&r.Machine);
     r.MaxSpindle = r.Machine.Max_Spindle;

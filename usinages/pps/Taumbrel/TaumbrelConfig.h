@@ -8,6 +8,8 @@
 #include "base/wintypes.h"
 #include "ui/Dialog.h"
 
+#include "PpsConfigDialog.h"
+
 #include <string>
 
 class CDppFile;
@@ -130,6 +132,7 @@ public:
     static const int FormatIds[TAUMBREL_WORDS];
     static const int CheckIds[TAUMBREL_WORDS];
     static const int PreviewIds[TAUMBREL_WORDS];
+    static const PpsFormatRows Rows;
     explicit CNumberFormatsDialog(CTaumbrelConfig* config) : CDialog(IDD), m_pConfig(config) {}
     // Reads the format lines from the current one on; the first other line is given back.
     BOOL Read(CDppFile& file);
@@ -217,10 +220,6 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void RegisterHandlers(CHandlerTable& table) override;
-    void OnLoadConfig();
-    void OnSaveConfig();
-    void OnChooseEditor();
-    void OpenHelpPage();
     static CString LibraryFolder();
 
 private:

@@ -135,52 +135,17 @@ BOOL CTaumbrelConfig::OnInitDialog()
 void CTaumbrelConfig::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    table.OnCommand(IDC_CHOOSE_EDITOR, [this]() { OnChooseEditor(); });
     table.OnCommand(IDC_CYCLES, [this]() { Pps_RunSubDialog(*this, m_Cycles); });
     table.OnCommand(IDC_TOOL_CHANGE, [this]() { Pps_RunSubDialog(*this, m_ToolChange); });
     table.OnCommand(IDC_SUBPROGRAM, [this]() { Pps_RunSubDialog(*this, m_Subprogram); });
     table.OnCommand(IDC_FORMATS, [this]() { Pps_RunSubDialog(*this, m_Formats); });
-    table.OnCommand(IDC_LOAD, [this]() { OnLoadConfig(); });
-    table.OnCommand(IDC_SAVE, [this]() { OnSaveConfig(); });
-    table.OnMessage(WM_HELP, [this](WPARAM, LPARAM) {
-        OpenHelpPage();
-        return LRESULT(TRUE);
-    });
-}
-
-void CTaumbrelConfig::OnLoadConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, true);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    LoadFile(path);
-    UpdateData(FALSE);
-    if (m_pComments && m_pComments->m_hWnd)
-        for (int i = 0; i < 3; ++i)
-            m_pComments->EnableItem(i, (commentFormat & (1 << i)) != 0);
-}
-
-void CTaumbrelConfig::OnSaveConfig()
-{
-    const CString path = Pps_ChooseConfigFile(this, false);
-    if (path.IsEmpty() || !UpdateData(TRUE))
-        return;
-    SaveFile(path);
-}
-
-void CTaumbrelConfig::OnChooseEditor()
-{
-    const CString path = Pps_ChooseEditor(this, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
-    if (path.IsEmpty())
-        return;
-    UpdateData(TRUE);
-    editor = path;
-    UpdateData(FALSE);
-}
-
-void CTaumbrelConfig::OpenHelpPage()
-{
-    Pps_OpenHelpPage(m_hWnd, LibraryFolder() + "Nexolin.htm", true);
+    // A configuration read shows its comment formats in the combo.
+    Pps_RegisterConfigCommands(*this, table, {IDC_CHOOSE_EDITOR, IDC_LOAD, IDC_SAVE}, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                               []() { return LibraryFolder() + "Nexolin.htm"; }, [this]() {
+                                   if (m_pComments && m_pComments->m_hWnd)
+                                       for (int i = 0; i < 3; ++i)
+                                           m_pComments->EnableItem(i, (commentFormat & (1 << i)) != 0);
+                               });
 }
 
 // ---------------------------------------------------------------- 1500 tool change
@@ -313,14 +278,11 @@ CString FormatPreview(const CString& word, const CString& format, int decimForce
     return Pps_FormatSample(word, format, decimForced, true);
 }
 
+const PpsFormatRows CNumberFormatsDialog::Rows = {WordIds, FormatIds, CheckIds, PreviewIds, TAUMBREL_WORDS};
+
 void CNumberFormatsDialog::BuildTemplate(CDialogTemplate& t)
 {
-    t.Caption("Formats Nombres");
-    static const char* rows[TAUMBREL_WORDS] = {"F", "M", "S", "X", "Y", "Z"};
-    for (int i = 0; i < TAUMBREL_WORDS; ++i)
-        t.Row().Static(0xFFFF, rows[i], 20).Edit(WordIds[i], 60).Edit(FormatIds[i], 60).Check(CheckIds[i], "")
-            .Static(PreviewIds[i], "", 140);
-    t.Row().Stretch().DefButton(IDOK, "OK", 80).Button(IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 80);
+    Pps_BuildFormatRows(t, Rows, [](int i) { return CString("FMSXYZ"[i]); }, 140);
 }
 
 void CNumberFormatsDialog::DoDataExchange(CDataExchange* pDX)
@@ -357,22 +319,14 @@ void CNumberFormatsDialog::RecomputePreviews()
 void CNumberFormatsDialog::OnOK()
 {
     RecomputePreviews();
-    for (const CString& preview : m_strPreview)
-        if (preview.IsEmpty() || preview[0] == '#') {
-            AfxMessageBox("Mauvais format", MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    CDialog::OnOK();
+    if (Pps_FormatPreviewsHold(*this, Rows))
+        CDialog::OnOK();
 }
 
 void CNumberFormatsDialog::RegisterHandlers(CHandlerTable& table)
 {
     CDialog::RegisterHandlers(table);
-    for (int i = 0; i < TAUMBREL_WORDS; ++i) {
-        table.OnControl(EN_CHANGE, WordIds[i], [this]() { RecomputePreviews(); });
-        table.OnControl(EN_CHANGE, FormatIds[i], [this]() { RecomputePreviews(); });
-        table.OnCommand(CheckIds[i], [this]() { RecomputePreviews(); });
-    }
+    Pps_OnFormatEdits(table, Rows, [this]() { RecomputePreviews(); });
 }
 
 // ---------------------------------------------------------------- 1503 drilling cycles

@@ -1,6 +1,7 @@
 // The block engine: the run state, the output variables, block numbering and writing, and the
 // configured texts with their groups of own format and "$" names.
 #include "PpsOutput.h"
+#include "PpsRunState.h"
 #include "TaumbrelRun.h"
 
 #include "base/msgbox.h"
@@ -30,7 +31,7 @@ const char* const TaumbrelTextNames[TAUMBREL_TEXT_VARS] = {"$ref_name", "$ref_co
 
 namespace {
 
-std::unique_ptr<PP_RUN_STATE> g_run;
+CPpsRunState<PP_RUN_STATE> g_run;
 
 } // namespace
 
@@ -45,35 +46,33 @@ PP_RUN_STATE::~PP_RUN_STATE()
 
 PP_RUN_STATE& Taumbrel_Run()
 {
-    if (!g_run)
-        g_run = std::make_unique<PP_RUN_STATE>();
-    return *g_run;
+    return g_run.Get();
 }
 
 void Taumbrel_Load()
 {
-    g_run = std::make_unique<PP_RUN_STATE>();
+    g_run.Renew();
 }
 
 void Taumbrel_Unload()
 {
     Taumbrel_LuaClose();
-    g_run.reset();
+    g_run.Release();
 }
 
 void Taumbrel_Fail(const CString& message)
 {
-    PP_RUN_STATE& r = Taumbrel_Run();
-    if (!r.Failed && !message.IsEmpty())
-        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    r.Failed = true;
-    // Said why: the unfinished program is not left behind.
-    Pps_NcFileAbandon(false);
+    g_run.Fail(message);
 }
 
 BYTE Taumbrel_Result(BYTE result)
 {
-    return Taumbrel_Run().Failed ? 0 : result;
+    return g_run.Result(result);
+}
+
+BYTE Taumbrel_EndProgram(FILE*& nc, const CString& path, bool written)
+{
+    return g_run.EndProgram(nc, path, written);
 }
 
 int Taumbrel_Decimals(const VARPP* v)

@@ -243,14 +243,9 @@ BYTE Taumbrel_Pp_End_Prog()
         end.Format("END PGM %s MM", r.ProgramName.GetString());
         ok = Write_Text(end);
     }
-    const bool closed = Pps_CloseChecked(r.Nc);
     for (CPpsTempFile& slot : r.Slots)
         slot.Close();
-    if (!closed && !r.Failed)
-        Taumbrel_Fail("Impossible d'ecrire le fichier: " + r.NcPath);
-    if (ok && closed && !r.Failed)
-        Pps_NcFileDone();
-    return ok && closed ? Taumbrel_Result() : 0;
+    return Taumbrel_EndProgram(r.Nc, r.NcPath, ok);
 }
 
 BYTE Taumbrel_Pp_End()

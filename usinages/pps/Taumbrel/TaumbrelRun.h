@@ -107,6 +107,8 @@ void Taumbrel_Unload();
 // The message once; the run stops.
 void Taumbrel_Fail(const CString& message);
 BYTE Taumbrel_Result(BYTE result = 1);
+// The program's end: the NC file closed, done when written whole (CPpsRunState::EndProgram).
+BYTE Taumbrel_EndProgram(FILE*& nc, const CString& path, bool written);
 int Taumbrel_Decimals(const VARPP* v);
 double Taumbrel_Round(double value, const VARPP* v);
 

@@ -11,26 +11,7 @@ step "start the program with a fresh home"
 start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"
 
 step "Fichier > Ouvrir the dome's STL file"
-# Ctrl+O, the name typed in the file name field, Return; the field's completion list may eat
-# a key: a refused name is answered and the dialog asked again, three times at most.
-for try in 1 2 3; do
-  xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-  xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2; xdotool click 1; sleep 0.3
-  xdotool key --window "$WIN" ctrl+o
-  DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
-  sleep 2
-  xdotool windowactivate --sync "$DLG" 2>/dev/null || true
-  xdotool type "d"; sleep 1.5
-  type_text "ome.stl"; sleep 0.3
-  xdotool key Return
-  gone "^Ouvrir$" 10 || fail "the open dialog stays"
-  for i in $(seq 1 50); do
-    xdotool getwindowname "$WIN" | grep -q "dome" && break 2
-    sleep 0.2
-  done
-  xdotool key Return; sleep 1
-done
-xdotool getwindowname "$WIN" | grep -q "dome" || fail "the title does not name the model: $(xdotool getwindowname "$WIN")"
+open_named dome.stl
 sleep 1
 shot model
 
@@ -72,20 +53,7 @@ drawn=$(convert "$OUT/$(printf "%02d" $N)_paths.png" -crop "660x590+$((WX + 300)
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no sweep drawn in the view (path pixels $drawn)"
 
 step "Fichier > Execution Post-processeur on the installed Fraiseuse"
-rm -f "$INSTALL/NC_Programs"/*
-# E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
-file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
-DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
-sleep 1; xdotool key Return
-gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
-NC=""
-for i in $(seq 1 150); do
-  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
-  [ -n "$NC" ] && grep -q "M30" "$NC" && break
-  sleep 0.2
-done
-[ -n "$NC" ] || fail "no NC file in NC_Programs"
-grep -q "M30" "$NC" || fail "the NC file has no end"
+post_process_nc
 cp "$NC" "$OUT/dome.ngc"
 shot post_processed
 

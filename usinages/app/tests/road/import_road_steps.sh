@@ -5,33 +5,6 @@ set -euo pipefail
 ROAD="IMPORT ROAD"
 . "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 start() { start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"; }
-# open_named NAME: Ctrl+O, the name typed, Return, until the title names the file (the field's
-# completion list may eat a key: three tries).
-open_named() {
-  local name=$1 try k c
-  for try in 1 2 3; do
-    xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-    xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2
-    xdotool key --window "$WIN" ctrl+o
-    DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
-    sleep 2
-    xdotool windowactivate --sync "$DLG" 2>/dev/null || true
-    xdotool type "${name:0:1}"; sleep 1.5
-    for ((k = 1; k < ${#name}; k++)); do
-      c=${name:k:1}
-      case "$c" in .) c=period ;; _) c=underscore ;; esac
-      xdotool key "$c"; sleep 0.25
-    done
-    sleep 0.3; xdotool key Return
-    gone "^Ouvrir$" 10 || fail "the open dialog stays"
-    for i in $(seq 1 100); do
-      xdotool getwindowname "$WIN" | grep -q "${name%.*}" && return 0
-      sleep 0.2
-    done
-    xdotool key Return; sleep 1
-  done
-  fail "the title does not name $name: $(xdotool getwindowname "$WIN")"
-}
 # save_as NAME: Fichier > Enregistrer sous, the name, Return; the file in the data folder.
 save_as() {
   file_menu; xdotool key s

@@ -2,55 +2,8 @@
 # The steps of worktop_road_test.sh, on its X server. Each step says what it does; a step that
 # fails ends the test with its name and a screenshot.
 set -euo pipefail
-STEP=""
-N=0
-fail() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  echo "WORKTOP ROAD FAILED at step \"$STEP\": $*" >&2
-  [ -f "$SCRATCH/mivo.log" ] && tail -20 "$SCRATCH/mivo.log" >&2
-  exit 1
-}
-step() { STEP=$1; N=$((N + 1)); echo "step $N: $STEP"; }
-shot() { import -window root "$OUT/$(printf "%02d_%s.png" "$N" "$1")"; }
-last() { printf "%s/%02d_%s.png" "$OUT" "$N" "$1"; }
-# wait_for TITLE [SECONDS]: the id of the first visible window whose name matches TITLE.
-wait_for() {
-  local id="" i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-gone() {
-  local i
-  for i in $(seq 1 $((${2:-20} * 5))); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-  return 1
-}
-# click_in WINDOW DX DY: a click at a place of a window, from its top-left corner.
-click_in() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + $2)) $((Y + $3)); sleep 0.15; xdotool click 1; sleep 0.4
-}
-# type_text TEXT: the characters typed one by one, each by its key name.
-type_text() {
-  local t=$1 k c
-  for ((k = 0; k < ${#t}; k++)); do
-    c=${t:k:1}
-    case "$c" in " ") c=space ;; -) c=minus ;; .) c=period ;; _) c=underscore ;; esac
-    xdotool key "$c"; sleep 0.1
-  done
-}
-# The "Fichier" menu by its mnemonic, once a click on the menu bar's empty end has given the
-# window the keyboard.
-file_menu() {
-  xdotool mousemove $((WX + 700)) $((WY + 8)); sleep 0.15; xdotool click 1; sleep 0.3
-  xdotool key alt+f; sleep 0.8
-}
+ROAD="WORKTOP ROAD"
+. "$(dirname "${BASH_SOURCE[0]}")/../steps_core.sh"
 # messages NAME: the program's message boxes ("Mivo") that come within 5 s, each kept as a
 # screenshot NAME_messageK and answered by Return; prints how many came.
 messages() {
@@ -73,40 +26,10 @@ paths_drawn() {
 xset r off || echo "xset failed" >&2
 
 step "start the program with a fresh home"
-"$INSTALL/mivo" >"$SCRATCH/mivo.log" 2>&1 &
-PID=$!
-WIN=$(wait_for "tornvale V11|Mivo -" 60) || fail "no main window"
-for i in $(seq 1 50); do
-  xdotool search --onlyvisible --name "^Mivo V11$" >/dev/null 2>&1 || break
-  xdotool key --window "$WIN" shift 2>/dev/null || true
-  sleep 0.2
-done
-xdotool windowactivate --sync "$WIN" 2>/dev/null || xdotool windowfocus --sync "$WIN" || true
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-WX=$X; WY=$Y
+start_mivo "tornvale V11|Mivo -" "$SCRATCH/mivo.log"
 
 step "Fichier > Ouvrir the worktop's DXF drawing"
-# Ctrl+O, the name typed in the file name field, Return; the field's completion list may eat
-# a key: a refused name is answered and the dialog asked again, three times at most.
-for try in 1 2 3; do
-  xdotool windowactivate --sync "$WIN" 2>/dev/null || true
-  xdotool mousemove $((WX + 600)) $((WY + 300)); sleep 0.2; xdotool click 1; sleep 0.3
-  xdotool key --window "$WIN" ctrl+o
-  DLG=$(wait_for "^Ouvrir$" 10) || fail "no open dialog"
-  sleep 2
-  xdotool windowactivate --sync "$DLG" 2>/dev/null || true
-  xdotool type "p"; sleep 1.5
-  type_text "lan_evier.dxf"; sleep 0.3
-  xdotool key Return
-  gone "^Ouvrir$" 10 || fail "the open dialog stays"
-  for i in $(seq 1 50); do
-    xdotool getwindowname "$WIN" | grep -q "plan_evier" && break 2
-    sleep 0.2
-  done
-  xdotool key Return; sleep 1
-done
-xdotool getwindowname "$WIN" | grep -q "plan_evier" || fail "the title does not name the drawing: $(xdotool getwindowname "$WIN")"
+open_named plan_evier.dxf
 sleep 1
 shot drawing
 
@@ -231,20 +154,7 @@ sheet_ok contour_paths
 [ "$TOLD" -ge 1 ] || fail "the contour's fixed plunge point on the worktop's edge was not refused"
 
 step "Fichier > Execution Post-processeur on the installed Fraiseuse"
-rm -f "$INSTALL/NC_Programs"/*
-# E is also "&Enregistrer"'s: the second E reaches "&Execution Post-processeur".
-file_menu; xdotool key e; sleep 0.3; xdotool key e; sleep 0.3; xdotool key Return
-DLG=$(wait_for "^Enregistrer sous$" 10) || fail "the post-processor asked no file name"
-sleep 1; xdotool key Return
-gone "^Enregistrer sous$" 10 || fail "the file name dialog stays"
-NC=""
-for i in $(seq 1 150); do
-  NC=$(ls "$INSTALL/NC_Programs"/* 2>/dev/null | head -1 || true)
-  [ -n "$NC" ] && grep -q "M30" "$NC" && break
-  sleep 0.2
-done
-[ -n "$NC" ] || fail "no NC file in NC_Programs"
-grep -q "M30" "$NC" || fail "the NC file has no end"
+post_process_nc
 cp "$NC" "$OUT/worktop.ngc"
 shot post_processed
 

@@ -89,40 +89,18 @@ protected:
 
 TEST_F(DruvaneMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02);
-            AnswerDialog("P1", true);
-            std::error_code ec;
-            std::filesystem::remove(ClPath(), ec);
-            std::filesystem::remove(telvoLog, ec);
-            RunTo(ClPath());
-            WaitForLog(telvoLog);
-            SetUnits(0);
-            const std::string cl = Read(ClPath());
-            const ClProgram p = ReadCl(cl);
-            EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
-            const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
-            // Compared in the file's unit: an inch document's within 0.001 mm in inches.
-            const MotionComparison c = Motion_Compare(cam, m.moves, units ? 0.001 / 25.4 : 0.001);
-            const bool cycles = k.builder == 4;
-            for (const std::string& n : c.notes) {
-                if (cycles)
-                    std::cout << "  " << n << "\n";
-                else
-                    ADD_FAILURE() << n;
-            }
-            if (!cycles)
-                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << cl;
-            Rs274_Report("Druvane (CL reader)", name, m, c);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Druvane (CL reader)";
+    // Compared in the file's unit: an inch document's within 0.001 mm in inches.
+    d.hostPath = [&](int units) { return CamPath_FromCalls(RecordedCalls(), units ? 0.02 / 25.4 : 0.02); };
+    d.tolerance[1] = 0.001 / 25.4;
+    d.run = [&]() { return RunCl(); };
+    d.read = [&](const std::string& cl) {
+        const ClProgram p = ReadCl(cl);
+        EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
+        return Rs274_FromReader(Motion(p), p.errors.empty());
+    };
+    RunMatrix(d);
 }
 
 // Generated documents (random operations, feeds, compensation, calls and cycles): the CL reader
@@ -135,13 +113,7 @@ TEST_F(DruvaneMatrixTest, GeneratedDocumentsPlayAsTheHostsPath)
         for (CamMove& m : cam)
             if (!m.rapid && m.feed > 0 && m.feed < 1)
                 m.feed = 1;
-        AnswerDialog("P1", true);
-        std::error_code ec;
-        std::filesystem::remove(ClPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(ClPath());
-        WaitForLog(telvoLog);
-        const std::string cl = Read(ClPath());
+        const std::string cl = RunCl();
         const ClProgram p = ReadCl(cl);
         EXPECT_TRUE(p.errors.empty()) << p.errors.front() << "\n" << cl;
         if (!hostileHoles) {

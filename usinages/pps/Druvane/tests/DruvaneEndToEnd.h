@@ -31,16 +31,7 @@ protected:
         pocketEntries = true;
     }
     // The run with part name "P1" and comments ticked; the CL file's text.
-    std::string RunProgram()
-    {
-        AnswerDialog("P1", true);
-        std::error_code ec;
-        std::filesystem::remove(ClPath(), ec);
-        std::filesystem::remove(telvoLog, ec);
-        RunTo(ClPath());
-        WaitForLog(telvoLog);
-        return Read(ClPath());
-    }
+    std::string RunProgram() { return RunCl(); }
     // The host's elements of the document, in a run of the recording plug-in that writes every
     // repetition in full; the moves of an operation whose holes a drilling cycle carries, from
     // its first subprogram record to its last end record, stand as one Holes entry.

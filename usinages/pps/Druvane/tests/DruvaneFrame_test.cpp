@@ -176,6 +176,24 @@ TEST_F(DruvaneFrameTest, AFileThatCannotBeOpenedBringsTheDialogBackAndCancelAnsw
     NothingHandedOn();
 }
 
+// A CL file on a full disc: the run answers 0 after the message naming the file, hands nothing
+// on, and a complete run follows.
+TEST_F(DruvaneFrameTest, AClFileOnAFullDiscStopsTheRunNamingTheFileAndHandsNothingOn)
+{
+    BuildCut();
+    const std::string full = data + "/NC_Programs/full.apt";
+    std::filesystem::create_symlink("/dev/full", full);
+    AnswerDialog("P1", false);
+    RunTo(full);
+    const std::vector<std::string> m = Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0], "Impossible d'ecrire le fichier: " + full);
+    NothingHandedOn();
+    // No further message.
+    EXPECT_FALSE(RunLines().empty());
+    EXPECT_EQ(Messages(), m);
+}
+
 TEST_F(DruvaneFrameTest, OutputUnitsAreTheDocumentsAndAnOriginIsAccepted)
 {
     void* lib = dlopen(MIVO_DRUVANE_PLUGIN, RTLD_NOW | RTLD_LOCAL);

@@ -35,12 +35,23 @@ protected:
     // wrote none.
     std::vector<std::string> RunLines(const std::string& partno = "P1", bool comments = false)
     {
+        RunIntoCl(partno, comments);
+        return CrLfLines(Read(ClPath()));
+    }
+    // The same run, the program's hand-off to Telvo waited for; the CL file's text.
+    std::string RunCl(const std::string& partno = "P1", bool comments = true)
+    {
+        RunIntoCl(partno, comments);
+        WaitForLog(telvoLog);
+        return Read(ClPath());
+    }
+    void RunIntoCl(const std::string& partno, bool comments)
+    {
         AnswerDialog(partno, comments);
         std::error_code ec;
         std::filesystem::remove(ClPath(), ec);
         std::filesystem::remove(telvoLog, ec);
         RunTo(ClPath());
-        return CrLfLines(Read(ClPath()));
     }
     // The lines after the head ("$$*", "PPRINT / " path, "PARTNO /", "UNITS / MM") and before
     // "FINI ".

@@ -92,6 +92,26 @@ TEST_F(NexolinFrameTest, AConfigurationThatCannotBeReadStopsTheRunAfterItsMessag
     EXPECT_FALSE(std::filesystem::exists(telvoLog));
 }
 
+// An NC file on a full disc: the message naming the file once, nothing handed on, no
+// temporary file left, and a complete run follows.
+TEST_F(NexolinFrameTest, AnNcFileOnAFullDiscStopsTheRunNamingTheFileAndHandsNothingOn)
+{
+    BuildTwoTools();
+    WriteConfig();
+    const std::string full = data + "/NC_Programs/full.iso";
+    std::filesystem::create_symlink("/dev/full", full);
+    RunTo(full);
+    const std::vector<std::string> m = Messages();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0], "Impossible d'ecrire le fichier: " + full);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(telvoLog));
+    EXPECT_TRUE(TempFiles().empty());
+    // No further message.
+    EXPECT_FALSE(RunLines().empty());
+    EXPECT_EQ(Messages(), m);
+}
+
 TEST_F(NexolinFrameTest, AFileWithoutDiversKeepsTheRunsSplitToleranceOf0003)
 {
     // An arc of radius 10 split into points: the chord count tells the tolerance.

@@ -299,42 +299,29 @@ protected:
 
 TEST_F(NexolinMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            // The router's start says G21: an inch document's path is compared times 25.4.
-            const std::vector<CamMove> cam = HostPath(&Coolant, units ? 25.4 : 1);
-            std::error_code ec;
-            std::filesystem::remove(NcPath(), ec);
-            RunTo(NcPath());
-            SetUnits(0);
-            const std::string nc = Read(NcPath());
-            EXPECT_TRUE(Messages().empty()) << Messages().front();
-            const Rs274Motion m = Rs274_Play(ToRs274(nc), data);
-            EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
-            const MotionComparison c = Motion_Compare(cam, m.moves);
-            const bool cycles = k.builder == 4;
-            for (const std::string& n : c.notes) {
-                if (cycles)
-                    std::cout << "  " << n << "\n";
-                else
-                    ADD_FAILURE() << n;
-            }
-            if (!cycles) {
-                Rs274_ExpectFaithful(c, nc, 0.001, true);
-            }
-            // The table turned to 90 degrees before the cut (the machine's A axis).
-            if (k.builder == 10)
-                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
-            Rs274_Report("Nexolin (Nexolin_Defonceuse)", name, m, c);
-            WaitForLog(telvoLog, 300);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Nexolin (Nexolin_Defonceuse)";
+    // The router's start says G21: an inch document's path is compared times 25.4.
+    d.hostPath = [&](int units) { return HostPath(&Coolant, units ? 25.4 : 1); };
+    d.run = [&]() {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        return Read(NcPath());
+    };
+    d.read = [&](const std::string& nc) {
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(Ngc_RapidsWithFeed(ToRs274(nc)), std::vector<std::string>()) << nc;
+        return Rs274_Play(ToRs274(nc), data);
+    };
+    d.faithful = [](const MotionComparison& c, const std::string& nc) { Rs274_ExpectFaithful(c, nc, 0.001, true); };
+    // The table turned to 90 degrees before the cut (the machine's A axis).
+    d.rowChecks = [](const PpsMatrixCase& k, const std::string& nc, const Rs274Motion& m) {
+        if (k.builder == 10)
+            EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
+    };
+    d.afterRow = [&]() { WaitForLog(telvoLog, 300); };
+    RunMatrix(d);
 }
 
 // Generated documents (random operations, feeds, compensation, calls and cycles) through the

@@ -1145,36 +1145,21 @@ class PemberonMatrixTest : public PpsMatrix<PemberonRunTest> {};
 
 TEST_F(PemberonMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            // IMF counts micrometres: an inch document's path is compared times 25.4.
-            const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1);
-            const std::string nc = RunNc();
-            SetUnits(0);
-            EXPECT_TRUE(Messages().empty()) << Messages().front();
-            const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
-            const ImfProgram p = imf::Read(CrLfLines(nc), start);
-            const bool dwell = k.builder == 4;
-            const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
-            const MotionComparison c = Motion_Compare(cam, m.moves);
-            if (dwell) {
-                std::cout << "  " << p.error << "\n";
-            } else {
-                EXPECT_TRUE(p.error.empty()) << p.error << "\n" << nc;
-                for (const std::string& n : c.notes)
-                    ADD_FAILURE() << n;
-                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << nc;
-            }
-            Rs274_Report("Pemberon (IMF reader)", name, m, c);
-            WaitForLog(telvoLog, 300);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Pemberon (IMF reader)";
+    // IMF counts micrometres: an inch document's path is compared times 25.4.
+    d.hostPath = [&](int units) { return CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1); };
+    d.run = [&]() { return RunNc(); };
+    d.read = [&](const std::string& nc) {
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+        const ImfProgram p = imf::Read(CrLfLines(nc), start);
+        Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
+        m.error = p.error;
+        return m;
+    };
+    d.afterRow = [&]() { WaitForLog(telvoLog, 300); };
+    RunMatrix(d);
 }
 
 // Generated documents (random operations, feeds, calls and cycles): the IMF reader takes every

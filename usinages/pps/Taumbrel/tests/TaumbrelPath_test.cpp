@@ -181,43 +181,29 @@ protected:
 
 TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            // The program is in millimetres ("MM"): an inch document's path is compared times 25.4.
-            const std::vector<CamMove> cam = CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1);
-            const std::vector<std::string> lines = RunLines();
-            SetUnits(0);
-            std::string text;
-            for (const std::string& l : lines)
-                text += l + "\r\n";
-            // The coolant texts are copied as they are, unnumbered; both types start as the one
-            // line M8M7 of the configuration's two texts.
-            ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(config.rapidFeed.GetString()));
-            reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
-            const ConvProgram p = reader.Read(text);
-            const bool cycles = k.builder == 4;
-            const Rs274Motion m = Rs274_FromReader(
-                ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z), p.error.empty());
-            const MotionComparison c = Motion_Compare(cam, m.moves);
-            if (cycles) {
-                for (const std::string& n : c.notes)
-                    std::cout << "  " << n << "\n";
-            } else {
-                EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
-                for (const std::string& n : c.notes)
-                    ADD_FAILURE() << n;
-                EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << text;
-            }
-            Rs274_Report("Taumbrel (conversational reader)", name, m, c);
-            WaitForLog(telvoLog, 300);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Taumbrel (conversational reader)";
+    // The program is in millimetres ("MM"): an inch document's path is compared times 25.4.
+    d.hostPath = [&](int units) { return CamPath_Scaled(RecordedCalls(), units ? 25.4 : 1); };
+    d.run = [&]() {
+        std::string text;
+        for (const std::string& l : RunLines())
+            text += l + "\r\n";
+        return text;
+    };
+    d.read = [&](const std::string& text) {
+        // The coolant texts are copied as they are, unnumbered; both types start as the one
+        // line M8M7 of the configuration's two texts.
+        ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(config.rapidFeed.GetString()));
+        reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+        const ConvProgram p = reader.Read(text);
+        Rs274Motion m = Rs274_FromReader(ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z),
+                                         p.error.empty());
+        m.error = p.error;
+        return m;
+    };
+    d.afterRow = [&]() { WaitForLog(telvoLog, 300); };
+    RunMatrix(d);
 }
 
 // The conversational mill of the installation: its configuration file

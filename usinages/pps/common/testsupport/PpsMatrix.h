@@ -9,6 +9,7 @@
 #pragma once
 
 #include "PpsProgram.h"
+#include "Rs274Check.h"
 #include "Rs274Motion.h"
 
 #include "geometry/Referentiel.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -78,6 +80,32 @@ inline std::vector<std::string> Ngc_RapidsWithFeed(const std::string& program)
 struct PpsMatrixCase {
     std::string name;
     int builder;  // the index of the builder in PpsMatrix::Build
+};
+
+// A plug-in's side of the NC matrix (PpsMatrix::RunMatrix): how its program is made and read
+// back, and what a row asks beyond the common expectations.
+struct PpsMatrixDialect {
+    std::string label;  // the plug-in and its reader, as the report names them
+    // The host's path of the document just built, in the program's units (units: the document's).
+    std::function<std::vector<CamMove>(int units)> hostPath;
+    // Runs the plug-in on the document and returns its program.
+    std::function<std::string()> run;
+    // The program read back by a reader that shares none of the plug-in's code (rs274 or the
+    // dialect's reader of the tests): its motion, accepted when read without an error.
+    std::function<Rs274Motion(const std::string& program)> read;
+    // The largest distance from the host's path the comparison takes, for a document in
+    // millimetres and in inches.
+    double tolerance[2] = {0.001, 0.001};
+    // A row that stands for something the reader or the comparison has no form for (a drilling
+    // document whose cycles stand for the moves): its findings are printed, not failed; -1 none.
+    int reportedBuilder = 4;
+    // The expectations of a faithful program beyond the comparison's notes; none: nothing missing,
+    // nothing extra and every feed right.
+    std::function<void(const MotionComparison&, const std::string& program)> faithful;
+    // More of a row's checks (the rotary table's turn, the program's units...), on every row.
+    std::function<void(const PpsMatrixCase&, const std::string& program, const Rs274Motion&)> rowChecks;
+    // After each row (the logs of the run waited for or cleared).
+    std::function<void()> afterRow;
 };
 
 template <class Base>
@@ -422,6 +450,39 @@ protected:
                 check(k, units, name);
             }
     }
+    // The NC matrix through a plug-in: every document in millimetres and in inches run, read
+    // back and compared with the host's path; each finding fails the row (printed on the
+    // dialect's reported row) and each row goes to the report.
+    void RunMatrix(const PpsMatrixDialect& d)
+    {
+        ForEachDocument([&](const PpsMatrixCase& k, int units, const std::string& name) {
+            const std::vector<CamMove> cam = d.hostPath(units);
+            const std::string program = d.run();
+            this->SetUnits(0);
+            const Rs274Motion m = d.read(program);
+            const MotionComparison c = Motion_Compare(cam, m.moves, d.tolerance[units ? 1 : 0]);
+            if (k.builder == d.reportedBuilder) {
+                if (!m.error.empty())
+                    std::cout << "  " << m.error << "\n";
+                for (const std::string& n : c.notes)
+                    std::cout << "  " << n << "\n";
+            } else {
+                EXPECT_TRUE(m.accepted) << m.error << "\n" << program;
+                for (const std::string& n : c.notes)
+                    ADD_FAILURE() << n;
+                if (d.faithful)
+                    d.faithful(c, program);
+                else
+                    EXPECT_EQ(c.missing + c.extra + c.feedErrors, 0) << program;
+            }
+            if (d.rowChecks)
+                d.rowChecks(k, program, m);
+            Rs274_Report(d.label, name, m, c);
+            if (d.afterRow)
+                d.afterRow();
+        });
+    }
+
     // Runs check() on the generated documents of seeds 0 to count - 1.
     template <class F>
     void ForEachGenerated(unsigned count, F check)

@@ -33,35 +33,35 @@ protected:
 
 TEST_F(OstravelMatrixTest, EveryDocumentInMillimetresAndInches)
 {
-    for (const PpsMatrixCase& k : Cases()) {
-        for (int units : {0, 1}) {
-            const std::string name = k.name + (units ? ", inches" : "");
-            SCOPED_TRACE(name);
-            ClearOps();
-            frames.clear();
-            SetUnits(units);
-            Build(k.builder);
-            // The mill asks for millimetres: an inch document's path is compared times 25.4.
-            const std::vector<CamMove> cam = HostPath(&Coolant, units ? 25.4 : 1);
-            std::error_code ec;
-            std::filesystem::remove(NcPath(), ec);
-            RunTo(NcPath());
-            WaitForEditor();
-            SetUnits(0);
-            const std::string nc = Read(NcPath());
-            EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
-            const Rs274Motion m = Rs274_Play(nc, data);
-            EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
-            const MotionComparison c = Rs274_Compare(cam, m);
-            Rs274_ExpectFaithful(c, nc, 0.001, true);
-            EXPECT_FALSE(m.inches);
-            // The table turned to 90 degrees before the cut (the machine's A axis).
-            if (k.builder == 10)
-                EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
-            Rs274_Report("Ostravel (ISO_Fraisage -ngc)", name, m, c);
-            std::filesystem::remove(editorLog, ec);
-        }
-    }
+    PpsMatrixDialect d;
+    d.label = "Ostravel (ISO_Fraisage -ngc)";
+    // The mill asks for millimetres: an inch document's path is compared times 25.4.
+    d.hostPath = [&](int units) { return HostPath(&Coolant, units ? 25.4 : 1); };
+    d.run = [&]() {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        WaitForEditor();
+        return Read(NcPath());
+    };
+    d.read = [&](const std::string& nc) {
+        EXPECT_TRUE(UiTestMessageBoxTexts().empty()) << UiTestMessageBoxTexts().front().GetString();
+        EXPECT_EQ(Ngc_RapidsWithFeed(nc), std::vector<std::string>()) << nc;
+        return Rs274_Play(nc, data);
+    };
+    d.reportedBuilder = -1;
+    d.faithful = [](const MotionComparison& c, const std::string& nc) { Rs274_ExpectFaithful(c, nc, 0.001, true); };
+    d.rowChecks = [](const PpsMatrixCase& k, const std::string& nc, const Rs274Motion& m) {
+        EXPECT_FALSE(m.inches) << nc;
+        // The table turned to 90 degrees before the cut (the machine's A axis).
+        if (k.builder == 10)
+            EXPECT_NEAR(Rs274_AAtLastCut(m.canon), 90, 0.001) << nc;
+    };
+    d.afterRow = [&]() {
+        std::error_code ec;
+        std::filesystem::remove(editorLog, ec);
+    };
+    RunMatrix(d);
 }
 
 } // namespace
