@@ -43,6 +43,15 @@ bool Says(const CString& text, const char* word)
     return t.CompareNoCase(word) == 0;
 }
 
+// "-S9" marks a phase feed not chosen yet: it stands for what the phase's dialog chooses for
+// it (the tool's rate, a rapid for the final retract), never for a feed of 0.
+CString Chosen(const CString& text, const char* instead)
+{
+    CString t = text;
+    t.Trim();
+    return t == "-S9" ? CString(instead) : text;
+}
+
 void AddSegment(CGrElemTree& list, const CVector& a, const CVector& b)
 {
     list.AddTail(new CSegment_type(a, b));
@@ -180,7 +189,8 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
     const CTool& tool = *st.tool;
     const double top = st.hole.z;
     const double R = CAtof(phase.rapid_approach.GetString());
-    const double W = HasDigit(phase.work_feed) ? CAtof(phase.work_feed.GetString()) : st.Rate(FEED_WORK);
+    const CString workFeed = Chosen(phase.work_feed, "DEFAUT");
+    const double W = HasDigit(workFeed) ? CAtof(workFeed.GetString()) : st.Rate(FEED_WORK);
     const double U = Drill_Eval_Formula(&tool, &placed, phase.retract_distance);
     const double Unext = next ? Drill_Eval_Formula(&tool, &placed, next->retract_distance) : 0.0;
     const double Rnext = next ? CAtof(next->rapid_approach.GetString()) : 0.0;
@@ -214,10 +224,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type != 0) {
                 if (!tapping)
-                    retractFeed(phase.retract_feed);
+                    retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
                 target = st.current + CVector(0, 0, U);
             } else {
-                retractFeed(phase.retract_feed);
+                retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
                 // The retract of a tapping pass keeps the reversed spindle.
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
@@ -237,10 +247,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type == 1) {
                 if (!tapping)
-                    retractFeed(phase.retract_feed);
+                    retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
                 target = st.current + CVector(0, 0, Unext);
             } else {
-                retractFeed(phase.final_retract_feed);
+                retractFeed(Chosen(phase.final_retract_feed, "RAPID"));
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
                 st.MoveToIfLong(CVector(st.hole.x, st.hole.y, top + Unext));
@@ -257,7 +267,7 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
         } else {
             if (tapping)
                 st.Reverse();
-            retractFeed(phase.final_retract_feed);
+            retractFeed(Chosen(phase.final_retract_feed, "RAPID"));
             if (!tapping)
                 st.Spindle(phase.spindle_retract.GetValue());
             target = CVector(st.current.x, st.current.y, top + R1);
@@ -286,7 +296,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
         sigma = -sigma;
         P = -P;
     }
-    st.FeedText(phase.retract_feed, FEED_PLUNGE, true);
+    st.FeedText(Chosen(phase.retract_feed, "DEFAUT"), FEED_PLUNGE, true);
     const double Dt = Drill_Eval_Formula(&tool, &placed, phase.retract_distance);
     const double dT = tool.GetDiameter();
     const bool internal = phase.phase_type < 2;
@@ -337,10 +347,10 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
         list.AddTail(new CSpline_type(st.current, to, sense, CVector(centre.x, centre.y, st.current.z)));
         st.current = to;
     };
-    st.FeedText(phase.work_feed, FEED_APPROACH);
+    st.FeedText(Chosen(phase.work_feed, "DEFAUT"), FEED_APPROACH);
     const CVector P1 = N - v * (sigma * L);
     st.MoveTo(P1);
-    st.FeedText(phase.work_feed, FEED_STEPOVER);
+    st.FeedText(Chosen(phase.work_feed, "DEFAUT"), FEED_STEPOVER);
     CVector P2 = C + u * Rq - v * (sigma * L);
     P2.z = z0;
     st.MoveTo(P2);
@@ -352,7 +362,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
         P3.z = st.current.z + w * P;
         arc(P3, quarterSense, Q);
     }
-    st.FeedText(phase.work_feed, FEED_WORK);
+    st.FeedText(Chosen(phase.work_feed, "DEFAUT"), FEED_WORK);
     const int n = static_cast<int>(std::min(kMaxPasses, std::fabs(turns)));
     for (int i = 0; i < n; ++i) {
         CVector half = C - u * Rt;
@@ -362,7 +372,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
         back.z = st.current.z + P / 2.0;
         arc(back, turnSense, C);
     }
-    st.FeedText(phase.work_feed, FEED_RETRACT, true);
+    st.FeedText(Chosen(phase.work_feed, "DEFAUT"), FEED_RETRACT, true);
     if (L != 0.0) {
         CVector P4 = C + u * Rq + v * (sigma * L);
         P4.z = st.current.z + w * P;
@@ -374,7 +384,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
     if (phase.active_correction >= 1)
         AddRecord(list, TECH_CUTCOM_OFF, corrector);
     st.MoveTo(CVector(N.x, N.y, st.current.z));
-    st.FeedText(phase.final_retract_feed, FEED_RISE);
+    st.FeedText(Chosen(phase.final_retract_feed, "RAPID"), FEED_RISE);
     const double up = st.hole.z + R1;
     if (st.current.z < up - kTol)
         st.MoveTo(CVector(st.current.x, st.current.y, up));

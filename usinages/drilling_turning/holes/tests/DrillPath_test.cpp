@@ -289,6 +289,40 @@ TEST_F(DrillPath, TapsAndReamersLeaveTheHoleAtTheirFeed)
     }
 }
 
+// A phase whose feeds were never chosen keeps the marker "-S9": it drills at the tool's rates
+// (as the phase's dialog would choose), never at a feed of 0, which is a rapid into the part.
+TEST_F(DrillPath, FeedsNotChosenYetAreTheToolsRatesNotARapid)
+{
+    Hole(0, 0, 0);
+    tool->diameter.SetValue(6);
+    tool->end_length.SetValue(1.5);
+    for (int type : {1, 2, 4, 6, 7}) {
+        for (const char* passes : {"1", "3"}) {
+            cycle->DeletePhases();
+            cycle->cycle_type = type;
+            CCycles_percage_phases_drill* p = Phase("9");
+            p->SetNewPhaseDefaults();
+            p->depth = "9";
+            p->passes = passes;
+            if (type == 7)
+                p->retract_distance.SetValue(10);  // thread diameter
+            const std::vector<PathStep> steps = Trace(Machine()->path);
+            double feed = -1;
+            int inside = 0;
+            for (const PathStep& s : steps) {
+                if (s.kind == 0)
+                    feed = s.value;
+                // A move that cuts below the hole's top.
+                if (s.kind < 0 && std::min(s.start.z, s.end.z) < -1e-9 && s.end.z <= s.start.z + 1e-9) {
+                    ++inside;
+                    EXPECT_GT(feed, 0.0) << "type " << type << " passes " << passes << " to Z " << s.end.z;
+                }
+            }
+            EXPECT_GT(inside, 0) << "type " << type;
+        }
+    }
+}
+
 TEST_F(DrillPath, ThreadMilling)
 {
     Hole(0, 0, 0);
