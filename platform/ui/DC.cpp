@@ -309,6 +309,11 @@ void DCData::FlushBatch()
     p->setRenderHint(QPainter::Antialiasing, false);
     if (clip)
         p->setClipPath(*clip, Qt::IntersectClip);
+    else if (!p->hasClipping())
+        // The device's own rectangle as the clip changes no pixel, and the toolkit draws
+        // one-pixel lines in a rectangular clip straight into the image rather than through
+        // its span blending: a third fewer instructions for short lines.
+        p->setClipRect(QRect(0, 0, p->device()->width(), p->device()->height()));
     PaintXorPolylines(*p, batchStyle, points.data(), counts);
     p->restore();
     if (surface == Surface::Window && widget)
