@@ -367,6 +367,38 @@ double CArc_type::GetSweepAngle()
     return GEOM_2PI - a.AngleTo(b);
 }
 
+namespace {
+
+// Mixes the bits of v into h.
+inline void MixBits(std::uint64_t& h, double v)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof w);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+}
+
+} // namespace
+
+double CArc_type::GetDrawnSweepAngle()
+{
+    Update();
+    std::uint64_t key = 0x243F6A8885A308D3ull;
+    for (const CVector* v : {&m_Start, &m_End, &m_Middle, &m_Centre}) {
+        MixBits(key, v->x);
+        MixBits(key, v->y);
+        MixBits(key, v->z);
+    }
+    MixBits(key, m_Radius);
+    MixBits(key, static_cast<double>(m_FullCircle * 2 + (m_CentreDirty ? 1 : 0)));
+    if (!m_DrawnSweepKnown || key != m_DrawnSweepKey) {
+        m_DrawnSweep = GetSweepAngle();
+        m_DrawnSweepKey = key;
+        m_DrawnSweepKnown = true;
+    }
+    return m_DrawnSweep;
+}
+
 bool CArc_type::IsInSweep(const CVector& p)
 {
     if (m_FullCircle)

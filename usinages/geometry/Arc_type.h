@@ -5,6 +5,7 @@
 // Lengths in millimetres, angles in radians.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/collections.h"
@@ -57,6 +58,10 @@ public:
     double GetEndAngle();
     void GetMiddlePoint(double& x, double& y, double& z) const;
     double GetSweepAngle();
+    // GetSweepAngle for the view's drawing and picking, which ask for it at every repaint:
+    // measured again only when the arc's points, centre, radius or flags have changed since
+    // (told by a fingerprint of their bits).
+    double GetDrawnSweepAngle();
     bool IsInSweep(const CVector& p);
     unsigned StepCount(double chordTol);
     void FillPoints(CVector* points, unsigned n);
@@ -191,6 +196,9 @@ private:
     double m_Radius;
     BYTE m_FilletMark;
     BYTE m_FullCircle;
+    bool m_DrawnSweepKnown = false;
+    std::uint64_t m_DrawnSweepKey = 0;
+    double m_DrawnSweep = 0.0;
 };
 
 // Step angle whose chord stays within the tolerance, dividing the sweep evenly.

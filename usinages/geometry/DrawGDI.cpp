@@ -353,7 +353,7 @@ namespace {
 unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector* S, POINT* out)
 {
     *S = ToWindow(arc.GetStart(), m);
-    const double sweep = arc.GetSweepAngle();
+    const double sweep = arc.GetDrawnSweepAngle();
     const unsigned n = GdiArcPointCount(arc, m, floor, sweep);
     if (n)
         arc.GetPointsTransformed(out, m, n, sweep);

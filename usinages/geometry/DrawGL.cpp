@@ -317,7 +317,7 @@ void CArc_type::DrawGL(const CMatrix44*, int drawType)
     glPushAttrib(kMaskLines);
     SetGLColorByType(this, drawType);
     const bool frame = PushFrame(m_Attributes);
-    const double sweep = GetSweepAngle();
+    const double sweep = GetDrawnSweepAngle();
     const unsigned n = GetGLArcPointCount(this, sweep);
     if (n) {
         CVector* buf = ArcPointBuffer();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -924,5 +925,40 @@ TEST(Arc, FlatCopiesOfTiltedArcsLieOnTheirFlattenedImage)
         }
         EXPECT_LT(far, 0.002) << "type " << int(flat->GetType());
         EXPECT_LT(off, 0.002) << "type " << int(flat->GetType());
+    }
+}
+
+// The sweep kept for the view's drawing follows every change of the arc: after each edit of a
+// table (each but the radius's turns the sweep), the kept sweep is the sweep measured afresh.
+TEST(ArcDrawnSweep, FollowsEveryEditOfTheArc)
+{
+    CArc_type arc(CVector(10, 0, 0), CVector(0, 10, 0), 1, CVector(0, 0, 0));
+    CArc_type other(CVector(5, 0, 0), CVector(-5, 0.5, 0), -1, CVector(0, 0, 0));
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"the other way round", [&] { arc.SetByCentre(CVector(10, 0, 0), CVector(0, 10, 0), -1, CVector(0, 0, 0)); }},
+        {"end moved", [&] { arc.SetEndPoint(-6, 8, 0); }},
+        {"start moved", [&] { arc.SetStartPoint(0, -10, 0); }},
+        {"three points", [&] { arc.SetBy3Points(CVector(1, 0, 0), CVector(0.6, 0.8, 0), CVector(0, 1, 0)); }},
+        {"complement", [&] { arc.MakeComplementary(); }},
+        {"full circle", [&] { arc.SetFullCircle(); }},
+        {"copied from another", [&] { arc.CopyFrom(other); }},
+        {"copied whole", [&] { arc.Copy(CArc_type(CVector(3, 0, 0), CVector(0, -3, 0), 1, CVector(0, 0, 0))); }},
+        {"three points again", [&] { arc.SetBy3Points(CVector(2, 0, 0), CVector(1.2, 1.6, 0), CVector(0, 2, 0)); }},
+        {"radius", [&] { arc.SetRadius(1.5); }},
+    };
+    double before = arc.GetDrawnSweepAngle();
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.apply();
+        const double kept = arc.GetDrawnSweepAngle();
+        EXPECT_EQ(kept, arc.GetSweepAngle());
+        if (std::string(e.name) != "radius")
+            EXPECT_GT(std::fabs(kept - before), 1e-3);
+        EXPECT_EQ(arc.GetDrawnSweepAngle(), kept);
+        before = kept;
     }
 }
