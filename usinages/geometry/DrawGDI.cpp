@@ -353,10 +353,10 @@ namespace {
 unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector* S, POINT* out)
 {
     *S = ToWindow(arc.GetStart(), m);
-    const double sweep = arc.GetDrawnSweepAngle();
-    const unsigned n = GdiArcPointCount(arc, m, floor, sweep);
-    if (n)
-        arc.GetPointsTransformed(out, m, n, sweep);
+    // The arc's points as kept from the last repaint.
+    unsigned n = 0;
+    const CVector* points = arc.GetDrawnPoints(GdiArcChordTolerance(arc, m, floor), &n);
+    PointsToWindow(points, n, m, out);
     return n;
 }
 

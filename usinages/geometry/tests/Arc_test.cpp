@@ -928,8 +928,9 @@ TEST(Arc, FlatCopiesOfTiltedArcsLieOnTheirFlattenedImage)
     }
 }
 
-// The sweep kept for the view's drawing follows every change of the arc: after each edit of a
-// table (each but the radius's turns the sweep), the kept sweep is the sweep measured afresh.
+// The sweep and points kept for the view's drawing follow every change of the arc: after each
+// edit of a table (each but the radius's turns the sweep), the kept sweep and points are those
+// measured afresh.
 TEST(ArcDrawnSweep, FollowsEveryEditOfTheArc)
 {
     CArc_type arc(CVector(10, 0, 0), CVector(0, 10, 0), 1, CVector(0, 0, 0));
@@ -960,5 +961,22 @@ TEST(ArcDrawnSweep, FollowsEveryEditOfTheArc)
             EXPECT_GT(std::fabs(kept - before), 1e-3);
         EXPECT_EQ(arc.GetDrawnSweepAngle(), kept);
         before = kept;
+        // The kept points for tolerances that change the count (a coarse one, one of more
+        // points than are kept, the coarse one again): those measured afresh, to the bit.
+        for (double tol : {0.5, 0.01, 1e-5, 0.5}) {
+            SCOPED_TRACE(tol);
+            unsigned n = 0;
+            const CVector* kept = arc.GetDrawnPoints(tol, &n);
+            const unsigned fresh = std::min(arc.StepCount(tol), ARC_BUFFER_POINTS);
+            ASSERT_EQ(n, fresh);
+            ASSERT_GE(n, 2u);
+            std::vector<CVector> expected(n);
+            arc.FillPoints(expected.data(), n, arc.GetSweepAngle());
+            for (unsigned i = 0; i < n; ++i) {
+                EXPECT_EQ(kept[i].x, expected[i].x) << i;
+                EXPECT_EQ(kept[i].y, expected[i].y) << i;
+                EXPECT_EQ(kept[i].z, expected[i].z) << i;
+            }
+        }
     }
 }
