@@ -390,11 +390,11 @@ int CArc_type::HitTest(int selMode, const CVector* corners, const CMatrix44* vie
     const unsigned n = ArcWindowPoints(*this, m, false, &S, pts);
     if (n < 2)
         return 0;
-    std::vector<CVector> w(n);
+    static CVector w[ARC_BUFFER_POINTS];
     w[0] = S;
     for (unsigned i = 1; i < n; ++i)
         w[i] = CVector(pts[i].x, pts[i].y, 0);
-    return SelectionAnswer(ChordCodes(w.data(), static_cast<int>(n), corners, point), selMode);
+    return SelectionAnswer(ChordCodes(w, static_cast<int>(n), corners, point), selMode);
 }
 
 // ---- Polylines
