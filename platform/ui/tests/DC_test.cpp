@@ -528,3 +528,39 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
         EXPECT_FALSE(plainReads.empty()) << margin;
     }
 }
+
+// A pen deleted while a DC holds it: the DC keeps its data, the pen answered when another
+// is selected stays usable and draws in its colour; the same for a brush.
+TEST(DCObjects, ObjectsDeletedWhileSelectedStayUsable)
+{
+    EnsureUiApplication();
+    CDC dc;
+    CBitmap bmp;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 40, 30));
+    CBitmap* oldBitmap = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 40, 30, RGB(0, 0, 0));
+    auto* red = new CPen(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* first = dc.SelectObject(red);
+    delete red;
+    auto* green = new CBrush(RGB(0, 255, 0));
+    CBrush* firstBrush = dc.SelectObject(green);
+    delete green;
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+    CBrush white(RGB(255, 255, 255));
+    CPen* back = dc.SelectObject(&blue);
+    CBrush* backBrush = dc.SelectObject(&white);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(backBrush, nullptr);
+    dc.SelectObject(back);
+    dc.SelectObject(backBrush);
+    dc.MoveTo(2, 5);
+    dc.LineTo(30, 5);
+    dc.Rectangle(5, 10, 20, 25);
+    EXPECT_EQ(dc.GetPixel(10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(12, 17), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(5, 15), RGB(255, 0, 0));
+    dc.SelectObject(first);
+    dc.SelectObject(firstBrush);
+    dc.SelectObject(oldBitmap);
+}
