@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace gdi {
 
@@ -309,6 +310,11 @@ void DCData::FlushBatch()
     p->setRenderHint(QPainter::Antialiasing, false);
     if (clip)
         p->setClipPath(*clip, Qt::IntersectClip);
+    else if (!p->hasClipping())
+        // The device's own rectangle as the clip changes no pixel, and the toolkit draws
+        // one-pixel lines in a rectangular clip straight into the image rather than through
+        // its span blending: a third fewer instructions for short lines.
+        p->setClipRect(QRect(0, 0, p->device()->width(), p->device()->height()));
     PaintXorPolylines(*p, batchStyle, points.data(), counts);
     p->restore();
     if (surface == Surface::Window && widget)
@@ -324,12 +330,14 @@ CGdiObject* DCData::Previous(std::shared_ptr<ObjectData> old)
     // A stock object stays registered: its lasting wrapper is what FromHandle answers.
     if (old->stock && old->wrapper)
         return old->wrapper.get();
-    if (!old->stock && old.use_count() <= 2) {
-        orphans.push_back(old);
+    // The callers hand their reference over: one left means that nothing else holds it.
+    ObjectData* data = old.get();
+    if (!old->stock && old.use_count() <= 1) {
+        orphans.push_back(std::move(old));
         if (orphans.size() > 16)
             orphans.erase(orphans.begin());
     }
-    return CGdiObject::FromHandle(old.get());
+    return CGdiObject::FromHandle(data);
 }
 
 QSize DCData::DeviceSize() const
@@ -740,9 +748,8 @@ CPen* CDC::SelectObject(CPen* pen)
     auto d = m_data->RecentPen(pen);
     if (!d)
         return nullptr;
-    auto old = m_data->state.pen;
-    m_data->state.pen = d;
-    return static_cast<CPen*>(m_data->Previous(old));
+    std::shared_ptr<ObjectData> old = std::exchange(m_data->state.pen, std::move(d));
+    return static_cast<CPen*>(m_data->Previous(std::move(old)));
 }
 
 CBrush* CDC::SelectObject(CBrush* brush)
@@ -750,9 +757,8 @@ CBrush* CDC::SelectObject(CBrush* brush)
     auto d = DataOf<BrushData>(brush, OBJ_BRUSH);
     if (!d)
         return nullptr;
-    auto old = m_data->state.brush;
-    m_data->state.brush = d;
-    return static_cast<CBrush*>(m_data->Previous(old));
+    std::shared_ptr<ObjectData> old = std::exchange(m_data->state.brush, std::move(d));
+    return static_cast<CBrush*>(m_data->Previous(std::move(old)));
 }
 
 CFont* CDC::SelectObject(CFont* font)
@@ -760,9 +766,8 @@ CFont* CDC::SelectObject(CFont* font)
     auto d = DataOf<FontData>(font, OBJ_FONT);
     if (!d)
         return nullptr;
-    auto old = m_data->state.font;
-    m_data->state.font = d;
-    return static_cast<CFont*>(m_data->Previous(old));
+    std::shared_ptr<ObjectData> old = std::exchange(m_data->state.font, std::move(d));
+    return static_cast<CFont*>(m_data->Previous(std::move(old)));
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap)
@@ -780,8 +785,8 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     if (old)
         --old->selections;
     ++d->selections;
-    m_data->state.bitmap = d;
-    return static_cast<CBitmap*>(m_data->Previous(old));
+    m_data->state.bitmap = std::move(d);
+    return static_cast<CBitmap*>(m_data->Previous(std::move(old)));
 }
 
 int CDC::SelectObject(CRgn* region)

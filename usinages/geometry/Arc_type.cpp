@@ -367,6 +367,71 @@ double CArc_type::GetSweepAngle()
     return GEOM_2PI - a.AngleTo(b);
 }
 
+namespace {
+
+// Mixes the bits of v into h.
+inline void MixBits(std::uint64_t& h, double v)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof w);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+}
+
+} // namespace
+
+CArc_type::Drawn& CArc_type::DrawnCurrent()
+{
+    Update();
+    std::uint64_t key = 0x243F6A8885A308D3ull;
+    for (const CVector* v : {&m_Start, &m_End, &m_Middle, &m_Centre}) {
+        MixBits(key, v->x);
+        MixBits(key, v->y);
+        MixBits(key, v->z);
+    }
+    MixBits(key, m_Radius);
+    MixBits(key, static_cast<double>(m_FullCircle * 2 + (m_CentreDirty ? 1 : 0)));
+    if (!m_Drawn.known || key != m_Drawn.key) {
+        m_Drawn.sweep = GetSweepAngle();
+        m_Drawn.key = key;
+        m_Drawn.known = true;
+        m_Drawn.tol = -1.0;
+        m_Drawn.points.clear();
+    }
+    return m_Drawn;
+}
+
+double CArc_type::GetDrawnSweepAngle()
+{
+    return DrawnCurrent().sweep;
+}
+
+const CVector* CArc_type::GetDrawnPoints(double chordTol, unsigned* n)
+{
+    // Arcs of up to this many points keep them (the common small arcs of a large drawing).
+    constexpr unsigned kKeptPoints = 32;
+    Drawn& d = DrawnCurrent();
+    if (!(d.tol == chordTol)) {
+        const unsigned steps = StepCount(chordTol, d.sweep);
+        d.steps = steps > ARC_BUFFER_POINTS ? ARC_BUFFER_POINTS : steps;
+        d.tol = chordTol;
+        if (d.points.size() != d.steps)
+            d.points.clear();
+    }
+    *n = d.steps;
+    if (d.steps == 0)
+        return nullptr;
+    if (d.steps > kKeptPoints) {
+        FillPoints(g_ArcBuffer, d.steps, d.sweep);
+        return g_ArcBuffer;
+    }
+    if (d.points.size() != d.steps) {
+        d.points.resize(d.steps);
+        FillPoints(d.points.data(), d.steps, d.sweep);
+    }
+    return d.points.data();
+}
+
 bool CArc_type::IsInSweep(const CVector& p)
 {
     if (m_FullCircle)
@@ -497,9 +562,14 @@ void CArc_type::GetPointsTransformed(POINT* out, const CMatrix44& m, unsigned n,
     if (n > ARC_BUFFER_POINTS)
         n = ARC_BUFFER_POINTS;
     FillPoints(g_ArcBuffer, n, sweep);
+    PointsToWindow(g_ArcBuffer, n, m, out);
+}
+
+void PointsToWindow(const CVector* points, unsigned n, const CMatrix44& m, POINT* out)
+{
     for (unsigned i = 0; i < n; ++i) {
         CVector p;
-        TransformPoint(g_ArcBuffer[i], m, p);
+        TransformPoint(points[i], m, p);
         out[i].x = static_cast<LONG>(std::trunc(p.x));
         out[i].y = static_cast<LONG>(std::trunc(p.y));
     }

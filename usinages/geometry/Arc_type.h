@@ -5,6 +5,7 @@
 // Lengths in millimetres, angles in radians.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "base/collections.h"
@@ -57,6 +58,14 @@ public:
     double GetEndAngle();
     void GetMiddlePoint(double& x, double& y, double& z) const;
     double GetSweepAngle();
+    // The view's drawing and picking ask at every repaint for the arc's sweep, its chord count
+    // and its points: they are kept from one repaint to the next and measured again only when
+    // the arc's points, centre, radius or flags have changed (told by a fingerprint of their
+    // bits) or the chord tolerance has. GetSweepAngle, as kept.
+    double GetDrawnSweepAngle();
+    // FillPoints of StepCount(chordTol) points (at most ARC_BUFFER_POINTS), as kept; *n their
+    // count. Arcs of many points are not kept: their points are in the shared buffer.
+    const CVector* GetDrawnPoints(double chordTol, unsigned* n);
     bool IsInSweep(const CVector& p);
     unsigned StepCount(double chordTol);
     void FillPoints(CVector* points, unsigned n);
@@ -191,10 +200,25 @@ private:
     double m_Radius;
     BYTE m_FilletMark;
     BYTE m_FullCircle;
+    // What the view's drawing keeps of the arc (GetDrawnSweepAngle).
+    struct Drawn {
+        bool known = false;
+        std::uint64_t key = 0;
+        double sweep = 0.0;
+        double tol = -1.0;      // the chord tolerance of `steps`
+        unsigned steps = 0;
+        std::vector<CVector> points;   // FillPoints of `steps` points when few
+    };
+    // The kept values, cleared when the arc has changed since they were taken.
+    Drawn& DrawnCurrent();
+    Drawn m_Drawn;
 };
 
 // Step angle whose chord stays within the tolerance, dividing the sweep evenly.
 double ArcStepAngle(double tol, double radius, double sweep);
+
+// Points through m, truncated toward zero (the GDI drawing's window points).
+void PointsToWindow(const CVector* points, unsigned n, const CMatrix44& m, POINT* out);
 
 // The 200-point buffer shared by arc drawing and picking (not reentrant).
 constexpr unsigned ARC_BUFFER_POINTS = 200;

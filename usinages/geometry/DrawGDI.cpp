@@ -353,10 +353,10 @@ namespace {
 unsigned ArcWindowPoints(CArc_type& arc, const CMatrix44& m, bool floor, CVector* S, POINT* out)
 {
     *S = ToWindow(arc.GetStart(), m);
-    const double sweep = arc.GetSweepAngle();
-    const unsigned n = GdiArcPointCount(arc, m, floor, sweep);
-    if (n)
-        arc.GetPointsTransformed(out, m, n, sweep);
+    // The arc's points as kept from the last repaint.
+    unsigned n = 0;
+    const CVector* points = arc.GetDrawnPoints(GdiArcChordTolerance(arc, m, floor), &n);
+    PointsToWindow(points, n, m, out);
     return n;
 }
 
@@ -390,11 +390,11 @@ int CArc_type::HitTest(int selMode, const CVector* corners, const CMatrix44* vie
     const unsigned n = ArcWindowPoints(*this, m, false, &S, pts);
     if (n < 2)
         return 0;
-    std::vector<CVector> w(n);
+    static CVector w[ARC_BUFFER_POINTS];
     w[0] = S;
     for (unsigned i = 1; i < n; ++i)
         w[i] = CVector(pts[i].x, pts[i].y, 0);
-    return SelectionAnswer(ChordCodes(w.data(), static_cast<int>(n), corners, point), selMode);
+    return SelectionAnswer(ChordCodes(w, static_cast<int>(n), corners, point), selMode);
 }
 
 // ---- Polylines

@@ -317,11 +317,10 @@ void CArc_type::DrawGL(const CMatrix44*, int drawType)
     glPushAttrib(kMaskLines);
     SetGLColorByType(this, drawType);
     const bool frame = PushFrame(m_Attributes);
-    const double sweep = GetSweepAngle();
-    const unsigned n = GetGLArcPointCount(this, sweep);
+    // The points as kept from the last repaint (the pixel's tolerance).
+    unsigned n = 0;
+    const CVector* buf = GetDrawnPoints(GLArcTolerance(), &n);
     if (n) {
-        CVector* buf = ArcPointBuffer();
-        FillPoints(buf, n, sweep);
         glBegin(GL_LINE_STRIP);
         for (unsigned i = 0; i < n; ++i)
             glVertex3d(buf[i].x, buf[i].y, buf[i].z);

@@ -443,7 +443,7 @@ TEST_F(MemDC, WrappedLinesAreTheToolkitsLines)
 TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
 {
     EnsureUiApplication();
-    auto draw = [](bool batched, std::vector<COLORREF>* reads) {
+    auto draw = [](bool batched, int margin, std::vector<COLORREF>* reads) {
         CDC dc;
         CBitmap bmp;
         EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
@@ -466,6 +466,9 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
             seed = seed * 1103515245u + 12345u;
             return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
         };
+        // Points up to `margin` beyond the bitmap's edges.
+        auto px = [&] { return next(120 + 2 * margin) - margin; };
+        auto py = [&] { return next(90 + 2 * margin) - margin; };
         {
             std::optional<CDCLineBatch> batch;
             if (batched)
@@ -475,10 +478,10 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
                 case 0: dc.SelectObject(&pens[next(4)]); break;
                 case 1: dc.SetROP2(next(2) ? R2_XORPEN : R2_COPYPEN); break;
                 case 2: dc.SelectClipRgn(next(2) ? &clip : nullptr); break;
-                case 3: dc.Rectangle(next(120), next(90), next(120), next(90)); break;
+                case 3: dc.Rectangle(px(), py(), px(), py()); break;
                 case 4: reads->push_back(dc.GetPixel(lastStart.x, lastStart.y)); break;
                 case 5: {
-                    const POINT pts[3] = {{next(120), next(90)}, {next(120), next(90)}, {next(120), next(90)}};
+                    const POINT pts[3] = {{px(), py()}, {px(), py()}, {px(), py()}};
                     dc.Polyline(pts, 3);
                     break;
                 }
@@ -494,9 +497,9 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
                     break;
                 }
                 default:
-                    lastStart = {next(120), next(90)};
+                    lastStart = {px(), py()};
                     dc.MoveTo(lastStart.x, lastStart.y);
-                    dc.LineTo(next(120), next(90));
+                    dc.LineTo(px(), py());
                     break;
                 }
             }
@@ -507,18 +510,57 @@ TEST(LineBatch, DrawsWhatTheLinesDrawOneByOne)
         dc.SelectObject(old);
         return image;
     };
-    std::vector<COLORREF> plainReads, batchedReads;
-    const QImage plain = draw(false, &plainReads);
-    const QImage batched = draw(true, &batchedReads);
-    ASSERT_EQ(plain.size(), batched.size());
-    int differences = 0, drawn = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x) {
-            differences += plain.pixel(x, y) != batched.pixel(x, y);
-            drawn += (plain.pixel(x, y) & 0xFFFFFF) != 0x0A141E;
-        }
-    EXPECT_EQ(differences, 0);
-    EXPECT_GT(drawn, 1000);
-    EXPECT_EQ(plainReads, batchedReads);
-    EXPECT_FALSE(plainReads.empty());
+    // Inside the bitmap, and with lines that leave it on every side.
+    for (int margin : {0, 40}) {
+        std::vector<COLORREF> plainReads, batchedReads;
+        const QImage plain = draw(false, margin, &plainReads);
+        const QImage batched = draw(true, margin, &batchedReads);
+        ASSERT_EQ(plain.size(), batched.size());
+        int differences = 0, drawn = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                differences += plain.pixel(x, y) != batched.pixel(x, y);
+                drawn += (plain.pixel(x, y) & 0xFFFFFF) != 0x0A141E;
+            }
+        EXPECT_EQ(differences, 0) << margin;
+        EXPECT_GT(drawn, 1000) << margin;
+        EXPECT_EQ(plainReads, batchedReads) << margin;
+        EXPECT_FALSE(plainReads.empty()) << margin;
+    }
+}
+
+// A pen deleted while a DC holds it: the DC keeps its data, the pen answered when another
+// is selected stays usable and draws in its colour; the same for a brush.
+TEST(DCObjects, ObjectsDeletedWhileSelectedStayUsable)
+{
+    EnsureUiApplication();
+    CDC dc;
+    CBitmap bmp;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dc, 40, 30));
+    CBitmap* oldBitmap = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, 40, 30, RGB(0, 0, 0));
+    auto* red = new CPen(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* first = dc.SelectObject(red);
+    delete red;
+    auto* green = new CBrush(RGB(0, 255, 0));
+    CBrush* firstBrush = dc.SelectObject(green);
+    delete green;
+    CPen blue(PS_SOLID, 1, RGB(0, 0, 255));
+    CBrush white(RGB(255, 255, 255));
+    CPen* back = dc.SelectObject(&blue);
+    CBrush* backBrush = dc.SelectObject(&white);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(backBrush, nullptr);
+    dc.SelectObject(back);
+    dc.SelectObject(backBrush);
+    dc.MoveTo(2, 5);
+    dc.LineTo(30, 5);
+    dc.Rectangle(5, 10, 20, 25);
+    EXPECT_EQ(dc.GetPixel(10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(12, 17), RGB(0, 255, 0));
+    EXPECT_EQ(dc.GetPixel(5, 15), RGB(255, 0, 0));
+    dc.SelectObject(first);
+    dc.SelectObject(firstBrush);
+    dc.SelectObject(oldBitmap);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -975,5 +976,58 @@ TEST(Arc, FlatCopiesOfTiltedArcsLieOnTheirFlattenedImage)
         }
         EXPECT_LT(far, 0.002) << "type " << int(flat->GetType());
         EXPECT_LT(off, 0.002) << "type " << int(flat->GetType());
+    }
+}
+
+// The sweep and points kept for the view's drawing follow every change of the arc: after each
+// edit of a table (each but the radius's turns the sweep), the kept sweep and points are those
+// measured afresh.
+TEST(ArcDrawnSweep, FollowsEveryEditOfTheArc)
+{
+    CArc_type arc(CVector(10, 0, 0), CVector(0, 10, 0), 1, CVector(0, 0, 0));
+    CArc_type other(CVector(5, 0, 0), CVector(-5, 0.5, 0), -1, CVector(0, 0, 0));
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"the other way round", [&] { arc.SetByCentre(CVector(10, 0, 0), CVector(0, 10, 0), -1, CVector(0, 0, 0)); }},
+        {"end moved", [&] { arc.SetEndPoint(-6, 8, 0); }},
+        {"start moved", [&] { arc.SetStartPoint(0, -10, 0); }},
+        {"three points", [&] { arc.SetBy3Points(CVector(1, 0, 0), CVector(0.6, 0.8, 0), CVector(0, 1, 0)); }},
+        {"complement", [&] { arc.MakeComplementary(); }},
+        {"full circle", [&] { arc.SetFullCircle(); }},
+        {"copied from another", [&] { arc.CopyFrom(other); }},
+        {"copied whole", [&] { arc.Copy(CArc_type(CVector(3, 0, 0), CVector(0, -3, 0), 1, CVector(0, 0, 0))); }},
+        {"three points again", [&] { arc.SetBy3Points(CVector(2, 0, 0), CVector(1.2, 1.6, 0), CVector(0, 2, 0)); }},
+        {"radius", [&] { arc.SetRadius(1.5); }},
+    };
+    double before = arc.GetDrawnSweepAngle();
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        e.apply();
+        const double kept = arc.GetDrawnSweepAngle();
+        EXPECT_EQ(kept, arc.GetSweepAngle());
+        if (std::string(e.name) != "radius")
+            EXPECT_GT(std::fabs(kept - before), 1e-3);
+        EXPECT_EQ(arc.GetDrawnSweepAngle(), kept);
+        before = kept;
+        // The kept points for tolerances that change the count (a coarse one, one of more
+        // points than are kept, the coarse one again): those measured afresh, to the bit.
+        for (double tol : {0.5, 0.01, 1e-5, 0.5}) {
+            SCOPED_TRACE(tol);
+            unsigned n = 0;
+            const CVector* kept = arc.GetDrawnPoints(tol, &n);
+            const unsigned fresh = std::min(arc.StepCount(tol), ARC_BUFFER_POINTS);
+            ASSERT_EQ(n, fresh);
+            ASSERT_GE(n, 2u);
+            std::vector<CVector> expected(n);
+            arc.FillPoints(expected.data(), n, arc.GetSweepAngle());
+            for (unsigned i = 0; i < n; ++i) {
+                EXPECT_EQ(kept[i].x, expected[i].x) << i;
+                EXPECT_EQ(kept[i].y, expected[i].y) << i;
+                EXPECT_EQ(kept[i].z, expected[i].z) << i;
+            }
+        }
     }
 }
