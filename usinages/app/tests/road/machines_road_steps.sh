@@ -10,7 +10,9 @@ shot example
 
 
 for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
-# Row, name, dialect of the shipped database.
+# Row, name, dialect of the shipped database: the mills first, whose tool files are one, then the
+# router and the panel centre (a change of machine takes the tools of the machine it leaves as the
+# ones to match, and the router's D6 is longer than the mills').
 while read -r row name dialect; do
   step "machine $row ($name): Bd Machines, Activer, OK, Ctrl+E"
   machine "$row"
@@ -45,10 +47,10 @@ while read -r row name dialect; do
   echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 done <<'ROWS'
 1 Fraiseuse ngc
-2 Defonceuse router
 4 Fraiseuse_APT apt
 5 Fraiseuse_conversationnelle conversational
 6 Centre_IMF imf
+2 Defonceuse router
 7 Centre_panneaux panel
 ROWS
 
@@ -155,8 +157,8 @@ while read -r row dialect; do
         fail "$(tail -8 "$OUT/vcarve_check_$row.txt")"
       tail -1 "$OUT/vcarve_check_$row.txt" ;;
     router) has "$NC" "M30" ;;
-    apt) has "$NC" "FINI" ;;
-    conversational) has "$NC" "BEGIN PGM 1 MM"; has "$NC" "END PGM 1 MM" ;;
+    apt) has "$NC" "LOADTL / 25"; has "$NC" "FINI" ;;
+    conversational) has "$NC" "BEGIN PGM 1 MM"; has "$NC" "END PGM 1 MM"; has "$NC" "TOOL CALL 25" ;;
     imf) has "$NC" "IMF_PBL_V1.0"; has "$NC" "PROGEND" ;;
     panel) [ "$(head -1 "$NC" | tr -d '\r')" = "[H" ] || fail "the panel program does not open with [H"
            [ "$(tail -1 "$NC" | tr -d '\r')" = "!" ] || fail "the panel program does not end with !" ;;
@@ -165,10 +167,10 @@ while read -r row dialect; do
   echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 done <<'ROWS'
 1 ngc
-2 router
 4 apt
 5 conversational
 6 imf
+2 router
 7 panel
 ROWS
 
