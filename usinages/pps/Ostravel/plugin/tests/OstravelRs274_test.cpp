@@ -395,8 +395,9 @@ TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
 // The examples of the installation's data folder on the machine each names: the "Fraiseuse"
 // (ISO_Fraisage.dpp) or the "Tour" (ISO_Tour.dpp, rs274 in its plane and diameter mode), each
 // program accepted whole by rs274 on the tools of the machine, the plates played as the host's
-// path. The V-carving's and the engravings' links and the shaft's threading and parting passes
-// are not yet matched move for move by the comparison: their findings are printed.
+// path. The host's path of the comparison leaves out polylines (the V-carving's and the
+// engraving's chains), and its findings on the shaft's rapids are not yet explained: for these
+// the findings are printed, the machines road measuring their programs against the part.
 TEST_F(OstravelRs274Test, TheShippedExamplesOnTheirMachines)
 {
     const struct {
