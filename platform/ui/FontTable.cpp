@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -97,15 +98,29 @@ std::string FontFamilyForFace(const char* windowsFace)
     return windowsFace;
 }
 
+// The family of a name the toolkit lists as "Family [Foundry]" (a family that several foundries
+// make); empty for any other name.
+static std::string WithoutFoundry(const char* face)
+{
+    const std::string name = face ? face : "";
+    const size_t open = name.rfind(" [");
+    if (open == std::string::npos || open == 0 || name.back() != ']')
+        return std::string();
+    return name.substr(0, open);
+}
+
 bool FindInstalledFont(const char* windowsFace, bool bold, bool italic, InstalledFont& out)
 {
     std::vector<const char*> tries;
     const FaceRow* r = findRow(windowsFace);
+    const std::string family = WithoutFoundry(windowsFace);
     if (r) {
         tries.push_back(r->family);
         tries.push_back(r->fallback);
     } else if (windowsFace && *windowsFace) {
         tries.push_back(windowsFace);
+        if (!family.empty())
+            tries.push_back(family.c_str());
     }
     tries.push_back(kDialogFamily);
     for (const char* fam : tries)

@@ -154,6 +154,16 @@ int GlyphToElements(CGlyphFont& font, unsigned char c, CGrElemTree* glyphs, doub
                     if (last)
                         break;
                 }
+            } else if (curve.kind == GLYPH_PRIM_CSPLINE) {
+                // Cubic Beziers (PostScript outlines), two control points and an end each.
+                for (size_t i = 0; i + 2 < curve.points.size(); i += 3) {
+                    const CVector b = P3(curve.points[i]), c = P3(curve.points[i + 1]), e = P3(curve.points[i + 2]);
+                    const double poles[4][4] = {
+                        {current.x, current.y, 0, 1}, {b.x, b.y, 0, 1}, {c.x, c.y, 0, 1}, {e.x, e.y, 0, 1}};
+                    const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+                    add(new CSpline_type(poles, 4, knots, 3, 0.0, 1.0), true);
+                    current = e;
+                }
             }
         }
         if (current.Dist(start) > GEOM_TOL)

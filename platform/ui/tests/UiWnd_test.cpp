@@ -1,5 +1,6 @@
 // Windows, messages, handler tables, timers and the standard controls.
 #include "ui/Controls.h"
+#include "ui/DC.h"
 #include "ui/FontTable.h"
 #include "ui/Resources.h"
 #include "ui/SysUi.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -388,6 +390,32 @@ TEST(FontTable, WindowsFacesMapToInstalledFonts)
     }
     EXPECT_EQ(FontFamilyForFace("Arial"), "Liberation Sans");
     EXPECT_EQ(FontFamilyForFace("Police inconnue"), "Police inconnue");
+}
+
+// Every family the font list offers is found as itself, those the toolkit names with their
+// foundry ("C059 [UKWN]", a family several foundries make) included: a text engraved in such a
+// font was carved in the dialog font.
+TEST(FontTable, EveryListedFamilyIsFoundAsItself)
+{
+    std::vector<std::string> names;
+    LOGFONT lf{};
+    EnumFontFamiliesEx(nullptr, &lf, [](const LOGFONT* f, const TEXTMETRIC*, DWORD, LPARAM data) -> int {
+        static_cast<std::vector<std::string>*>(reinterpret_cast<void*>(data))->push_back(f->lfFaceName);
+        return 1;
+    }, reinterpret_cast<LPARAM>(&names), 0);
+    ASSERT_FALSE(names.empty());
+    int withFoundry = 0;
+    for (const std::string& name : names) {
+        const size_t open = name.rfind(" [");
+        if (open == std::string::npos || name.back() != ']')
+            continue;
+        ++withFoundry;
+        const std::string family = name.substr(0, open);
+        InstalledFont f;
+        ASSERT_TRUE(FindInstalledFont(name.c_str(), false, false, f)) << name;
+        EXPECT_EQ(strcasecmp(f.family.c_str(), family.c_str()), 0) << name << " gave " << f.family;
+    }
+    std::printf("%zu families listed, %d with their foundry\n", names.size(), withFoundry);
 }
 
 // The toolkit resets the locale from the environment when it starts; numbers must still be

@@ -8,6 +8,7 @@
 // to write the files into the source tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,13 @@
 #include "../../../fleetbank/tests/FleetbankTestUtil.h"
 #include "base/msgbox.h"
 #include "base/strtable.h"
+#include "document/AppState.h"
+#include "document/DocumentHost.h"
+#include "document/UsinagesDoc.h"
+#include "frame/LayerListHost.h"
+#include "frame/ListCtrlLayer.h"
+#include "geometry/IntersectArray.h"
+#include "tools/DefUsi.h"
 #include "tools/Materials.h"
 #include "tools/Tool.h"
 #include "tools/ToolList.h"
@@ -33,6 +41,7 @@ namespace fs = std::filesystem;
 const fs::path kAppSource = fs::path(MIVO_TEST_SOURCE_DIR).parent_path();
 const fs::path kDataConf = kAppSource / "data" / "conf";
 const fs::path kMachines = kAppSource / "conf" / "machines.mch";
+const fs::path kExamples = kAppSource / "data" / "data";
 
 std::string Bytes(const fs::path& p)
 {
@@ -238,7 +247,8 @@ ToolPtr Turn(int n, int type, const std::string& desc, double nose, double inser
         t->length.SetValue(depth);
     t->orient_angle.SetValue(thickness);
     t->retract_value.SetValue(inclination);
-    t->orient_type = 0;
+    // A threading tool takes no corner orientation: the tool page turns one to 7.
+    t->orient_type = type == 8 ? 7 : 0;
     if (type == 7)
         t->cor_radius2.SetInt(n + 50);
     Conditions c;
@@ -646,6 +656,116 @@ TEST_F(InstalledData, EveryMachinesToolsSuitItsSpindleAndFeeds)
         }
         page.DeleteAll();
         EXPECT_TRUE(messages.texts.empty());
+    }
+}
+
+// ------------------------------------------------------------------ the example documents
+
+// Each example of the data folder, the machine it names (0: none) and the machines of the
+// shipped database it suits.
+struct Example {
+    const char* file;
+    int named;
+    std::vector<int> suits;
+};
+const Example kExampleDocuments[] = {
+    // Outside contour, pocket, drilled holes: a flat D6 and a drill D5 every mill, the router
+    // and the panel centre have.
+    {"plaque_contour_poche_percages.usi", 0, {1, 2, 4, 5, 6, 7}},
+    // Outside contour, pocket round an island, drilled and tapped holes: the mills' taps.
+    {"plaque_ilot_taraudages.usi", 1, {1, 4, 5, 6}},
+    {"texte_vcarve.usi", 1, {1, 2, 4, 5, 6, 7}},
+    {"texte_grave.usi", 1, {1, 4, 5, 6}},
+    {"dome_plans_paralleles.usi", 1, {1, 2, 4, 5, 6}},
+    {"arbre_tour.usi", 3, {3}},
+};
+
+// The layer services of the list, without its window.
+struct LayerHost : CLayerListHost {
+    CListCtrlLayer list;
+};
+
+// A document of the installation: the shipped machine database, the data folder, the machine
+// given active; the example opened into it as "Fichier > Ouvrir" opens it.
+class ExampleDocument {
+public:
+    ExampleDocument(const fs::path& scratch, int machine)
+        : m_settings(MivoSettings())
+    {
+        fs::copy_file(kMachines, scratch / "machines.mch", fs::copy_options::overwrite_existing);
+        MivoSettings().machineDatabase = (scratch / "machines.mch").string().c_str();
+        MivoSettings().activeMachine = machine;
+        MivoSettings().systemFilesFolder = (kAppSource / "data").string().c_str();
+        SetDocumentHost(&m_host);
+        AllocIntersections();
+        doc = std::make_unique<CUsinagesDoc>();
+    }
+    ~ExampleDocument()
+    {
+        doc.reset();
+        FreeIntersections();
+        SetDocumentHost(nullptr);
+        MivoSettings() = m_settings;
+    }
+    bool Open(const fs::path& file) { return doc->OnOpenDocument(file.string().c_str()) && doc->IsReadWhole(); }
+    std::unique_ptr<CUsinagesDoc> doc;
+
+private:
+    CMivoSettings m_settings;
+    LayerHost m_host;
+};
+
+// Every example of the data folder has its row, names a machine it suits (the lathe's
+// turning, a mill's milling), and on each machine it suits its tools are the machine's: on
+// the machine it names each in its own pocket, on the others a tool of the machine's base
+// takes each one's place, so that the change of machine reports no tool missing and no hole
+// left smaller than drawn.
+TEST_F(InstalledData, EveryExamplesToolsAreInTheToolBaseOfEachMachineItSuits)
+{
+    std::set<std::string> shipped;
+    for (const fs::directory_entry& e : fs::directory_iterator(kExamples))
+        if (e.path().extension() == ".usi")
+            shipped.insert(e.path().filename().string());
+    std::set<std::string> listed;
+    for (const Example& x : kExampleDocuments)
+        listed.insert(x.file);
+    EXPECT_EQ(shipped, listed);
+
+    for (const Example& x : kExampleDocuments) {
+        SCOPED_TRACE(x.file);
+        ASSERT_TRUE(fs::exists(kExamples / x.file));
+        if (x.named)
+            EXPECT_NE(std::find(x.suits.begin(), x.suits.end(), x.named), x.suits.end());
+        for (int machine : x.suits) {
+            SCOPED_TRACE("machine " + std::to_string(machine));
+            Messages messages;
+            ExampleDocument e(scratch, machine);
+            ASSERT_EQ(e.doc->m_Machine.number, machine);
+            ASSERT_TRUE(e.Open(kExamples / x.file));
+            if (machine == x.named) {
+                EXPECT_EQ(e.doc->m_Machine.number, x.named);
+                // Nothing to replace on the machine it was made for.
+                CTypedPtrList<CPtrList, CDefUsi*> definitions;
+                e.doc->GetDefinitions(definitions);
+                ASSERT_FALSE(definitions.IsEmpty());
+                for (POSITION pos = definitions.GetHeadPosition(); pos;) {
+                    const CTool* wanted = definitions.GetNext(pos)->GetTool();
+                    ASSERT_NE(wanted, nullptr);
+                    bool inPocket = false;
+                    for (int i = 0; i < e.doc->m_ToolsDatabase->GetCount() && !inPocket; ++i)
+                        if (const CTool* t = e.doc->m_ToolsDatabase->GetTool(i))
+                            inPocket = t->poc_num.GetText() == wanted->poc_num.GetText() && Tool_SameCutter(*t, *wanted);
+                    EXPECT_TRUE(inPocket) << "T" << wanted->poc_num.GetText().GetString() << " "
+                                          << Cp1252ToUtf8(wanted->description.GetString());
+                }
+            }
+            const std::string report = Cp1252ToUtf8(e.doc->MatchToolsToMachine().GetString());
+            if (machine == x.named)
+                EXPECT_EQ(report, "");
+            EXPECT_EQ(report.find("ne sont pas dans la base"), std::string::npos) << report;
+            EXPECT_EQ(report.find("ne sont perc"), std::string::npos) << report;  // holes left smaller
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "base/CString.h"
 #include "geometry/Geometrie.h"
@@ -12,6 +13,8 @@
 #include "geometry/Matrix44.h"
 #include "geometry/Segment_type.h"
 #include "shapes/TextOutlines.h"
+#include "gl/wgl.h"
+#include "ui/FontTable.h"
 
 namespace {
 
@@ -123,5 +126,95 @@ TEST(TextOutlines, SpacingAlignmentArcAndBars)
         double total = 0;
         EXPECT_EQ(TextToOutlines(f.font, &out, "I", "100%", &total, TEXT_ON_ARC, false, P, O, 0, 0.1, 0.1, 0), 0);
         EXPECT_TRUE(out.IsEmpty());
+    }
+}
+
+// The box of a glyph's outline sampled densely from its curves: lines, quadratic curves (the
+// on-curve points between two controls implied) and cubic ones.
+void SampledBox(const GLYPHNATIVEOUTLINE& g, CVector* lo, CVector* hi)
+{
+    *lo = CVector(1e9, 1e9, 0);
+    *hi = CVector(-1e9, -1e9, 0);
+    auto take = [&](double x, double y) {
+        lo->Set(std::fmin(lo->x, x), std::fmin(lo->y, y), 0);
+        hi->Set(std::fmax(hi->x, x), std::fmax(hi->y, y), 0);
+    };
+    for (const GLYPHNATIVEOUTLINE::Contour& c : g.contours) {
+        double x = c.start.x, y = c.start.y;
+        take(x, y);
+        for (const GLYPHNATIVEOUTLINE::Curve& k : c.curves) {
+            const std::vector<POINTFLOAT>& q = k.points;
+            if (k.kind == GLYPH_PRIM_LINE) {
+                for (const POINTFLOAT& p : q)
+                    take(x = p.x, y = p.y);
+            } else if (k.kind == GLYPH_PRIM_QSPLINE) {
+                for (size_t i = 0; i + 1 < q.size(); ++i) {
+                    const bool last = i + 2 == q.size();
+                    const double ex = last ? q[i + 1].x : (q[i].x + q[i + 1].x) / 2;
+                    const double ey = last ? q[i + 1].y : (q[i].y + q[i + 1].y) / 2;
+                    for (int n = 1; n <= 64; ++n) {
+                        const double t = n / 64.0, u = 1 - t;
+                        take(u * u * x + 2 * u * t * q[i].x + t * t * ex, u * u * y + 2 * u * t * q[i].y + t * t * ey);
+                    }
+                    x = ex;
+                    y = ey;
+                }
+            } else if (k.kind == GLYPH_PRIM_CSPLINE) {
+                for (size_t i = 0; i + 2 < q.size(); i += 3) {
+                    for (int n = 1; n <= 64; ++n) {
+                        const double t = n / 64.0, u = 1 - t;
+                        take(u * u * u * x + 3 * u * u * t * q[i].x + 3 * u * t * t * q[i + 1].x + t * t * t * q[i + 2].x,
+                             u * u * u * y + 3 * u * u * t * q[i].y + 3 * u * t * t * q[i + 1].y + t * t * t * q[i + 2].y);
+                    }
+                    x = q[i + 2].x;
+                    y = q[i + 2].y;
+                }
+            }
+        }
+    }
+}
+
+// Every letter's outline, on a TrueType font (quadratic curves) and on a PostScript one
+// (cubic curves, C059), spans the box of the glyph's curves sampled densely: the cubic curves
+// were left out, and the letters drawn as the chords between their other points.
+TEST(TextOutlines, LettersSpanTheirGlyphsBoxInTrueTypeAndPostScriptFonts)
+{
+    Scope scope;
+    for (const char* face : {"Liberation Sans", "C059"}) {
+        SCOPED_TRACE(face);
+        InstalledFont installed;
+        if (!FindInstalledFont(face, false, false, installed) || installed.family != face)
+            GTEST_SKIP() << face << " is not installed";
+        LOGFONT lf{};
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+        lf.lfHeight = -96;
+        lf.lfWeight = 400;
+        CGlyphFont font;
+        font.Reset();
+        font.Create(lf);
+        ASSERT_TRUE(font.IsCreated());
+        for (const char* letters : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", "0123456789&@"}) {
+            for (const char* c = letters; *c; ++c) {
+                SCOPED_TRACE(std::string(1, *c));
+                GLYPHNATIVEOUTLINE native;
+                ASSERT_TRUE(GetGlyphNativeOutline(lf, static_cast<unsigned char>(*c), &native));
+                CVector rlo, rhi;
+                SampledBox(native, &rlo, &rhi);
+                CGrElemTree out;
+                double left = 0, width = 0;
+                ASSERT_EQ(GlyphToElements(font, static_cast<unsigned char>(*c), &out, &left, &width, false,
+                                          CVector(0, 0, 0), CMatrix44()), 0);
+                ASSERT_FALSE(out.IsEmpty());
+                CVector lo, hi;
+                Box(out, &lo, &hi);
+                const double tol = 0.005 * 96;
+                EXPECT_NEAR(lo.x, rlo.x, tol);
+                EXPECT_NEAR(hi.x, rhi.x, tol);
+                EXPECT_NEAR(lo.y, rlo.y, tol);
+                EXPECT_NEAR(hi.y, rhi.y, tol);
+                DeleteElems(&out);
+            }
+        }
+        font.Free();
     }
 }

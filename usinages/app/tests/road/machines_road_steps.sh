@@ -10,7 +10,9 @@ shot example
 
 
 for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
-# Row, name, dialect of the shipped database.
+# Row, name, dialect of the shipped database: the mills first, whose tool files are one, then the
+# router and the panel centre (a change of machine takes the tools of the machine it leaves as the
+# ones to match, and the router's D6 is longer than the mills').
 while read -r row name dialect; do
   step "machine $row ($name): Bd Machines, Activer, OK, Ctrl+E"
   machine "$row"
@@ -28,7 +30,8 @@ while read -r row name dialect; do
       done
       ;;
     router) has "$NC" "M30" ;;
-    apt) has "$NC" "LOADTL / 1"; has "$NC" "FINI" ;;
+    # The plate's D6 on the machine's own D6 (pocket 5) since the change of machine.
+    apt) has "$NC" "LOADTL / 5"; has "$NC" "FINI" ;;
     conversational) has "$NC" "BEGIN PGM 1 MM"; has "$NC" "END PGM 1 MM"; has "$NC" "CYCL DEF 1.2 PROF" ;;
     imf) has "$NC" "IMF_PBL_V1.0"; has "$NC" "PROGEND" ;;
     panel) [ "$(head -1 "$NC" | tr -d '\r')" = "[H" ] || fail "the panel program does not open with [H"
@@ -44,10 +47,10 @@ while read -r row name dialect; do
   echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
 done <<'ROWS'
 1 Fraiseuse ngc
-2 Defonceuse router
 4 Fraiseuse_APT apt
 5 Fraiseuse_conversationnelle conversational
 6 Centre_IMF imf
+2 Defonceuse router
 7 Centre_panneaux panel
 ROWS
 
@@ -101,6 +104,75 @@ rc=0
 grep -qi "error" "$OUT/rs274_text.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_text.out")"
 python3 "$HERE/text_check.py" "$OUT/rs274_text.out" >"$OUT/text_check.txt" || fail "$(tail -5 "$OUT/text_check.txt")"
 echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/text_check.txt")"
+
+step "the plate with an island and tapped holes: a fresh start, the \"Fraiseuse\" activated, the plate opened from the data folder"
+fresh_open 1 plaque_ilot_taraudages.usi
+shot island_plate_example
+# Row, dialect: the mills whose tool bases hold the plate's tools in their pockets.
+while read -r row dialect; do
+  step "machine $row: Bd Machines, Activer, OK, Ctrl+E on the plate with an island and tapped holes"
+  [ "$row" = 1 ] || machine "$row"
+  if [ "$dialect" = apt ]; then post_process PLAQUE plaque_ilot.apt; else post_process; fi
+  shot "island_plate_$row"
+  case "$dialect" in
+    ngc)
+      rc=0
+      (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_island_$row.out" 2>&1) || rc=$?
+      [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+      grep -qi "error" "$OUT/rs274_island_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_island_$row.out")"
+      python3 "$HERE/plate_check.py" "$OUT/rs274_island_$row.out" >"$OUT/plate_check_$row.txt" 2>&1 ||
+        fail "$(tail -8 "$OUT/plate_check_$row.txt")"
+      tail -1 "$OUT/plate_check_$row.txt" ;;
+    # The tap's cycle in each dialect, or the spindle reversed at each tap's bottom.
+    apt) has "$NC" "LOADTL / 49"; has "$NC" "CYCLE / TAP, DEPTH, 9.,MMPM, 420"; has "$NC" "FINI" ;;
+    conversational) has "$NC" "BEGIN PGM 1 MM"; has "$NC" "END PGM 1 MM"; has "$NC" "TOOL CALL 49"
+                    has "$NC" "CYCL DEF 17.2 PROF  -9."; has "$NC" "CYCL DEF 17.3 PAS  1." ;;
+    imf) has "$NC" "IMF_PBL_V1.0"; has "$NC" "PROGEND"
+         [ "$(grep -c "SPINDLE CCW RPM420" "$NC")" = 2 ] || fail "the IMF program does not reverse the spindle at each tap's bottom" ;;
+  esac
+  rm -f "$SCRATCH/telvo.args"
+  echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
+done <<'ROWS'
+1 ngc
+4 apt
+5 conversational
+6 imf
+ROWS
+
+step "the V-carved text: a fresh start, the \"Fraiseuse\" activated, the text opened from the data folder"
+fresh_open 1 texte_vcarve.usi
+shot vcarve_example
+while read -r row dialect; do
+  step "machine $row: Bd Machines, Activer, OK, Ctrl+E on the V-carved text"
+  [ "$row" = 1 ] || machine "$row"
+  if [ "$dialect" = apt ]; then post_process VCARVE vcarve.apt; else post_process; fi
+  shot "vcarve_$row"
+  case "$dialect" in
+    ngc)
+      rc=0
+      (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_vcarve_$row.out" 2>&1) || rc=$?
+      [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+      grep -qi "error" "$OUT/rs274_vcarve_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_vcarve_$row.out")"
+      python3 "$HERE/vcarve_check.py" "$OUT/rs274_vcarve_$row.out" >"$OUT/vcarve_check_$row.txt" 2>&1 ||
+        fail "$(tail -8 "$OUT/vcarve_check_$row.txt")"
+      tail -1 "$OUT/vcarve_check_$row.txt" ;;
+    router) has "$NC" "M30" ;;
+    apt) has "$NC" "LOADTL / 25"; has "$NC" "FINI" ;;
+    conversational) has "$NC" "BEGIN PGM 1 MM"; has "$NC" "END PGM 1 MM"; has "$NC" "TOOL CALL 25" ;;
+    imf) has "$NC" "IMF_PBL_V1.0"; has "$NC" "PROGEND" ;;
+    panel) [ "$(head -1 "$NC" | tr -d '\r')" = "[H" ] || fail "the panel program does not open with [H"
+           [ "$(tail -1 "$NC" | tr -d '\r')" = "!" ] || fail "the panel program does not end with !" ;;
+  esac
+  rm -f "$SCRATCH/telvo.args"
+  echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
+done <<'ROWS'
+1 ngc
+4 apt
+5 conversational
+6 imf
+2 router
+7 panel
+ROWS
 
 kill "$PID" 2>/dev/null || true
 wait "$PID" 2>/dev/null || true

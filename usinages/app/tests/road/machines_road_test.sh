@@ -5,7 +5,11 @@
 # file accepted; each program is checked in its own dialect (rs274 for the RS274NGC mill). Then
 # the example shaft opened from the data folder on the "Tour", its program played by rs274 in
 # lathe mode against the drawn shaft, and the machined dome (a facet model) on the "Fraiseuse",
-# measured against the analytic dome, and the engraved text on the "Fraiseuse" (text_check.py).
+# measured against the analytic dome, and the engraved text on the "Fraiseuse" (text_check.py);
+# the plate with an island and tapped holes on each mill (plate_check.py measures the RS274NGC
+# program against the drawn plate, the other dialects show their tapping), and the V-carved text
+# on each mill, the router and the panel centre (vcarve_check.py against the text ImageMagick
+# draws in the same font).
 # Screenshots go to OUT.
 # With STEPS (text_road_steps.sh) the same installation walks those steps instead.
 #   machines_road_test.sh MIVO_BIN_DIR OUT [STEPS]
@@ -31,6 +35,8 @@ mkdir -p "$INSTALL/NC_Programs"
 [ -f "$INSTALL/data/arbre_tour.usi" ] || { echo "the build ships no example shaft"; exit 1; }
 [ -f "$INSTALL/data/dome_plans_paralleles.usi" ] || { echo "the build ships no example facet model"; exit 1; }
 [ -f "$INSTALL/data/texte_grave.usi" ] || { echo "the build ships no example engraved text"; exit 1; }
+[ -f "$INSTALL/data/plaque_ilot_taraudages.usi" ] || { echo "the build ships no example plate with an island and tapped holes"; exit 1; }
+[ -f "$INSTALL/data/texte_vcarve.usi" ] || { echo "the build ships no example V-carved text"; exit 1; }
 command -v rs274 >/dev/null 2>&1 || { echo "rs274 (LinuxCNC) is not installed"; exit 1; }
 # Telvo beside the program: a recorder of the programs handed to it.
 printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done >>"%s/telvo.args"\n' "$SCRATCH" >"$INSTALL/telvo"

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <chrono>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -388,6 +390,44 @@ TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
             lineEnd = mv.end.x;
     }
     EXPECT_NEAR(lineEnd / arcEnd, 40.0 / 30.0, 1e-6) << nc;
+}
+
+// The examples of the installation's data folder on the machine each names: the "Fraiseuse"
+// (ISO_Fraisage.dpp) or the "Tour" (ISO_Tour.dpp, rs274 in its plane and diameter mode), each
+// program accepted whole by rs274 on the tools of the machine, the plates played as the host's
+// path. The host's path of the comparison leaves out polylines (the V-carving's and the
+// engraving's chains), and its findings on the shaft's rapids are not yet explained: for these
+// the findings are printed, the machines road measuring their programs against the part.
+TEST_F(OstravelRs274Test, TheShippedExamplesOnTheirMachines)
+{
+    const struct {
+        const char* file;
+        bool lathe;
+        bool faithful;
+        std::vector<int> tools;
+    } examples[] = {
+        {"plaque_contour_poche_percages.usi", false, true, {1, 2}},
+        {"plaque_ilot_taraudages.usi", false, true, {7, 5, 39, 35, 49}},
+        {"texte_vcarve.usi", false, false, {25}},
+        {"texte_grave.usi", false, false, {1}},
+        {"arbre_tour.usi", true, false, {1, 2, 4, 6, 5}},
+    };
+    int n = 0;
+    for (const auto& x : examples) {
+        SCOPED_TRACE(x.file);
+        UseShipped(x.lathe ? kLathe : kMill);
+        doc.m_Meca.type = x.lathe ? 2 : 1;
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(x.file),
+                                              data + "/part" + std::to_string(++n) + ".usi"));
+        Rs274Motion m;
+        std::string nc;
+        const MotionComparison c = Check(m, nc, x.faithful);
+        EXPECT_TRUE(m.accepted) << nc;
+        if (x.faithful)
+            Rs274_ExpectFaithful(c, nc);
+        EXPECT_EQ(m.tools, x.tools);
+        Rs274_Report(x.lathe ? "Ostravel (ISO_Tour -ngc)" : "Ostravel (ISO_Fraisage -ngc)", x.file, m, c);
+    }
 }
 
 } // namespace
