@@ -43,8 +43,9 @@ bool Says(const CString& text, const char* word)
     return t.CompareNoCase(word) == 0;
 }
 
-// "-S9" marks a phase feed not chosen yet: it stands for what the phase's dialog chooses for
-// it (the tool's rate, a rapid for the final retract), never for a feed of 0.
+// "-S9" marks a phase feed not chosen yet. For the work feed it stands for what the phase's
+// dialog chooses, the tool's rate, never for a feed of 0 (a rapid into the part); the retract
+// feeds read it as before, a rapid.
 CString Chosen(const CString& text, const char* instead)
 {
     CString t = text;
@@ -224,10 +225,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type != 0) {
                 if (!tapping)
-                    retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
+                    retractFeed(phase.retract_feed);
                 target = st.current + CVector(0, 0, U);
             } else {
-                retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
+                retractFeed(phase.retract_feed);
                 // The retract of a tapping pass keeps the reversed spindle.
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
@@ -247,10 +248,10 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
                 st.Reverse();
             if (phase.phase_type == 1) {
                 if (!tapping)
-                    retractFeed(Chosen(phase.retract_feed, "DEFAUT"));
+                    retractFeed(phase.retract_feed);
                 target = st.current + CVector(0, 0, Unext);
             } else {
-                retractFeed(Chosen(phase.final_retract_feed, "RAPID"));
+                retractFeed(phase.final_retract_feed);
                 if (!tapping)
                     st.Spindle(phase.spindle_retract.GetValue());
                 st.MoveToIfLong(CVector(st.hole.x, st.hole.y, top + Unext));
@@ -267,7 +268,7 @@ void PassLoop(DrillState& st, const CCycles_percage_phases_drill& phase, const C
         } else {
             if (tapping)
                 st.Reverse();
-            retractFeed(Chosen(phase.final_retract_feed, "RAPID"));
+            retractFeed(phase.final_retract_feed);
             if (!tapping)
                 st.Spindle(phase.spindle_retract.GetValue());
             target = CVector(st.current.x, st.current.y, top + R1);
@@ -296,7 +297,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
         sigma = -sigma;
         P = -P;
     }
-    st.FeedText(Chosen(phase.retract_feed, "DEFAUT"), FEED_PLUNGE, true);
+    st.FeedText(phase.retract_feed, FEED_PLUNGE, true);
     const double Dt = Drill_Eval_Formula(&tool, &placed, phase.retract_distance);
     const double dT = tool.GetDiameter();
     const bool internal = phase.phase_type < 2;
@@ -384,7 +385,7 @@ void ThreadMilling(DrillState& st, const CCycles_percage_phases_drill& phase, bo
     if (phase.active_correction >= 1)
         AddRecord(list, TECH_CUTCOM_OFF, corrector);
     st.MoveTo(CVector(N.x, N.y, st.current.z));
-    st.FeedText(Chosen(phase.final_retract_feed, "RAPID"), FEED_RISE);
+    st.FeedText(phase.final_retract_feed, FEED_RISE);
     const double up = st.hole.z + R1;
     if (st.current.z < up - kTol)
         st.MoveTo(CVector(st.current.x, st.current.y, up));

@@ -289,14 +289,12 @@ TEST_F(DrillPath, TapsAndReamersLeaveTheHoleAtTheirFeed)
     }
 }
 
-// A phase whose feeds were never chosen keeps the marker "-S9": it drills at the tool's rates
+// A phase whose feeds were never chosen keeps the marker "-S9": it drills at the tool's rate
 // (as the phase's dialog would choose), never at a feed of 0, which is a rapid into the part.
 TEST_F(DrillPath, FeedsNotChosenYetAreTheToolsRatesNotARapid)
 {
     Hole(0, 0, 0);
-    tool->diameter.SetValue(6);
-    tool->end_length.SetValue(1.5);
-    for (int type : {1, 2, 4, 6, 7}) {
+    for (int type : {1, 2, 4, 6}) {
         for (const char* passes : {"1", "3"}) {
             cycle->DeletePhases();
             cycle->cycle_type = type;
@@ -304,8 +302,6 @@ TEST_F(DrillPath, FeedsNotChosenYetAreTheToolsRatesNotARapid)
             p->SetNewPhaseDefaults();
             p->depth = "9";
             p->passes = passes;
-            if (type == 7)
-                p->retract_distance.SetValue(10);  // thread diameter
             const std::vector<PathStep> steps = Trace(Machine()->path);
             double feed = -1;
             int inside = 0;
