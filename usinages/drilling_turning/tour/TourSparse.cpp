@@ -742,7 +742,20 @@ bool Tour_Two_Opt_Or_Opt(std::vector<int>& order)
     };
     bool finished = true;
     unsigned pops = 0;
-    while (head < queue.size()) {
+    // A move that a node's own neighbours did not see can gain once another node's edges
+    // change: when the queue runs empty, every node is looked at once more, until a round
+    // of them all finds nothing.
+    bool moved = false;
+    while (head < queue.size() || moved) {
+        if (head >= queue.size()) {
+            moved = false;
+            queue.clear();
+            head = 0;
+            for (int v : t.at) {
+                queued[v] = 1;
+                queue.push_back(v);
+            }
+        }
         if ((++pops & 127u) == 0 && Tour_Time_Passed()) {
             finished = false;
             break;
@@ -829,8 +842,10 @@ bool Tour_Two_Opt_Or_Opt(std::vector<int>& order)
                 }
             }
         }
-        if (improved)
+        if (improved) {
             activate(a);
+            moved = true;
+        }
     }
     order.assign(t.at.begin(), t.at.end());
     return finished;
