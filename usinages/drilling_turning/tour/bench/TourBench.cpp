@@ -392,7 +392,8 @@ struct Case {
 }  // namespace
 
 // Processor seconds of the large problems' set-up stages on n random holes, the best of
-// `rounds`: the nearest order, the neighbour graph and the greedy order.
+// `rounds`: the nearest order, the neighbour graph, the greedy order and its 2-opt and Or-opt
+// descent (with the lengths of the two orders).
 int SetupStages(int n, int rounds)
 {
     auto cpu = [] {
@@ -401,7 +402,8 @@ int SetupStages(int n, int rounds)
         return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
     };
     const std::vector<Hole> holes = RandomHoles(n, std::sqrt(n / 50000.0) * 7000, 50000);
-    double best[3] = {1e9, 1e9, 1e9};
+    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    double greedy = 0, improved = 0;
     for (int r = 0; r < rounds; ++r) {
         TourState& s = Tour();
         s.node_count = n;
@@ -420,10 +422,17 @@ int SetupStages(int n, int rounds)
         t = cpu();
         Tour_Greedy_Order();
         best[2] = std::min(best[2], cpu() - t);
+        greedy = static_cast<double>(Tour_Order_Length(s.greedy_order)) / s.settings.cost_scale;
+        Tour_Set_Time(mivo_clock(), 1e9);
+        t = cpu();
+        Tour_Two_Opt_Or_Opt(s.greedy_order);
+        best[3] = std::min(best[3], cpu() - t);
+        improved = static_cast<double>(Tour_Order_Length(s.greedy_order)) / s.settings.cost_scale;
         Tour_Free();
     }
-    std::printf("%d holes, best of %d: nearest order %.4f s, neighbour graph %.4f s, greedy order %.4f s (processor)\n", n,
-                rounds, best[0], best[1], best[2]);
+    std::printf("%d holes, best of %d: nearest order %.4f s, neighbour graph %.4f s, greedy order %.4f s (%.0f mm), "
+                "2-opt and Or-opt %.4f s (%.0f mm) (processor)\n",
+                n, rounds, best[0], best[1], best[2], greedy, best[3], improved);
     return 0;
 }
 
