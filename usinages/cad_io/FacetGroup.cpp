@@ -171,7 +171,8 @@ int CFacetGroup::AddVertex(const CVector& p)
 
 void CFacetGroup::FreeExtraVertices()
 {
-    m_Vertices.shrink_to_fit();
+    if (m_Vertices.capacity() - m_Vertices.size() > m_Vertices.size() / 8)
+        m_Vertices.shrink_to_fit();
 }
 
 bool CFacetGroup::StoreFacet(int n, CFacet&& facet)

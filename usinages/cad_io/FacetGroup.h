@@ -156,10 +156,13 @@ public:
     int GetVertexRoom() const { return static_cast<int>(m_Vertices.capacity()); }
     // Room for n facets in all, without changing the count.
     void ReserveFacets(int n);
+    int GetFacetRoom() const { return static_cast<int>(m_Facets.capacity()); }
     // Appends a vertex, growing the room by at least 5000 vertices when it is full; answers
     // its index.
     int AddVertex(const CVector& p);
-    // Cuts the room of the vertex table to its vertices.
+    // Cuts the room of the vertex table to its vertices when the room beyond them is more than
+    // an eighth of them (a room reserved ahead and never written costs address space only,
+    // and the cut copies the table).
     void FreeExtraVertices();
 
 private:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,40 @@ bool IsBlank(char c)
     return c == ' ' || (c >= 9 && c <= 13);
 }
 
+// Exact powers of ten: a whole number below 2^53 divided by one of them is the correctly
+// rounded value of the decimal, as from_chars reads it.
+constexpr double EXACT_TENS[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal number ("-12.5", "3", "0.000001") of at most 15 significant digits that ends
+// at a blank or the end of the line, read into *x; *end after it. False for any other form.
+bool PlainDecimal(const char* s, double* x, const char** end)
+{
+    const bool minus = *s == '-';
+    const char* p = s + (minus ? 1 : 0);
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    while (*p >= '0' && *p <= '9') {
+        m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+        ++digits;
+    }
+    if (*p == '.') {
+        const char* f = ++p;
+        while (*p >= '0' && *p <= '9')
+            m = m * 10 + static_cast<uint64_t>(*p++ - '0');
+        fraction = static_cast<int>(p - f);
+        digits += fraction;
+        if (fraction == 0)
+            return false;
+    }
+    if (digits == 0 || digits > 15 || fraction > 22 || (*p && !IsBlank(*p)))
+        return false;
+    const double v = static_cast<double>(m) / EXACT_TENS[fraction];
+    *x = minus ? -v : v;
+    *end = p;
+    return true;
+}
+
 // What sscanf(s, "%*s ... %lf %lf ...") reads, with skip words ahead of count reals: the number
 // of reals read. A plain decimal number is read without the C library's formatted input; any
 // other form (a sign '+', hexadecimal, a number that runs into letters) as strtod reads it.
@@ -74,6 +109,10 @@ int ReadReals(const char* s, int skip, double* v, int count)
         if (!*s)
             return i;
         const char* end = s;
+        if (PlainDecimal(s, &v[i], &end)) {
+            s = end;
+            continue;
+        }
         while (*end && !IsBlank(*end))
             ++end;
         double x = 0;
@@ -140,6 +179,9 @@ int CMeshReader::ReadStlText(FILE* f)
             if (ended)
                 ReadLine(f);  // end facet
             if (face.size() >= 3) {
+                // A facet for each three vertices of the room the vertices took.
+                if (g->GetFacetCount() == g->GetFacetRoom())
+                    g->ReserveFacets(std::max(g->GetVertexRoom() / 3, g->GetFacetCount() + g->GetFacetCount() / 2 + 16));
                 const int keep = m_TextLineCount;
                 m_TextLineCount = faceLine;
                 if (AddPolygon(g, face.data(), static_cast<int>(face.size()))) {

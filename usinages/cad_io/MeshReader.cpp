@@ -66,7 +66,6 @@ CMeshReader::~CMeshReader()
     for (POSITION pos = m_Groups.GetHeadPosition(); pos;)
         delete static_cast<CFacetGroup*>(m_Groups.GetNext(pos));
     m_Groups.RemoveAll();
-    std::free(m_LineBuffer);
 }
 
 void CMeshReader::InitData()
@@ -142,7 +141,7 @@ int CMeshReader::Read(const char* path)
     const bool known = IsMeshFile(path);
     const bool binary = ext == "3DS" || ext == "STLB" || ext == "TRIB";
     const std::string posix = ResolvePath(path);
-    FILE* f = OpenMeshFile(posix.c_str(), binary ? "rb" : "r");
+    FILE* f = OpenFile(posix.c_str(), binary ? "rb" : "r");
     if (!f) {
         m_Report.Fail(IMPORT_CANNOT_OPEN);
         return -2;
@@ -197,7 +196,7 @@ int CMeshReader::Read(const char* path)
                 const CString file = m_Report.m_FileName;
                 m_Report.Reset(file);
                 std::fclose(f);
-                f = OpenMeshFile(posix.c_str(), "rb");
+                f = OpenFile(posix.c_str(), "rb");
                 if (!f) {
                     m_Report.Fail(IMPORT_CANNOT_OPEN);
                     return -2;
@@ -209,7 +208,7 @@ int CMeshReader::Read(const char* path)
         result = ReadStlBinary(f);
         if (result != 0) {
             std::fclose(f);
-            f = OpenMeshFile(posix.c_str(), "r");
+            f = OpenFile(posix.c_str(), "r");
             if (!f) {
                 m_Report.Fail(IMPORT_CANNOT_OPEN);
                 return -2;
@@ -281,9 +280,17 @@ int CMeshReader::AddVertex(CFacetGroup* g, const CVector& p)
     const int n = g->GetVertexCount();
     if (n >= g->GetVertexRoom()) {
         // Room in steps of at least 5000 (half the table beyond that), never more than the
-        // vertices that the file can hold.
+        // vertices that the file can hold. Text lines give the share of the file read: the
+        // room then grows once to the vertices the whole file holds at the rate so far, and
+        // by an eighth at least.
         const long long fits = m_FileSize / VERTEX_MIN_BYTES + 16;
-        const long long want = std::min<long long>(n + std::max(VERTEX_ROOM, n / 2), fits);
+        long long want = n + std::max(VERTEX_ROOM, n / 2);
+        const long long read = LineBytesRead();
+        if (read > 0 && n >= VERTEX_ROOM) {
+            const long long projected = static_cast<long long>(static_cast<double>(n) * m_FileSize / read);
+            want = std::max<long long>(n + std::max(VERTEX_ROOM, n / 8), projected + projected / 32);
+        }
+        want = std::min<long long>(want, fits);
         g->ReserveVertices(static_cast<int>(std::max<long long>(want, n + 1)));
     }
     const int at = g->AddVertex(p);
@@ -392,27 +399,72 @@ void CMeshReader::AddMaterial(float r, float g, float b, float a)
 
 // ---- text lines ----------------------------------------------------------------------------
 
+FILE* CMeshReader::OpenFile(const char* path, const char* mode)
+{
+    m_BlockFile = nullptr;
+    return OpenMeshFile(path, mode);
+}
+
+namespace {
+constexpr long long LINE_BLOCK = 1 << 20;
+}
+
 bool CMeshReader::ReadLine(FILE* f)
 {
     m_Input.clear();
-    const ssize_t got = getline(&m_LineBuffer, &m_LineRoom, f);
-    if (got <= 0)
-        return false;
-    size_t n = static_cast<size_t>(got);
-    if (m_LineBuffer[n - 1] == '\n')
-        --n;
-    if (n > 0 && m_LineBuffer[n - 1] == '\r')
-        --n;
-    m_Input.assign(m_LineBuffer, n);
-    // A zero byte would end the line for the C routines: it reads as a blank.
-    if (std::memchr(m_Input.data(), '\0', n))
-        std::replace(m_Input.begin(), m_Input.end(), '\0', ' ');
-    ++m_TextLineCount;
-    return true;
+    if (f != m_BlockFile) {
+        m_BlockFile = f;
+        m_Block.assign(static_cast<size_t>(std::clamp<long long>(m_FileSize + 1, 4096, LINE_BLOCK)), '\0');
+        m_BlockPos = m_BlockEnd = 0;
+        m_BlockRead = 0;
+        m_BlockEof = false;
+    }
+    for (;;) {
+        char* start = m_Block.data() + m_BlockPos;
+        const size_t have = m_BlockEnd - m_BlockPos;
+        const char* nl = have ? static_cast<const char*>(std::memchr(start, '\n', have)) : nullptr;
+        if (nl || m_BlockEof) {
+            if (!nl && have == 0)
+                return false;
+            size_t n = nl ? static_cast<size_t>(nl - start) : have;
+            m_BlockPos += nl ? n + 1 : n;
+            if (n > 0 && start[n - 1] == '\r')
+                --n;
+            m_Input.assign(start, n);
+            ++m_TextLineCount;
+            return true;
+        }
+        // The line goes on beyond the block: its start moves to the front, the block doubles
+        // when the line fills half of it.
+        if (m_BlockPos > 0)
+            std::memmove(m_Block.data(), start, have);
+        m_BlockPos = 0;
+        m_BlockEnd = have;
+        if (have >= m_Block.size() / 2)
+            m_Block.resize(2 * m_Block.size());
+        char* fresh = m_Block.data() + have;
+        const size_t got = std::fread(fresh, 1, m_Block.size() - have, f);
+        if (got == 0) {
+            m_BlockEof = true;
+            continue;
+        }
+        // A zero byte would end the line for the C routines: it reads as a blank.
+        for (char* z = fresh; (z = static_cast<char*>(std::memchr(z, '\0', static_cast<size_t>(fresh + got - z))));)
+            *z++ = ' ';
+        m_BlockEnd += got;
+        m_BlockRead += static_cast<long long>(got);
+    }
+}
+
+long long CMeshReader::LineBytesRead() const
+{
+    return m_BlockFile ? m_BlockRead - static_cast<long long>(m_BlockEnd - m_BlockPos) : 0;
 }
 
 long long CMeshReader::BytesLeft(FILE* f) const
 {
+    if (f == m_BlockFile)
+        return std::max<long long>(0, m_FileSize - LineBytesRead());
     const long here = std::ftell(f);
     return here < 0 ? 0 : std::max<long long>(0, m_FileSize - here);
 }

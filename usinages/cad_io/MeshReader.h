@@ -89,8 +89,6 @@ public:
     int m_BadDataCount = 0;
     int m_ColorCount = 0;
     std::string m_Input;       // the line last read, whole
-    char* m_LineBuffer = nullptr;  // getline's buffer behind m_Input
-    size_t m_LineRoom = 0;
     CString m_LevelNames[MESH_LEVEL_MAX];
     std::vector<int> m_LineVertex;    // polylines: vertex indices, -1 ending each
     std::vector<int> m_LineMaterial;
@@ -139,13 +137,26 @@ private:
     void AddLineItem(int vertex, int material = 0);
     void AddMaterial(float r, float g, float b, float a);
 
-    // Text lines: the next line, whole, without its line end, into m_Input.
+    // Opens the file for the readers (their text lines start at its beginning).
+    FILE* OpenFile(const char* path, const char* mode);
+    // Text lines: the next line, whole, without its line end, into m_Input. The file is read
+    // in blocks; a zero byte in a line reads as a blank.
     bool ReadLine(FILE* f);
-    // Bytes of the file still ahead of the current position.
+    // Bytes of the file still ahead of the current position (the text lines' position when
+    // lines are read from f).
     long long BytesLeft(FILE* f) const;
+    // Bytes of the file the text lines have gone past.
+    long long LineBytesRead() const;
 
     CImportReport m_Report;
     long long m_FileSize = 0;
+    // The text lines' block: bytes [m_BlockPos, m_BlockEnd) of m_Block are not read yet.
+    FILE* m_BlockFile = nullptr;
+    std::vector<char> m_Block;
+    size_t m_BlockPos = 0;
+    size_t m_BlockEnd = 0;
+    long long m_BlockRead = 0;  // bytes of the file read into the block so far
+    bool m_BlockEof = false;
     CFacetGroup* m_BadVertexGroup = nullptr;  // the group m_BadVertex refers to
     std::vector<int> m_BadVertex;             // vertices that are not finite, ascending
     bool m_PlaceIsLine = true;

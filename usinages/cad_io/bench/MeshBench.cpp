@@ -6,6 +6,8 @@
 //                         CMeshReader::Read and by assimp's raw import ("assimp info -r"),
 //                         side by side in each round (wall-clock seconds, each in a process
 //                         of its own)
+//   mesh_bench read FILE [times, 1]
+//                         FILE read by CMeshReader::Read in this process (to profile it)
 // Each measurement runs in a child process of its own, so that its peak memory is its own.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -244,6 +246,25 @@ int Side(const std::string& dir, int rounds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "read") == 0) {
+        const int times = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+        for (int i = 0; i < times; ++i) {
+            const double t0 = Now();
+            CMeshReader reader;
+            const int null = open("/dev/null", O_WRONLY), saved = dup(1);
+            dup2(null, 1);
+            const int result = reader.Read(argv[2]);
+            std::fflush(stdout);
+            dup2(saved, 1);
+            close(saved);
+            close(null);
+            int facets = 0;
+            for (POSITION pos = reader.m_Groups.GetHeadPosition(); pos;)
+                facets += static_cast<CFacetGroup*>(reader.m_Groups.GetNext(pos))->GetFacetCount();
+            std::printf("%s: result %d, %d facets, %.3f s CPU\n", argv[2], result, facets, Now() - t0);
+        }
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "side") == 0)
         return Side(argc > 2 ? argv[2] : "/tmp", argc > 3 ? std::max(1, std::atoi(argv[3])) : 3);
     const std::string dir = argc > 1 ? argv[1] : "/tmp";

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,69 @@ TEST(MeshReader, StlTextNumbers)
         EXPECT_EQ(p.y, expected[v][1]) << "vertex " << v;
         EXPECT_EQ(p.z, expected[v][2]) << "vertex " << v;
     }
+}
+
+// A text STL of several megabytes, read in blocks: decimals of every length (from_chars' fast
+// and exact forms, and those beyond 15 digits), lines across the blocks' boundaries, a comment
+// longer than a block, a vertex line padded beyond a block, zero bytes between words, CRLF and
+// LF line ends and a last line without its end. Each vertex is what strtod gives for its words.
+TEST(MeshReader, StlTextInBlocksReadsEveryLineAndNumber)
+{
+    std::mt19937_64 rng(130);
+    auto decimal = [&]() {
+        std::string w = rng() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(rng() % 19);
+        const int point = static_cast<int>(rng() % (digits + 2));  // digits + 1: no point
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                w += '.';
+            w += static_cast<char>('0' + (d == 0 && rng() % 3 ? 1 + rng() % 9 : rng() % 10));
+        }
+        if (point == 0)
+            w = (w[0] == '-' ? "-0." : "0.") + w.substr(w[0] == '-' ? 1 : 0);
+        return w;
+    };
+    std::string text = "solid big\n";
+    std::vector<std::array<double, 3>> expected;
+    const std::string far = "   vertex 5000 0 0\n   vertex 0 5000 7\r\n";
+    int facet = 0;
+    while (text.size() < (5u << 20)) {
+        std::array<std::string, 3> w = {decimal(), decimal(), decimal()};
+        std::array<double, 3> p{};
+        for (int k = 0; k < 3; ++k)
+            p[static_cast<size_t>(k)] = std::strtod(w[static_cast<size_t>(k)].c_str(), nullptr);
+        expected.push_back(p);
+        expected.push_back({5000, 0, 0});
+        expected.push_back({0, 5000, 7});
+        std::string sep = facet % 7 == 3 ? std::string(1, '\0') : " ";
+        if (facet == 20000)
+            sep = std::string((1 << 20) + 17, ' ');
+        text += facet % 2 ? " facet normal 0 0 1\r\n  outer loop\r\n" : "facet normal 0 0 1\n outer loop\n";
+        text += "   vertex " + w[0] + sep + w[1] + " " + w[2] + (facet % 3 ? "\n" : "\r\n") + far;
+        text += "  endloop\n endfacet\n";
+        if (facet == 10000)
+            text += "#" + std::string((3 << 20) / 2, 'c') + "\n";
+        ++facet;
+    }
+    text += "endsolid big";
+    MeshRead r;
+    ReadText(r, "blocks.stl", text);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.Groups(), 1);
+    CFacetGroup& g = r.Group(0);
+    EXPECT_EQ(g.GetFacetCount(), facet);
+    ASSERT_EQ(static_cast<size_t>(g.GetVertexCount()), expected.size());
+    int wrong = 0;
+    for (size_t v = 0; v < expected.size(); ++v) {
+        const CVector& p = g.GetVertex(static_cast<int>(v)).m_Position;
+        if (p.x != expected[v][0] || p.y != expected[v][1] || p.z != expected[v][2]) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "vertex " << v << ": " << p.x << " " << p.y << " " << p.z << " instead of "
+                              << expected[v][0] << " " << expected[v][1] << " " << expected[v][2];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(r.reader.GetReport().m_Dropped, 0);
 }
 
 TEST(MeshReader, ObjFaces)

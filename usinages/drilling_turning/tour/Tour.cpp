@@ -159,33 +159,39 @@ void Tour_Prepare()
     }
 }
 
-TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
+TourCost Tour_Distance_Cost(const double* a, const double* b)
 {
-    ++g_tour.cost_evaluations;
     // The distance in double first: it differs from the extended one by less
     // than 1e-15 of it, so when the half-added distance is farther than
     // 1e-12 (plus as much of its size) from a whole number both truncate
     // alike. Only the rest goes through extended precision, whose conversion
     // to an integer (with its change of the x87 rounding mode) is slow.
-    const double fx = a->x - b->x;
-    const double fy = a->y - b->y;
-    const double fz = a->z - b->z;
+    const double fx = a[0] - b[0];
+    const double fy = a[1] - b[1];
+    const double fz = a[2] - b[2];
     const double fd = std::sqrt(fz * fz + fy * fy + fx * fx);
     if (fd < 1e9) {  // false for NaN
         const double h = fd + 0.5;
         const double whole = std::floor(h);
         const double margin = 1e-12 * (h + 1.0);
         if (h - whole > margin && whole + 1.0 - h > margin)
-            return static_cast<TourCost>(whole) * g_tour.settings.cost_scale + a->penalty + b->penalty;
+            return static_cast<TourCost>(whole) * g_tour.settings.cost_scale;
     }
-    const long double dx = static_cast<long double>(a->x) - b->x;
-    const long double dy = static_cast<long double>(a->y) - b->y;
-    const long double dz = static_cast<long double>(a->z) - b->z;
+    const long double dx = static_cast<long double>(a[0]) - b[0];
+    const long double dy = static_cast<long double>(a[1]) - b[1];
+    const long double dz = static_cast<long double>(a[2]) - b[2];
     long double d = std::sqrt(dz * dz + dy * dy + dx * dx);
     if (!(d < kMaxDistance))
         d = kMaxDistance;
     const TourCost r = static_cast<TourCost>(d + 0.5L);
-    return r * g_tour.settings.cost_scale + a->penalty + b->penalty;
+    return r * g_tour.settings.cost_scale;
+}
+
+TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b)
+{
+    ++g_tour.cost_evaluations;
+    const double pa[3] = {a->x, a->y, a->z}, pb[3] = {b->x, b->y, b->z};
+    return Tour_Distance_Cost(pa, pb) + a->penalty + b->penalty;
 }
 
 TourCost Tour_Cached_Cost(TourNode* a, TourNode* b)
@@ -334,6 +340,8 @@ void Tour_Free()
     s.replaced_ring.shrink_to_fit();
     s.nearest_order.clear();
     s.nearest_order.shrink_to_fit();
+    s.greedy_order.clear();
+    s.greedy_order.shrink_to_fit();
     s.sparse_graph = false;
     // Nothing may point into the released nodes: the next problem starts
     // with an empty queue and a plain ring.

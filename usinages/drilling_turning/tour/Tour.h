@@ -208,6 +208,10 @@ struct TourState {
     // The nearest-neighbour order from node 1 (node numbers), the floor of
     // every order handed back; empty until Tour_Build_Candidates.
     std::vector<int> nearest_order;
+    // The greedy order on the neighbour graph (Tour_Greedy_Order) improved by
+    // Tour_Two_Opt_Or_Opt, where the first trial of the sparse graph starts when it is
+    // shorter than nearest_order; else empty.
+    std::vector<int> greedy_order;
     // Whether this problem uses the sparse graph (Tour_Use_Sparse_Graph).
     bool sparse_graph = false;
 };
@@ -241,6 +245,9 @@ void Tour_Set_Defaults();
 void Tour_Prepare();
 inline TourCost Tour_Edge_Cost(TourNode* a, TourNode* b);
 TourCost Tour_Penalised_Distance(TourNode* a, TourNode* b);
+// The edge cost without penalties between two positions (x, y, z): the distance rounded
+// to a whole number (as extended precision rounds it), times cost_scale.
+TourCost Tour_Distance_Cost(const double* a, const double* b);
 void Tour_Keep_Better();
 void Tour_Keep_Best();
 // The length of the ring from node 1 (or of the list order 1..n) in cost
@@ -270,6 +277,17 @@ bool Tour_Use_Sparse_Graph();
 // Fills nearest_order: from node 1, each time the nearest node not yet
 // visited (three-dimensional distance, the lower node number on a tie).
 void Tour_Nearest_Order();
+// Fills greedy_order from the candidate lists: their edges by rising cost, each kept when
+// both its nodes have fewer than two and it closes no cycle; the paths so made are then
+// joined, from the end of one to the nearest end of a path not yet taken (starting at the
+// lowest node number that ends a path). Left empty when a position is not finite or a node
+// has no list.
+void Tour_Greedy_Order();
+// 2-opt and Or-opt moves (a path of 1 to 3 nodes moved elsewhere, either way round) on the
+// closed order of node numbers, by each node's candidate list, with don't-look bits, until
+// no move gains; the true edge costs, without penalties. False when the time limit cut it
+// (the order as improved so far).
+bool Tour_Two_Opt_Or_Opt(std::vector<int>& order);
 // Candidate lists of the neighbour graph: per node the per_quadrant nearest
 // in each quadrant of x and y about it and the `nearest` nearest overall, made
 // symmetric; cost and nearness are the edge cost without penalties, sorted by
@@ -299,7 +317,9 @@ double Tour_Run_Trials(long start, double limit);
 void Tour_Build_Start();
 // The ring in the given order of node numbers (every node once).
 void Tour_Start_From_Order(const std::vector<int>& order);
-double Tour_Local_Search();
+// The moves of the search from the ring to a local optimum (bridge moves included unless
+// bridge is false); the tour's length in millimetres.
+double Tour_Local_Search(bool bridge = true);
 void Tour_Commit_Moves();
 void Tour_Undo_Moves();
 void Tour_Straighten_Links();

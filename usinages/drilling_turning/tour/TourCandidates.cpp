@@ -495,6 +495,9 @@ void Tour_Build_Candidates(long start, double limit)
     s.sparse_graph = Tour_Use_Sparse_Graph();
     if (s.sparse_graph) {
         Tour_Quadrant_Candidates(s.settings.quadrant_candidates, s.settings.nearest_candidates);
+        Tour_Greedy_Order();
+        // The greedy order improved on the whole neighbour graph, where the first trial starts.
+        Tour_Two_Opt_Or_Opt(s.greedy_order);
         // When the graph alone took a good share of a short limit (tens of thousands of holes
         // in a second), the ascent and the nearness would leave the trials no time: the
         // nearest of the graph's edges become the lists at once, and the trials begin.

@@ -1,7 +1,8 @@
-// Large problems: the nearest-neighbour order from node 1, the neighbour graph
-// by quadrant that the ascent and the candidate generation use instead of all
-// pairs, and the nearness values over that graph.
+// Large problems: the nearest-neighbour order from node 1, the greedy order on the
+// neighbour graph, the neighbour graph by quadrant that the ascent and the candidate
+// generation use instead of all pairs, and the nearness values over that graph.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -18,7 +19,8 @@ struct TourGrid {
     std::vector<std::vector<int>> cells;  // node numbers
     std::vector<int> cx, cy;              // cell of node i
 
-    explicit TourGrid(const TourState& s)
+    // Every node's cell is known; the cells hold the nodes of `placed` (all when null).
+    explicit TourGrid(const TourState& s, const std::vector<int>* placed = nullptr)
     {
         const int n = s.node_count;
         double x1 = 0, y1 = 0;
@@ -66,8 +68,12 @@ struct TourGrid {
             const TourNode& nd = s.nodes[i];
             cx[i] = Clamp((nd.x - x0) / cell, w);
             cy[i] = Clamp((nd.y - y0) / cell, h);
-            cells[Index(cx[i], cy[i])].push_back(i);
+            if (!placed)
+                cells[Index(cx[i], cy[i])].push_back(i);
         }
+        if (placed)
+            for (int i : *placed)
+                cells[Index(cx[i], cy[i])].push_back(i);
     }
 
     static int Clamp(double v, int size)
@@ -125,17 +131,67 @@ struct Near {
     bool operator<(const Near& o) const { return d2 < o.d2 || (d2 == o.d2 && id < o.id); }
 };
 
+// The nearest of a set of nodes that shrinks: nodes taken out as they are used.
+struct NearestPicker {
+    const TourState& s;
+    TourGrid g;
+    std::vector<int> slot;  // place of a node in its cell's array, -1 when not in
+
+    NearestPicker(const TourState& state, const std::vector<int>* placed)
+        : s(state), g(state, placed), slot(static_cast<size_t>(state.node_count) + 1, -1)
+    {
+        for (std::vector<int>& c : g.cells)
+            for (size_t k = 0; k < c.size(); ++k)
+                slot[c[k]] = static_cast<int>(k);
+    }
+    void Remove(int id)
+    {
+        const int k = slot[id];
+        if (k < 0)
+            return;
+        std::vector<int>& c = g.cells[g.Index(g.cx[id], g.cy[id])];
+        c[k] = c.back();
+        slot[c[k]] = k;
+        c.pop_back();
+        slot[id] = -1;
+    }
+    // The nearest node left to node `from` (at a finite position); id 0 when none is left.
+    Near Nearest(int from) const
+    {
+        const TourNode& p = s.nodes[from];
+        Near best{0, 0};
+        const int x = g.cx[from], y = g.cy[from];
+        const int maxRing = g.MaxRing(x, y);
+        for (int r = 0; r <= maxRing; ++r) {
+            if (best.id && best.d2 < (r - 1) * g.cell * ((r - 1) * g.cell) && r > 1)
+                break;
+            g.Ring(x, y, r, [&](const std::vector<int>& c) {
+                for (int id : c) {
+                    const Near cand{Dist2(p, s.nodes[id]), id};
+                    if (!best.id || cand < best)
+                        best = cand;
+                }
+            });
+        }
+        return best;
+    }
+};
+
 // Keeps the `size` nearest in a small sorted array.
 struct NearList {
     std::vector<Near> items;
     size_t size = 0;
+    // The test that turns most offers away, inline; the insertion apart.
     void Offer(const Near& c)
     {
-        if (items.size() >= size) {
-            if (size == 0 || !(c < items.back()))
-                return;
+        if (items.size() >= size && (size == 0 || !(c < items.back())))
+            return;
+        Insert(c);
+    }
+    void Insert(const Near& c)
+    {
+        if (items.size() >= size)
             items.pop_back();
-        }
         items.insert(std::upper_bound(items.begin(), items.end(), c), c);
     }
     bool Full() const { return items.size() >= size; }
@@ -170,26 +226,14 @@ void Tour_Nearest_Order()
     s.nearest_order.clear();
     if (n < 1 || s.nodes.size() != static_cast<size_t>(n) + 1)
         return;
-    TourGrid g(s);
-    // Position of each node in its cell's array, for removal.
-    std::vector<int> slot(static_cast<size_t>(n) + 1, 0);
-    for (std::vector<int>& c : g.cells)
-        for (size_t k = 0; k < c.size(); ++k)
-            slot[c[k]] = static_cast<int>(k);
-    auto remove = [&](int id) {
-        std::vector<int>& c = g.cells[g.Index(g.cx[id], g.cy[id])];
-        const int k = slot[id];
-        c[k] = c.back();
-        slot[c[k]] = k;
-        c.pop_back();
-    };
+    NearestPicker picker(s, nullptr);
     // Nodes at positions the grid cannot place (not finite) are kept apart
     // and searched by hand.
     std::vector<int> apart;
     for (int i = 1; i <= n; ++i) {
         const TourNode& nd = s.nodes[i];
         if (!std::isfinite(nd.x) || !std::isfinite(nd.y) || !std::isfinite(nd.z)) {
-            remove(i);
+            picker.Remove(i);
             apart.push_back(i);
         }
     }
@@ -197,37 +241,23 @@ void Tour_Nearest_Order()
     s.nearest_order.reserve(static_cast<size_t>(n));
     int current = 1;
     used[1] = 1;
-    if (std::find(apart.begin(), apart.end(), 1) == apart.end())
-        remove(1);
+    picker.Remove(1);
     s.nearest_order.push_back(1);
     int remaining = n - 1 - static_cast<int>(std::count_if(apart.begin(), apart.end(), [](int id) { return id != 1; }));
     while (remaining > 0) {
         const TourNode& p = s.nodes[current];
-        const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         Near best{0, 0};
-        if (finite) {
-            const int x = g.cx[current], y = g.cy[current];
-            const int maxRing = g.MaxRing(x, y);
-            for (int r = 0; r <= maxRing; ++r) {
-                if (best.id && best.d2 < (r - 1) * g.cell * ((r - 1) * g.cell) && r > 1)
-                    break;
-                g.Ring(x, y, r, [&](const std::vector<int>& c) {
-                    for (int id : c) {
-                        const Near cand{Dist2(p, s.nodes[id]), id};
-                        if (!best.id || cand < best)
-                            best = cand;
-                    }
-                });
-            }
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+            best = picker.Nearest(current);
         } else {
             // From a position without a distance: the lowest node number left.
-            for (std::vector<int>& c : g.cells)
+            for (const std::vector<int>& c : picker.g.cells)
                 for (int id : c)
                     if (!best.id || id < best.id)
                         best = Near{0, id};
         }
         used[best.id] = 1;
-        remove(best.id);
+        picker.Remove(best.id);
         s.nearest_order.push_back(best.id);
         current = best.id;
         --remaining;
@@ -235,6 +265,77 @@ void Tour_Nearest_Order()
     for (int id : apart)
         if (!used[id])
             s.nearest_order.push_back(id);
+}
+
+void Tour_Greedy_Order()
+{
+    TourState& s = Tour();
+    const int n = s.node_count;
+    s.greedy_order.clear();
+    if (n < 3 || s.nodes.size() != static_cast<size_t>(n) + 1)
+        return;
+    for (int i = 1; i <= n; ++i) {
+        const TourNode& nd = s.nodes[i];
+        if (!std::isfinite(nd.x) || !std::isfinite(nd.y) || !std::isfinite(nd.z) || !nd.has_candidates)
+            return;
+    }
+    struct Edge {
+        TourCost cost;
+        int a, b;
+    };
+    std::vector<Edge> edges;
+    for (int i = 1; i <= n; ++i)
+        for (const TourCandidate& c : s.nodes[i].candidates)
+            if (i < c.node->id)
+                edges.push_back(Edge{c.cost, i, c.node->id});
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) {
+        return l.cost < r.cost || (l.cost == r.cost && (l.a < r.a || (l.a == r.a && l.b < r.b)));
+    });
+    // Paths: each node's (up to two) neighbours, and a union-find of the paths' nodes.
+    std::vector<std::array<int, 2>> adjacent(static_cast<size_t>(n) + 1, {0, 0});
+    std::vector<int> degree(static_cast<size_t>(n) + 1, 0), root(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i)
+        root[static_cast<size_t>(i)] = i;
+    auto find = [&](int v) {
+        while (root[v] != v)
+            v = root[v] = root[root[v]];
+        return v;
+    };
+    for (const Edge& e : edges) {
+        if (degree[e.a] >= 2 || degree[e.b] >= 2)
+            continue;
+        const int ra = find(e.a), rb = find(e.b);
+        if (ra == rb)
+            continue;
+        root[ra] = rb;
+        adjacent[e.a][degree[e.a]++] = e.b;
+        adjacent[e.b][degree[e.b]++] = e.a;
+    }
+    std::vector<int> ends;
+    for (int i = 1; i <= n; ++i)
+        if (degree[i] < 2)
+            ends.push_back(i);
+    NearestPicker picker(s, &ends);
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(n));
+    int end = ends.empty() ? 0 : ends.front();
+    while (end) {
+        // Along the path from this end to its other one.
+        picker.Remove(end);
+        int previous = 0, v = end;
+        for (;;) {
+            order.push_back(v);
+            const int next = adjacent[v][0] != previous ? adjacent[v][0] : adjacent[v][1];
+            if (degree[v] == 0 || (v != end && degree[v] == 1) || !next || order.size() > static_cast<size_t>(n))
+                break;
+            previous = v;
+            v = next;
+        }
+        picker.Remove(v);
+        end = picker.Nearest(v).id;
+    }
+    if (order.size() == static_cast<size_t>(n))
+        s.greedy_order.swap(order);
 }
 
 void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
@@ -278,14 +379,19 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
             packed.push_back({s.nodes[id].x, s.nodes[id].y, s.nodes[id].z, id});
     }
     cellBegin[g.cells.size()] = packed.size();
-    std::vector<std::vector<int>> lists(static_cast<size_t>(n) + 1);
+    NearList quad[4], all;
+    for (NearList& q : quad)
+        q.size = static_cast<size_t>(std::max(per_quadrant, 0));
+    all.size = static_cast<size_t>(std::max(nearest, 0));
+    // The graph's arcs both ways (from, to), as the search finds them.
+    std::vector<std::pair<int, int>> arcs;
+    arcs.reserve(2 * static_cast<size_t>(n) * static_cast<size_t>(4 * std::max(per_quadrant, 0) + std::max(nearest, 0)));
     for (const Packed& self : packed) {
         const int i = self.id;
         const Packed& p = self;
-        NearList quad[4], all;
         for (NearList& q : quad)
-            q.size = static_cast<size_t>(per_quadrant);
-        all.size = static_cast<size_t>(nearest);
+            q.items.clear();
+        all.items.clear();
         const int x = g.cx[i], y = g.cy[i];
         // Rings from which each quadrant's cells are all seen.
         const int cover[4] = {std::max(g.w - 1 - x, g.h - 1 - y), std::max(x, g.h - 1 - y),
@@ -308,7 +414,27 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
                 done = quad[q].Settled(reach) || r > cover[q] || emptyBeyond(q, r);
             if (done)
                 break;
+            // Cells that can only hold nodes of settled quadrants are passed over once the
+            // nearest overall are settled too.
+            bool settled[4];
+            for (int q = 0; q < 4; ++q)
+                settled[q] = r > 1 && (quad[q].Settled(reach) || r > cover[q]);
+            const bool allSettled = r > 1 && all.Settled(reach);
             g.RingIndices(x, y, r, [&](size_t k) {
+                if (allSettled) {
+                    const int ci = static_cast<int>(k % static_cast<size_t>(g.w));
+                    const int cj = static_cast<int>(k / static_cast<size_t>(g.w));
+                    // Quadrant bits: 1 for x below, 2 for y below; a cell in the node's
+                    // column or row may hold either side.
+                    bool useful = false;
+                    for (int q = 0; q < 4 && !useful; ++q) {
+                        const bool xs = (q & 1) ? ci <= x : ci >= x;
+                        const bool ys = (q & 2) ? cj <= y : cj >= y;
+                        useful = xs && ys && !settled[q];
+                    }
+                    if (!useful)
+                        return;
+                }
                 for (size_t m = cellBegin[k]; m < cellBegin[k + 1]; ++m) {
                     const Packed& o = packed[m];
                     if (o.id == i)
@@ -321,23 +447,37 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
                 }
             });
         }
-        std::vector<int>& list = lists[i];
         for (const NearList* l : {&quad[0], &quad[1], &quad[2], &quad[3], &all})
-            for (const Near& c : l->items)
-                list.push_back(c.id);
+            for (const Near& c : l->items) {
+                arcs.emplace_back(i, c.id);
+                arcs.emplace_back(c.id, i);
+            }
     }
-    // Symmetric, without doubles.
-    for (int i = 1; i <= n; ++i)
-        for (size_t k = 0, m = lists[i].size(); k < m; ++k)
-            lists[lists[i][k]].push_back(i);
+    // Symmetric, without doubles: the arcs by their first node (a counting sort), each
+    // node's list sorted and made unique.
+    std::vector<size_t> begin(static_cast<size_t>(n) + 2, 0);
+    for (const auto& a : arcs)
+        ++begin[static_cast<size_t>(a.first) + 1];
+    for (int i = 1; i <= n + 1; ++i)
+        begin[i] += begin[i - 1];
+    std::vector<int> to(arcs.size());
+    {
+        std::vector<size_t> fill(begin.begin(), begin.end() - 1);
+        for (const auto& a : arcs)
+            to[fill[a.first]++] = a.second;
+    }
+    std::vector<std::pair<int, int>>().swap(arcs);
+    std::vector<size_t> end(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n; ++i) {
-        std::vector<int>& list = lists[i];
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
+        int* b = to.data() + begin[i];
+        int* e = to.data() + begin[i + 1];
+        std::sort(b, e);
+        end[i] = begin[i] + static_cast<size_t>(std::unique(b, e) - b);
     }
     // A graph in several pieces (holes stacked on one spot, far groups) is
     // joined piece to piece by the edge between their lowest node numbers.
     std::vector<int> piece(static_cast<size_t>(n) + 1, 0);
+    std::vector<std::vector<int>> joins(static_cast<size_t>(n) + 1);
     int previousFirst = 0;
     std::vector<int> stack;
     for (int i = 1; i <= n; ++i) {
@@ -348,31 +488,48 @@ void Tour_Quadrant_Candidates(int per_quadrant, int nearest)
         while (!stack.empty()) {
             const int v = stack.back();
             stack.pop_back();
-            for (int w : lists[v])
+            for (size_t k = begin[v]; k < end[v]; ++k) {
+                const int w = to[k];
                 if (!piece[w]) {
                     piece[w] = i;
                     stack.push_back(w);
                 }
+            }
         }
         if (previousFirst) {
-            lists[previousFirst].push_back(i);
-            lists[i].push_back(previousFirst);
+            joins[previousFirst].push_back(i);
+            joins[i].push_back(previousFirst);
         }
         previousFirst = i;
     }
+    // Costs from positions packed by node number (the nodes are large: reading each
+    // neighbour's node misses the cache); penalties play no part here.
+    std::vector<std::array<double, 3>> at(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        at[i] = {s.nodes[i].x, s.nodes[i].y, s.nodes[i].z};
     for (int i = 1; i <= n; ++i) {
         TourNode& nd = s.nodes[i];
-        nd.candidates.clear();
-        nd.candidates.reserve(lists[i].size() + 1);
-        for (int id : lists[i]) {
-            TourNode* to = &s.nodes[id];
-            const TourCost cost = s.penalised_distance(&nd, to);
-            nd.candidates.push_back(TourCandidate{to, cost, cost});
+        std::vector<TourCandidate>& list = nd.candidates;
+        list.clear();
+        list.reserve(end[i] - begin[i] + joins[i].size() + 1);
+        auto add = [&](int id) {
+            const TourCost cost = Tour_Distance_Cost(at[i].data(), at[id].data());
+            list.push_back(TourCandidate{&s.nodes[id], cost, cost});
+        };
+        for (size_t k = begin[i]; k < end[i]; ++k)
+            add(to[k]);
+        for (int id : joins[i])
+            add(id);
+        // By cost, equal costs in the order of their node numbers (an insertion sort: the
+        // lists are short).
+        for (size_t k = 1; k < list.size(); ++k) {
+            const TourCandidate c = list[k];
+            size_t m = k;
+            for (; m > 0 && list[m - 1].cost > c.cost; --m)
+                list[m] = list[m - 1];
+            list[m] = c;
         }
-        std::stable_sort(nd.candidates.begin(), nd.candidates.end(),
-                         [](const TourCandidate& a, const TourCandidate& b) { return a.cost < b.cost; });
         nd.has_candidates = true;
-        std::vector<int>().swap(lists[i]);
     }
 }
 
@@ -494,4 +651,202 @@ bool Tour_Sparse_Nearness_Candidates(int max_count, TourCost max_nearness)
         nd.link = nullptr;
     }
     return true;
+}
+
+namespace {
+
+// A closed order in an array: the node at each place and the place of each node.
+struct OrderArray {
+    std::vector<int> at;     // node numbers by place
+    std::vector<int> place;  // by node number
+    int n = 0;
+
+    explicit OrderArray(const std::vector<int>& order) : at(order), n(static_cast<int>(order.size()))
+    {
+        place.assign(static_cast<size_t>(*std::max_element(order.begin(), order.end())) + 1, 0);
+        for (int i = 0; i < n; ++i)
+            place[at[i]] = i;
+    }
+    int Next(int v) const { return at[place[v] + 1 == n ? 0 : place[v] + 1]; }
+    int Prev(int v) const { return at[place[v] == 0 ? n - 1 : place[v] - 1]; }
+    // Removes the edges (a, b) and (c, d), Next(a) = b and Next(c) = d, and adds (a, c) and
+    // (b, d): the path b..c is reversed, or the rest of the order when that is shorter.
+    void Exchange(int a, int b, int c, int d)
+    {
+        int i = place[b], j = place[c];
+        int len = (j - i + n) % n + 1;
+        if (2 * len > n) {
+            i = place[d];
+            j = place[a];
+            len = n - len;
+        }
+        for (int k = 0; k < len / 2; ++k) {
+            const int u = at[i], v = at[j];
+            at[i] = v;
+            place[v] = i;
+            at[j] = u;
+            place[u] = j;
+            i = i + 1 == n ? 0 : i + 1;
+            j = j == 0 ? n - 1 : j - 1;
+        }
+    }
+    // The same exchange named by its two edges in either direction (the order's direction
+    // decides which ends join).
+    void ExchangeEdges(int u1, int u2, int v1, int v2)
+    {
+        if (Next(u1) != u2)
+            std::swap(u1, u2);
+        if (Next(v1) != v2)
+            std::swap(v1, v2);
+        Exchange(u1, u2, v1, v2);
+    }
+};
+
+}  // namespace
+
+bool Tour_Two_Opt_Or_Opt(std::vector<int>& order)
+{
+    TourState& s = Tour();
+    const int n = static_cast<int>(order.size());
+    if (n < 8 || n != s.node_count)
+        return true;
+    // Positions packed by node number, and each node's candidates by rising cost.
+    std::vector<std::array<double, 3>> xyz(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+        xyz[i] = {s.nodes[i].x, s.nodes[i].y, s.nodes[i].z};
+    auto d = [&](int a, int b) { return Tour_Distance_Cost(xyz[a].data(), xyz[b].data()); };
+    std::vector<int> near;
+    std::vector<size_t> nearBegin(static_cast<size_t>(n) + 2, 0);
+    std::vector<std::pair<TourCost, int>> list;
+    for (int i = 1; i <= n; ++i) {
+        list.clear();
+        for (const TourCandidate& c : s.nodes[i].candidates)
+            if (c.node && c.node->id != i)
+                list.emplace_back(d(i, c.node->id), c.node->id);
+        std::sort(list.begin(), list.end());
+        nearBegin[i] = near.size();
+        for (const auto& c : list)
+            near.push_back(c.second);
+    }
+    nearBegin[static_cast<size_t>(n) + 1] = near.size();
+    OrderArray t(order);
+    // Don't-look bits: the queue of nodes whose neighbourhood changed.
+    std::vector<int> queue(order.begin(), order.end());
+    std::vector<char> queued(static_cast<size_t>(n) + 1, 1);
+    size_t head = 0;
+    auto activate = [&](int v) {
+        if (!queued[v]) {
+            queued[v] = 1;
+            queue.push_back(v);
+        }
+    };
+    bool finished = true;
+    unsigned pops = 0;
+    // A move that a node's own neighbours did not see can gain once another node's edges
+    // change: when the queue runs empty, every node is looked at once more, until a round
+    // of them all finds nothing.
+    bool moved = false;
+    while (head < queue.size() || moved) {
+        if (head >= queue.size()) {
+            moved = false;
+            queue.clear();
+            head = 0;
+            for (int v : t.at) {
+                queued[v] = 1;
+                queue.push_back(v);
+            }
+        }
+        if ((++pops & 127u) == 0 && Tour_Time_Passed()) {
+            finished = false;
+            break;
+        }
+        // The queue's array is compacted once its front half is used.
+        if (head > 4096 && head * 2 > queue.size()) {
+            queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+        const int a = queue[head++];
+        queued[a] = 0;
+        bool improved = false;
+        // 2-opt: a new edge (a, c) shorter than a's edge to its next (or previous) node.
+        for (int side = 0; side < 2 && !improved; ++side) {
+            const int b = side == 0 ? t.Next(a) : t.Prev(a);
+            const TourCost ab = d(a, b);
+            for (size_t k = nearBegin[a]; k < nearBegin[a + 1]; ++k) {
+                const int c = near[k];
+                const TourCost g1 = ab - d(a, c);
+                if (g1 <= 0)
+                    break;
+                const int e = side == 0 ? t.Next(c) : t.Prev(c);
+                if (c == b || e == a)
+                    continue;
+                if (g1 + d(c, e) - d(b, e) > 0) {
+                    if (side == 0)
+                        t.Exchange(a, b, c, e);
+                    else
+                        t.Exchange(b, a, e, c);
+                    for (int v : {a, b, c, e})
+                        activate(v);
+                    improved = true;
+                    break;
+                }
+            }
+        }
+        // Or-opt: the path of 1 to 3 nodes from a moved between two neighbours elsewhere,
+        // either way round.
+        for (int len = 1; len <= 3 && !improved; ++len) {
+            int s2 = a;
+            for (int k = 1; k < len; ++k)
+                s2 = t.Next(s2);
+            const int p = t.Prev(a), nx = t.Next(s2);
+            const TourCost removed = d(p, a) + d(s2, nx) - d(p, nx);
+            if (removed <= 0)
+                continue;
+            auto inPath = [&](int v) {
+                for (int k = 0, u = a; k < len; ++k, u = t.Next(u))
+                    if (u == v)
+                        return true;
+                return false;
+            };
+            for (int end = 0; end < 2 && !improved; ++end) {
+                const int from = end == 0 ? a : s2;
+                for (size_t k = nearBegin[from]; k < nearBegin[from + 1] && !improved; ++k) {
+                    const int c = near[k];
+                    if (d(from, c) >= removed)
+                        break;
+                    if (inPath(c) || c == p || c == nx)
+                        continue;
+                    for (const int e : {t.Next(c), t.Prev(c)}) {
+                        if (inPath(e) || e == p || e == nx)
+                            continue;
+                        const TourCost ce = d(c, e);
+                        // c joins `from`; the path's other end joins e.
+                        const int other = from == a ? s2 : a;
+                        const TourCost added = d(c, from) + d(other, e) - ce;
+                        if (removed - added <= 0)
+                            continue;
+                        // (p, a) and the edge (c, e) become (p, c'...) by two exchanges, the
+                        // path reversed; a third puts it back the other way when that is
+                        // what joins `from` to c.
+                        const int e1 = t.Next(c) == e ? c : e, e2 = e1 == c ? e : c;
+                        t.ExchangeEdges(p, a, e1, e2);
+                        t.ExchangeEdges(p, e1, nx, s2);
+                        // Now e1, s2 .. a, e2.
+                        if ((e1 == c) != (from == s2))
+                            t.ExchangeEdges(e1, s2, a, e2);
+                        for (int v : {p, nx, a, s2, c, e})
+                            activate(v);
+                        improved = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (improved) {
+            activate(a);
+            moved = true;
+        }
+    }
+    order.assign(t.at.begin(), t.at.end());
+    return finished;
 }

@@ -202,7 +202,7 @@ void Tour_Start_From_Order(const std::vector<int>& order)
     s.start_node = &s.nodes[order[0]];
 }
 
-double Tour_Local_Search()
+double Tour_Local_Search(bool bridge)
 {
     TourState& s = Tour();
     TourStageScope scope(TourStage::LocalSearch);
@@ -236,7 +236,7 @@ double Tour_Local_Search()
         if (!t1) {
             if (!Tour_Hash_Find(s.hash_table, s.tour_hash, cost))
                 Tour_Hash_Insert(s.hash_table, s.tour_hash, cost);
-            const TourCost gain = Tour_Bridge_Search();
+            const TourCost gain = bridge ? Tour_Bridge_Search() : 0;
             if (gain <= 0)
                 break;
             cost -= static_cast<double>(gain);
@@ -310,20 +310,36 @@ double Tour_Run_Trials(long start, double limit)
             timeOut = true;
             break;
         }
-        // On the sparse graph the first trial starts from the nearest-neighbour
-        // order: a trial that the limit cuts is then no longer than it.
-        // Its descent, long from so far, takes 3-opt moves (about three
-        // times as fast on 50 000 holes); the later trials the setting's.
+        // On the sparse graph the first trial starts from the shorter of the greedy
+        // order (improved by 2-opt and Or-opt moves) and the nearest-neighbour order: a
+        // trial that the limit cuts is then no longer than either. Its descent, long from so
+        // far, goes on by 3-opt moves to their local optimum, then by the setting's
+        // (each about three times as fast as the next on 50 000 holes); the later
+        // trials take the setting's moves.
         const TourMoveSearch search = s.move_search;
         const bool fromNearest = s.trial == 1 && s.sparse_graph && s.nearest_order.size() == static_cast<size_t>(n);
+        double cost = 0;
         if (fromNearest) {
-            Tour_Start_From_Order(s.nearest_order);
-            if (s.settings.move_depth > 3)
-                s.move_search = Tour_Search_3Opt;
+            const bool greedy = s.greedy_order.size() == static_cast<size_t>(n) &&
+                                Tour_Order_Length(s.greedy_order) < Tour_Order_Length(s.nearest_order);
+            Tour_Start_From_Order(greedy ? s.greedy_order : s.nearest_order);
+            const int depth = s.settings.move_depth < 2 ? 5 : s.settings.move_depth;
+            const TourMoveSearch phases[] = {depth >= 3 ? Tour_Search_3Opt : Tour_Search_2Opt,
+                                             depth > 3 ? search : nullptr};
+            for (size_t k = 0; k < 2 && phases[k]; ++k) {
+                // Each phase from the last one's tour, which its hash must not stop; the
+                // bridge moves (each search of them goes round the whole tour) in the
+                // last phase only.
+                s.move_search = phases[k];
+                Tour_Hash_Clear(s.hash_table);
+                cost = Tour_Local_Search(k == 1 || !phases[1]);
+                if (Tour_Time_Passed())
+                    break;
+            }
         } else {
             Tour_Build_Start();
+            cost = Tour_Local_Search();
         }
-        const double cost = Tour_Local_Search();
         s.move_search = search;
         if (s.trial_log)
             s.trial_log->push_back(TourTrialResult{cost, s.tour_hash});

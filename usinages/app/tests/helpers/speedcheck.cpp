@@ -2,8 +2,8 @@
 //   speedcheck make OUT          a document with three operations whose machinings have no path
 //                                yet: a hemisphere of facets swept with a 90-degree V cutter
 //                                (strategy 11), a line of text in an outline font V-carved
-//                                (strategy 16), and 1 000 holes in a seeded random order with
-//                                one drilling machining
+//                                (strategy 16), and 1 000 holes (MIVO_SPEEDCHECK_HOLES) in a
+//                                seeded random order with one drilling machining
 //   speedcheck dump IN OUT       IN read as Mivo reads it (a machining without a path computes
 //                                it), then every machining's path, element by element at full
 //                                precision, and the hole set's positions in their order
@@ -49,7 +49,14 @@
 
 namespace {
 
-constexpr int kHoles = 1000;
+// The fixture's holes: 1 000, or MIVO_SPEEDCHECK_HOLES (a set beyond the optimiser's dense
+// form takes its sparse graph).
+int HoleCount()
+{
+    const char* v = std::getenv("MIVO_SPEEDCHECK_HOLES");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 1000;
+}
 
 // The layer services of the list, without its window.
 struct LayerHost : CLayerListHost {
@@ -157,7 +164,7 @@ void AddHoles(CUsinagesDoc& d)
     record->SetReferences(0, 0, 0, 0, 0);
     std::mt19937 random(20261219);
     std::uniform_real_distribution<double> x(100.0, 600.0), y(-250.0, 250.0);
-    for (int i = 0; i < kHoles; ++i) {
+    for (int i = 0, holes = HoleCount(); i < holes; ++i) {
         auto* p = new CPosition;
         p->point = CVector(std::round(x(random) * 1000) / 1000, std::round(y(random) * 1000) / 1000, 0);
         record->Positions.AddTail(p);

@@ -6,7 +6,8 @@
 # it comes, "Fichier > Execution Post-processeur" on the installed "Fraiseuse", and the NC
 # file played by LinuxCNC's rs274 and measured against the analytic dome (dome_check.py):
 # every feed point on or above the surface by the tool radius, the passes stopping at the
-# model's edge above its floor, every rapid above the model. Screenshots go to OUT.
+# model's edge above its floor, every rapid above the model. Screenshots go to OUT. With
+# DOME_STL_TEXT=1 the model is a text STL of the same triangles.
 #   dome_road_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
 BIN=$(cd "$1" && pwd)
@@ -25,7 +26,8 @@ for d in conf data pp_config NC_Programs FontSyst; do
 done
 ln -s "$BIN/pps" "$INSTALL/pps"
 mkdir -p "$INSTALL/NC_Programs" "$INSTALL/data"
-python3 "$HERE/dome_stl.py" "$INSTALL/data/dome.stl"
+# DOME_STL_TEXT=1: the same dome as a text STL.
+python3 "$HERE/dome_stl.py" "$INSTALL/data/dome.stl" ${DOME_STL_TEXT:+--text}
 # The machined dome is saved under the name of the example the data folder ships: that copy goes.
 rm -f "$INSTALL/data/dome_plans_paralleles.usi"
 export HOME="$SCRATCH/home" XDG_CONFIG_HOME="$SCRATCH/home/.config" XDG_DATA_HOME="$SCRATCH/home/.local/share"

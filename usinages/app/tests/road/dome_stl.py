@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The dome of the dome road test as a binary STL file: a hemisphere of radius 30 on a flat
 ring out to radius 45, 64 meridian steps and 24 latitude bands (3 136 facets), every vertex on
-the analytic surface that dome_check.py measures against.
-    dome_stl.py OUT.stl"""
+the analytic surface that dome_check.py measures against; with --text the same triangles as a
+text STL (each coordinate the binary file's single-precision value, nine digits).
+    dome_stl.py OUT.stl [--text]"""
 import math
 import struct
 import sys
@@ -36,6 +37,17 @@ def triangles():
 
 def main():
     tris = triangles()
+    if "--text" in sys.argv[2:]:
+        single = lambda x: struct.unpack("<f", struct.pack("<f", x))[0]
+        with open(sys.argv[1], "w") as f:
+            f.write("solid dome\n")
+            for t in tris:
+                f.write("  facet normal 0 0 0\n    outer loop\n")
+                for v in t:
+                    f.write("      vertex %s\n" % " ".join("%.9g" % single(c) for c in v))
+                f.write("    endloop\n  endfacet\n")
+            f.write("endsolid dome\n")
+        return
     with open(sys.argv[1], "wb") as f:
         f.write(b"dome R30 on a ring R45".ljust(80, b" "))
         f.write(struct.pack("<I", len(tris)))

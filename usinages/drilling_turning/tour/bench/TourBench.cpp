@@ -4,6 +4,7 @@
 // penalties, nothing of the optimiser's code), and against a plain
 // nearest-neighbour order.
 //
+//   tour_bench --setup [N] [ROUNDS]   the set-up stages of N random holes, processor time
 //   tour_bench [--only TEXT] [--dense-limit N] [--trials N] [--no-bound] [--tsp FILE OPTIMUM] [limits...]
 // limits in seconds, default 1 5 60; --only runs the cases whose name holds TEXT;
 // --dense-limit sets the largest problem of the dense form (-1: always dense);
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -389,8 +391,55 @@ struct Case {
 
 }  // namespace
 
+// Processor seconds of the large problems' set-up stages on n random holes, the best of
+// `rounds`: the nearest order, the neighbour graph, the greedy order and its 2-opt and Or-opt
+// descent (with the lengths of the two orders).
+int SetupStages(int n, int rounds)
+{
+    auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
+    const std::vector<Hole> holes = RandomHoles(n, std::sqrt(n / 50000.0) * 7000, 50000);
+    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    double greedy = 0, improved = 0;
+    for (int r = 0; r < rounds; ++r) {
+        TourState& s = Tour();
+        s.node_count = n;
+        Tour_Set_Defaults();
+        Tour_Prepare();
+        for (int i = 0; i < n; ++i) {
+            s.nodes[i + 1].x = holes[i].x;
+            s.nodes[i + 1].y = holes[i].y;
+        }
+        double t = cpu();
+        Tour_Nearest_Order();
+        best[0] = std::min(best[0], cpu() - t);
+        t = cpu();
+        Tour_Quadrant_Candidates(s.settings.quadrant_candidates, s.settings.nearest_candidates);
+        best[1] = std::min(best[1], cpu() - t);
+        t = cpu();
+        Tour_Greedy_Order();
+        best[2] = std::min(best[2], cpu() - t);
+        greedy = static_cast<double>(Tour_Order_Length(s.greedy_order)) / s.settings.cost_scale;
+        Tour_Set_Time(mivo_clock(), 1e9);
+        t = cpu();
+        Tour_Two_Opt_Or_Opt(s.greedy_order);
+        best[3] = std::min(best[3], cpu() - t);
+        improved = static_cast<double>(Tour_Order_Length(s.greedy_order)) / s.settings.cost_scale;
+        Tour_Free();
+    }
+    std::printf("%d holes, best of %d: nearest order %.4f s, neighbour graph %.4f s, greedy order %.4f s (%.0f mm), "
+                "2-opt and Or-opt %.4f s (%.0f mm) (processor)\n",
+                n, rounds, best[0], best[1], best[2], greedy, best[3], improved);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--setup")
+        return SetupStages(argc > 2 ? std::atoi(argv[2]) : 50000, argc > 3 ? std::atoi(argv[3]) : 5);
     std::vector<double> limits;
     std::string only;
     bool noBound = false;

@@ -310,4 +310,93 @@ TEST(TourSparse, ShortLimitsPutMidSizedProblemsOnTheSparseGraph)
     }
 }
 
+
+// The greedy order on the neighbour graph and its 2-opt and Or-opt descent, on random holes,
+// a grid (ties), holes stacked on one spot, a line and far groups: every hole once, the
+// descent never longer than its start, and no 2-opt exchange left that gains, checked by brute
+// force over all pairs where every hole is a candidate of every other and over the candidate
+// lists on the larger problems (a gaining exchange always has a new edge shorter than a removed
+// edge at one of its ends).
+TEST(TourSparse, GreedyOrderAndItsDescentLeaveNoGainingExchange)
+{
+    std::vector<Hole> stacked = RandomHoles(300, 100, 31);
+    for (int i = 0; i < 100; ++i)
+        stacked.push_back(stacked[static_cast<size_t>(i) * 3]);
+    std::vector<Hole> line;
+    for (int i = 0; i < 400; ++i)
+        line.push_back({(i * 211 % 400) * 2.0, 0.0, 0.0});
+    std::vector<Hole> far = RandomHoles(600, 50, 32);
+    for (size_t i = 0; i < far.size(); i += 3)
+        far[i].x += 1e5;
+    struct Case {
+        const char* what;
+        std::vector<Hole> holes;
+        bool allPairs;
+    };
+    const std::vector<Case> cases = {
+        {"random 40, all pairs", RandomHoles(40, 100, 33), true},
+        {"grid 7 x 6, all pairs", GridHoles(7, 6, 10), true},
+        {"random 3000", RandomHoles(3000, 2000, 34), false},
+        {"grid 40 x 30", GridHoles(40, 30, 10), false},
+        {"stacked", stacked, false},
+        {"line", line, false},
+        {"far groups", far, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = static_cast<int>(c.holes.size());
+        PrepareProblem(c.holes);
+        Tour_Set_Time(0, 10.0);
+        Tour_Quadrant_Candidates(2, c.allPairs ? n - 1 : 6);
+        Tour_Greedy_Order();
+        std::vector<int> order = Tour().greedy_order;
+        ASSERT_EQ(order.size(), static_cast<size_t>(n));
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(sorted[static_cast<size_t>(i)], i + 1);
+        // The greedy order against the nearest-neighbour one: a start no worse by more than a
+        // fifth (greedy is some 15 % shorter on random holes).
+        const long long greedy = OrderLength(c.holes, order);
+        EXPECT_LE(greedy, OrderLength(c.holes, NearestOrder(c.holes)) * 6 / 5);
+
+        EXPECT_TRUE(Tour_Two_Opt_Or_Opt(order));
+        sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(sorted[static_cast<size_t>(i)], i + 1);
+        EXPECT_LE(OrderLength(c.holes, order), greedy);
+
+        std::vector<int> place(static_cast<size_t>(n) + 1);
+        for (int i = 0; i < n; ++i)
+            place[static_cast<size_t>(order[static_cast<size_t>(i)])] = i;
+        auto hole = [&](int id) { return c.holes[static_cast<size_t>(id) - 1]; };
+        auto d = [&](int a, int b) { return RoundedMm(hole(a), hole(b)); };
+        auto next = [&](int id) { return order[static_cast<size_t>((place[static_cast<size_t>(id)] + 1) % n)]; };
+        int gaining = 0;
+        for (int a = 1; a <= n; ++a) {
+            std::vector<int> others;
+            if (c.allPairs) {
+                for (int b = 1; b <= n; ++b)
+                    if (b != a)
+                        others.push_back(b);
+            } else {
+                for (const TourCandidate& k : Tour().nodes[static_cast<size_t>(a)].candidates)
+                    others.push_back(k.node->id);
+            }
+            const int b = next(a);
+            for (int cc : others) {
+                const int e = next(cc);
+                if (cc == b || e == a || cc == a)
+                    continue;
+                // (a, b) and (cc, e) become (a, cc) and (b, e).
+                if (d(a, cc) + d(b, e) < d(a, b) + d(cc, e) && (c.allPairs || d(a, cc) < d(a, b)))
+                    ++gaining;
+            }
+        }
+        EXPECT_EQ(gaining, 0);
+        Tour_Free();
+    }
+}
+
 }  // namespace
