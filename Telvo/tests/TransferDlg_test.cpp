@@ -553,12 +553,14 @@ TEST_F(Transfer, AReceptionOverTheLineEndsAtItsEndTextAndGoesIntoTheEditor)
         UiTestClickButton(&dlg, CTransferDlg::IDC_START);
         dlg.Log().GetText(dlg.m_nVisibleRows, ready);
         EXPECT_EQ(Cp1252ToUtf8(ready.GetString()), "Prêt à recevoir...");
-        PumpFor(500, [&] { return controller->Received() == "GO"; });
+        PumpFor(10000, [&] { return controller->Received() == "GO"; });
         controller->Send("N10 G0\r\nN90 M30 X\r\nN100\r\n");
-        PumpFor(3000, [&] { return !dlg.m_bStarted; });
+        PumpFor(10000, [&] { return !dlg.m_bStarted; });
         rows = Rows(dlg, dlg.m_nVisibleRows + 1);
     });
     EXPECT_EQ(result, IDOK) << "the end text finishes";
+    // The reply went before the port closed; the controller's thread may not have read it yet.
+    PumpFor(10000, [&] { return controller->Received().size() >= 4; });
     EXPECT_EQ(controller->Received(), "GOOK") << "the start text, then the reply to the first bytes";
     EXPECT_EQ(rows, (std::vector<std::string>{"N10 G0", "N90 M30"}));
     EXPECT_STREQ(view->GetEditText().GetString(), "OLD\r\nN10 G0\r\nN90 M30\r\n") << "appended";
