@@ -27,8 +27,17 @@ void CUpdaterTaskThread::PostReport(const UpdaterReport& report)
 
 bool CUpdaterTaskThread::Join(std::chrono::milliseconds limit)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, limit, [this] { return m_ended.load(); });
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_cv.wait_for(lock, limit, [this] { return m_ended.load(); }))
+            return false;
+    }
+    // The loop has ended; what is left of the thread is its return and its thread-local
+    // destructors.
+    std::lock_guard<std::mutex> join(m_joinMutex);
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+    return true;
 }
 
 void CUpdaterTaskThread::OnControl(int command)

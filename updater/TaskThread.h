@@ -25,7 +25,10 @@ public:
     void PostReport(const UpdaterReport& report) override;
     void Post(unsigned message, long wParam = 0, long lParam = 0) { PostReport({message, wParam, lParam, {}, {}}); }
     void SetOwner(const std::shared_ptr<IUpdaterOwner>& owner) { m_owner.Set(owner); }
-    // Waits for the end of the thread at most that long; true when it has ended.
+    // Waits for the end of the thread at most that long; true when it has ended. Once its loop
+    // has ended, the thread itself is joined (from another thread): what it leaves in
+    // thread-local state (libcrypto's error queue, taken by the transfers) is released before
+    // the caller goes on, so that no thread of a task is still ending when the program exits.
     bool Join(std::chrono::milliseconds limit);
     bool IsPaused() const { return m_paused; }
     int GetExitCode() const { return m_exitCode; }
@@ -50,6 +53,7 @@ private:
 
     CUpdaterOwnerLink m_owner;
     std::mutex m_mutex;
+    std::mutex m_joinMutex;   // one std::thread::join at a time
     std::condition_variable m_cv;
     std::deque<UpdaterReport> m_queue;
     std::thread m_thread;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -193,9 +194,9 @@ TEST(Renumber, JumpsOfLongProgramsGoToTheirBlocksInLinearTime)
         s.jumpManagement = 1;
         double t = 1e9;
         for (int r = 0; r < 3; ++r) {
-            const auto a = std::chrono::steady_clock::now();
+            const std::clock_t a = std::clock();   // processor time: steadier than the wall's on a busy machine
             const CString o = Renumber_Text(text, s);
-            t = std::min(t, std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+            t = std::min(t, static_cast<double>(std::clock() - a) / CLOCKS_PER_SEC);
             EXPECT_GT(o.GetLength(), text.GetLength() / 2);
         }
         return t;

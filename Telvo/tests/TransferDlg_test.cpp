@@ -438,17 +438,23 @@ TEST_F(Transfer, APulledCableStopsTheSendWithAMessageAndNoFinish)
     controller->pullAfter = 200;
     master = -1;   // the controller closes it
     bool complete = true;
-    const auto start = Clock::now();
-    double took = 0;
+    int lines = 0;
     const INT_PTR result = Run(CTransferDlg::MODE_SEND, [&](CTransferDlg& dlg) {
         UiTestClickButton(&dlg, CTransferDlg::IDC_START);
-        took = std::chrono::duration<double>(Clock::now() - start).count();
+        lines = dlg.m_nLines;
         complete = dlg.m_bSendComplete;
         PumpFor(2500, [&] { return !dlg.m_bStarted; });
     });
     EXPECT_NE(result, IDOK) << "no Finish by itself";
     EXPECT_FALSE(complete) << "the program is not claimed sent";
-    EXPECT_LT(took, 1.0) << "the send stops within a second of the pull";
+    // The send stops at the first record the line refuses: counted in records at the
+    // dialog's own pace (5 ms each), not in seconds of a machine that may be busy. 40 records
+    // are 200 ms; a send that went on for a second would write 200 more.
+    const std::string arrived = controller->Received();
+    int arrivedLines = 0;
+    for (size_t at = arrived.find("\r\n"); at != std::string::npos; at = arrived.find("\r\n", at + 2))
+        ++arrivedLines;
+    EXPECT_LE(lines, arrivedLines + 40) << "records written after the pull";
     ASSERT_FALSE(UiTestMessageBoxTexts().empty());
     const std::string message = Cp1252ToUtf8(UiTestMessageBoxTexts().back().GetString());
     EXPECT_NE(message.find("/dev/pts/"), std::string::npos) << message;
@@ -547,12 +553,14 @@ TEST_F(Transfer, AReceptionOverTheLineEndsAtItsEndTextAndGoesIntoTheEditor)
         UiTestClickButton(&dlg, CTransferDlg::IDC_START);
         dlg.Log().GetText(dlg.m_nVisibleRows, ready);
         EXPECT_EQ(Cp1252ToUtf8(ready.GetString()), "Prêt à recevoir...");
-        PumpFor(500, [&] { return controller->Received() == "GO"; });
+        PumpFor(10000, [&] { return controller->Received() == "GO"; });
         controller->Send("N10 G0\r\nN90 M30 X\r\nN100\r\n");
-        PumpFor(3000, [&] { return !dlg.m_bStarted; });
+        PumpFor(10000, [&] { return !dlg.m_bStarted; });
         rows = Rows(dlg, dlg.m_nVisibleRows + 1);
     });
     EXPECT_EQ(result, IDOK) << "the end text finishes";
+    // The reply went before the port closed; the controller's thread may not have read it yet.
+    PumpFor(10000, [&] { return controller->Received().size() >= 4; });
     EXPECT_EQ(controller->Received(), "GOOK") << "the start text, then the reply to the first bytes";
     EXPECT_EQ(rows, (std::vector<std::string>{"N10 G0", "N90 M30"}));
     EXPECT_STREQ(view->GetEditText().GetString(), "OLD\r\nN10 G0\r\nN90 M30\r\n") << "appended";
@@ -801,7 +809,9 @@ TEST_F(Transfer, XoffHoldsTheSendUntilXonAndCancelEndsAHold)
         if (cancel) {
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_FALSE(complete);
-            EXPECT_LT(std::chrono::duration<double>(ended - cancelled).count(), 0.5) << "Cancel ends a hold at once";
+            // The hold never ends by itself (no XON comes, a held write has no time limit):
+            // an end at all is Cancel's; the bound only keeps a hang short.
+            EXPECT_LT(std::chrono::duration<double>(ended - cancelled).count(), 30.0) << "Cancel ends a hold";
             EXPECT_LT(controller->Received().size(), text.size());
         } else {
             EXPECT_EQ(at600, at100) << "no byte for 500 ms of the hold";

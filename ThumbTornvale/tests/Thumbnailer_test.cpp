@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -378,9 +379,9 @@ TEST_F(Thumb, CutAndFlippedFixturesNeverCrashOrHang)
             for (int k = 0; k < 1 + static_cast<int>(rng() % 8); ++k)
                 d[rng() % d.size()] ^= static_cast<char>(1 << (rng() % 8));
         }
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();
         const CSize s = Extract(dir.Write("fuzz.usi", d), 64, 64);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
         EXPECT_LT(seconds, 2.0) << "case " << i;
         EXPECT_TRUE(s == CSize(0, 0) || s == CSize(64, 64)) << "case " << i;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <sys/stat.h>
@@ -188,7 +189,48 @@ RecordingMode::React Steps(std::function<bool(RecordingMode&, const UpdaterRepor
     };
 }
 
+// A thread-local object whose destructor takes a while, as libcrypto's error queue of a
+// transfer's thread does when that thread ends.
+struct SlowThreadLocal {
+    std::atomic<bool>* released = nullptr;
+    ~SlowThreadLocal()
+    {
+        if (!released)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *released = true;
+    }
+};
+thread_local SlowThreadLocal t_slow;
+
 }  // namespace
+
+// A joined task has ended as a thread, its thread-local state released: the program may exit
+// after the join without a thread of its tasks still ending (the sanitizers' leak check saw
+// the error queue of such a thread as lost).
+TEST(TaskThread, AJoinedTaskHasReleasedItsThreadLocalState)
+{
+    for (bool selfEnded : {false, true}) {
+        std::atomic<bool> released{false};
+        auto task = std::make_shared<ScriptedTask>(
+            TASK_CHECKVERSION,
+            [&](ScriptedTask& t) {
+                t_slow.released = &released;
+                if (selfEnded)
+                    t.End();
+            },
+            nullptr);
+        task->Start();
+        task->Post(WM_UPDATER_CONTROL, CTRL_START);
+        if (!selfEnded)
+            task->Post(WM_UPDATER_CONTROL, CTRL_CANCEL);
+        ASSERT_TRUE(task->Join(std::chrono::seconds(60)));
+        EXPECT_TRUE(released) << (selfEnded ? "ended by itself" : "cancelled");
+        // Joined again, and destroyed by its owner: nothing left to wait for.
+        EXPECT_TRUE(task->Join(std::chrono::milliseconds(0)));
+        task.reset();
+    }
+}
 
 TEST_F(UpdateProcessTest, WithoutMessageAndLicenceTheRunGoesFromTheCheckToTheChoiceAndOn)
 {

@@ -33,6 +33,12 @@ CListCtrlEx::~CListCtrlEx()
     editBox.DestroyWindow();
     colourEditor.DestroyWindow();
     comboEditor.DestroyWindow();
+    // The window may outlive this object (a dialog's list, destroyed with the dialog's window
+    // after its members), and this object's WM_DESTROY handler no longer runs once it is gone:
+    // the rows' records are freed here, without a notification.
+    if (m_hWnd)
+        for (int i = 0, n = GetItemCount(); i < n; ++i)
+            FreeRecord(i);
 }
 
 int CListCtrlEx::GetColumnCount() const

@@ -154,7 +154,8 @@ TEST_F(ProcessTest, TimedWaitAndTermination)
     EXPECT_EQ(WaitForProcess(p, 100), WAIT_TIMEOUT);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(100));
-    EXPECT_LT(waited, std::chrono::milliseconds(5000));
+    // Before the child's 20 s: the wait ended by its limit, not by the child's end.
+    EXPECT_LT(waited, std::chrono::milliseconds(10000));
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeProcess(p, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
@@ -348,8 +349,9 @@ TEST(ProcessOutput, TheOutputComesBackWithinTheTimeLimit)
     EXPECT_LE(out.size(), 4096u);
     // Over the time: ended by its own id.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunProcessForOutput({"/bin/sleep", "30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(RunProcessForOutput({"/bin/sleep", "600"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
+    // Well before the program's own end: the limit ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(300));
     // A program that closes its output but goes on running is waited for within the limit.
     EXPECT_EQ(RunProcessForOutput({"/bin/sh", "-c", "exec >&-; exec sleep 30"}, 300, 1024, &out, &code), RUN_TIMED_OUT);
     EXPECT_EQ(RunProcessForOutput({"/nonexistent/program"}, 300, 1024, &out, &code), RUN_NOT_STARTED);

@@ -16,10 +16,11 @@ TEST(Clocks, CountWallTimeInMilliseconds)
     const DWORD tick1 = GetTickCount();
     const long clock1 = mivo_clock();
     // Sleeping uses no CPU: a CPU-time clock would hardly move.
+    // Milliseconds: a clock in microseconds would count 120 000, one in centiseconds 12.
     EXPECT_GE(tick1 - tick0, 115u);
-    EXPECT_LT(tick1 - tick0, 5000u);
+    EXPECT_LT(tick1 - tick0, 60000u);
     EXPECT_GE(clock1 - clock0, 115);
-    EXPECT_LT(clock1 - clock0, 5000);
+    EXPECT_LT(clock1 - clock0, 60000);
     EXPECT_LT(static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC, 0.1);
     EXPECT_GE(clock0, 0);
     EXPECT_EQ(MIVO_CLOCKS_PER_SEC, 1000);

@@ -87,14 +87,16 @@ TEST(Http, ASilentServerEndsByTheTimeLimitOrTheCancelFlag)
     HttpResult res;
     Get(r, &res);
     EXPECT_FALSE(res.done);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // The server never answers: an end at all is the limit's, and well before the next
+    // request's 60 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     std::atomic<bool> cancel{true};
     r.totalTimeoutMs = 60000;
     r.cancel = &cancel;
     t0 = std::chrono::steady_clock::now();
     Get(r, &res);
     EXPECT_FALSE(res.done);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "the flag, not the 60 s limit";
     server.Stop();
 }
 

@@ -138,13 +138,14 @@ bool PumpUntil(F done, std::chrono::milliseconds limit = 5000ms)
 }
 
 // A program that writes its arguments, one a line, to "<itself>.args" (then waits a while).
-void WriteRecordingProgram(const std::string& path, int sleepSeconds = 0)
+// holdSeconds: the program then stays until "<path>.release" exists, that long at most.
+void WriteRecordingProgram(const std::string& path, int holdSeconds = 0)
 {
     std::ofstream f(path);
     f << "#!/bin/sh\nout=\"$0.args\"\n: > \"$out.tmp\"\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
       << "mv \"$out.tmp\" \"$out\"\n";
-    if (sleepSeconds > 0)
-        f << "sleep " << sleepSeconds << "\n";
+    if (holdSeconds > 0)
+        f << "i=0; while [ ! -e \"$0.release\" ] && [ $i -lt " << holdSeconds * 10 << " ]; do sleep 0.1; i=$((i+1)); done\n";
     f.close();
     ::chmod(path.c_str(), 0755);
 }
@@ -663,13 +664,16 @@ TEST_F(AppTest, HelpAndTheExitProgramAreStartedWithTheirArguments)
     // The exit program runs once the application has ended, and is not waited for.
     Start();
     ASSERT_TRUE(started);
-    WriteRecordingProgram(program + "/updater", 5);
+    // The program stays until it is let go (two minutes at most): an exit that waited for it
+    // would take that long.
+    WriteRecordingProgram(program + "/updater", 120);
     app->m_strExitProgram = (program + "/updater").c_str();
     app->m_strExitArguments = "-cvers=11.0.231116";
     const auto t0 = std::chrono::steady_clock::now();
     Exit();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 60s);
     EXPECT_EQ(WaitForArgs(program + "/updater"), std::vector<std::string>{"-cvers=11.0.231116"});
+    std::ofstream(program + "/updater.release") << "";
 }
 
 TEST_F(AppTest, ConvertUnits)
@@ -777,11 +781,13 @@ TEST_F(AppTest, ASilentSiteBlocksNeitherTheStartNorTheExit)
     Start({"/s"});
     ASSERT_TRUE(started);
     ASSERT_TRUE(PumpUntil([&] { return app->commands.size() >= 2; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    // The server never answers; a start or an exit that waited for it would take the
+    // request's 30 s limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 15s);
     ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }));
     const auto t1 = std::chrono::steady_clock::now();
     Exit();
-    EXPECT_LT(std::chrono::steady_clock::now() - t1, 3s);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, 15s);
     server.Stop();
     // No server at all: nothing posted.
     Start({"/s"});

@@ -307,10 +307,10 @@ TEST(MeshDamage, MutatedFilesOfEveryFormat)
             MeshRead r;
             alloc_tracker::g_maxAlloc = 0;
             alloc_tracker::g_trackAlloc = true;
-            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t start = std::clock();
             r.result = r.reader.Read(path.c_str());
             alloc_tracker::g_trackAlloc = false;
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;  // processor time
             ASSERT_LT(seconds, 5.0) << "case " << i;
             // Tables of fixed-size records: a vertex or a facet costs 48 bytes and takes at
             // least 6 bytes of a file; doubling tables may hold twice that.

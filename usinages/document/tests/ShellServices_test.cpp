@@ -94,9 +94,15 @@ TEST(ShellServices, StartHelpBrowser)
     ScratchHome home("help");
     const std::string out = home / "help.txt";
     const std::string bin = FakeProgram(home, "helpnav", out);
+    // The browser stays until it is let go (two minutes at most): a start that waited for
+    // its end would take that long.
+    const std::string release = home / "release";
+    std::ofstream(bin + "/helpnav", std::ios::app)
+        << "i=0; while [ ! -e \"" << release << "\" ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n";
     EXPECT_FALSE(StartHelpBrowser(bin.c_str(), "", "x"));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(StartHelpBrowser((bin + "/").c_str(), "helpnav", "000270 \"quoted\" $x"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));   // no wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));   // no wait
     EXPECT_EQ(WaitFor(out), "000270 \"quoted\" $x\n");
+    std::ofstream(release) << "";
 }

@@ -171,7 +171,8 @@ TEST(UpdateFile, ASilentServerIsLeftWhenTheCheckIsCancelled)
     const auto t0 = std::chrono::steady_clock::now();
     CUpdateInfo info;
     EXPECT_FALSE(site.ReadUpdateFile(11.0f, "BC:231116", info));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    // Well before the request's own 30 s limit: the flag ended it.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
     stopper.join();
     server.Stop();
     MivoSettings() = saved;

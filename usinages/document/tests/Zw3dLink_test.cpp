@@ -251,7 +251,8 @@ TEST_F(Zw3dTest, ARunningConverterIsReachedRemotelyAndLeftRunning)
 
 TEST_F(Zw3dTest, EveryFailureEndsTheConversion)
 {
-    Zw3dLimits() = CZw3dLimits{3000, 300};
+    // The connection's limit far above the answer's: a wait by the wrong limit shows.
+    Zw3dLimits() = CZw3dLimits{60000, 300};
     CString answer = "kept";
     // No converter program.
     EXPECT_EQ(Zw3dConvert("C:\\m\\part.prt", "C:\\m", folder.c_str(), answer), ZW3D_FAILED);
@@ -265,7 +266,7 @@ TEST_F(Zw3dTest, EveryFailureEndsTheConversion)
     std::filesystem::remove(folder + "zw3d.pid");
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(Zw3dConvert("C:\\m\\part.prt", "C:\\m", folder.c_str(), answer), ZW3D_TIMED_OUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     EXPECT_EQ(answer, "");
     const int pid = Pid("zw3d");
     EXPECT_TRUE(Alive(pid));

@@ -4,6 +4,7 @@
 #include "../../picking/tests/PickFixture.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <set>
 
@@ -179,7 +180,7 @@ TEST(AlongCurvePlace, GridColumnsLineUpAndHostileValuesEndQuickly)
     } hostile[] = {{1, 0, 0}, {1, 0, 1e-300}, {1, 0, 1e300}, {0, 2000000000, 0}, {2, -5, 1e-9},
                    {0, 0, 0}, {1, 0, NAN}};
     for (const Hostile& h : hostile) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t t0 = std::clock();   // processor time: a busy machine does not count
         AlongCurveSettings s;
         s.mode = h.mode;
         s.count = h.count;
@@ -192,7 +193,7 @@ TEST(AlongCurvePlace, GridColumnsLineUpAndHostileValuesEndQuickly)
             AlongCurve_Place(chains.list, s, out);
             EXPECT_LE(out.size(), AlongCurve_MaxPoints);
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+        EXPECT_LT(static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC, 10.0);
     }
     for (double step : {0.0, -1.0, 1e-9, 1e300}) {
         AlongCurve_Hatch(chains.list, step, 0, true, rows);
@@ -468,13 +469,13 @@ TEST_F(AlongCurvePageTest, GridModeAndCancelLeavesTheDrawing)
         EXPECT_LE(y, 40);
     }
     // Empty or huge values: no hang, nothing out of reach.
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();   // processor time
     SetItem(page, page->itemOffset, 1e300);
     SetItem(page, page->itemRepeat, 1e-300);
     SetItem(page, page->itemDistance, 1e300);
     page->grid.FindItem(page->itemOffset)->undefined = true;
     page->SendMessage(GM_ITEMCHANGED, page->itemOffset, 0);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+    EXPECT_LT(static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC, 10.0);
     const int before = pool->geometry->GetCount();
     UiTestClickButton(page, IDCANCEL);
     UiTestProcessEvents();

@@ -3,6 +3,7 @@
 #include "../../picking/tests/PickFixture.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 
 #include "drawing/MathFunction.h"
@@ -134,9 +135,9 @@ TEST(MathCurve, HostileInputEndsWithoutACurve)
     };
     for (const Case& c : cases) {
         std::vector<CVector> pts;
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();   // processor time
         EXPECT_EQ(MathCurve_Sample(c.curve, pts), c.expected) << c.curve.y.GetString() << " " << c.curve.to;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 10.0);
     }
     // A jump never meets the tolerance: the smallest step takes the point and sampling goes on
     // to the end.

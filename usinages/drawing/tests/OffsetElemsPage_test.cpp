@@ -4,6 +4,7 @@
 #include "../../picking/tests/PickFixture.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <set>
 
@@ -247,14 +248,14 @@ TEST_F(OffsetPageTest, HugeOrEmptyValuesEndQuicklyWithoutCopiesOutOfReach)
     auto* page = Open(square);
     ASSERT_NE(page, nullptr);
     CPropertyGrid& g = page->grid;
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();   // processor time
     g.SetDoubleValue(page->itemOffset, 1e300);
     g.SetTextValue(page->itemCopies, "");
     UiTestClickButton(page, CUViewPageOffsetElems::IDC_ROUND);
     g.SetTextValue(page->itemOffset, "");
     g.SetTextValue(page->itemCopies, "2000000000");
     UiTestClickButton(page, CUViewPageOffsetElems::IDC_SHARP);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 10.0);
     for (POSITION pos = page->Result().GetHeadPosition(); pos;) {
         double x, y, z;
         dynamic_cast<CGeometrie*>(page->Result().GetNext(pos))->GetStartPoint(x, y, z);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -560,9 +561,9 @@ inline Outcome CheckOffset(const Shape& shape, double d, const Shape* reference 
     }
     const double signedD = sense == 1 ? d : -d;
     CProfileList result;
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();   // processor time: a busy machine does not count
     Chain_Offset_Uniform(result, 0, signedD, PATH_NO_CORNER_LIMIT, source);
-    out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     std::ostringstream fault;
     fault.precision(9);
     if (out.ms > MAX_MS)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "HostileShapes.h"
@@ -245,9 +246,9 @@ OpenOutcome CheckOpenOffset(const OpenChain& chain, double d)
     OwnedTree source;
     BuildOpen(chain, source);
     CProfileList result;
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();   // processor time: a busy machine does not count
     Chain_Offset_Uniform(result, 1, d, PATH_NO_CORNER_LIMIT, source);
-    out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     std::ostringstream fault;
     fault.precision(9);
     const double ad = std::fabs(d);

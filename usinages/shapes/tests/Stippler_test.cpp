@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -214,10 +215,10 @@ TEST_F(StipplerTest, WhiteCellsGetRadiusZero)
     // A white picture: the placement ends (uniform for what the darkness never accepts) and
     // every cell is white.
     const std::string white = Picture(60, 40, [](int, int) { return 255; });
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();   // processor time
     std::vector<Stipple> before;
     const std::vector<Stipple> w = Run(white, 50, false, 2, &before);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+    EXPECT_LT(static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC, 10.0);
     for (const Stipple& s : w) {
         EXPECT_EQ(s.radius, 0.f);
         EXPECT_GE(s.x, 0.f);

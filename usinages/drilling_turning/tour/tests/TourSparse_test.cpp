@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <map>
 #include <set>
@@ -229,9 +230,9 @@ double NearnessOnSpiral(int n, bool check)
         for (const TourCandidate& c : NSparse(i)->candidates)
             graph[static_cast<size_t>(i)].push_back(c.node->id);
     Tour_One_Tree(1, 0, 10);
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();   // processor time: steadier than the wall's on a busy machine
     EXPECT_TRUE(Tour_Sparse_Nearness_Candidates(5, kTourCostInf));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     if (check) {
         const TourState& s = Tour();
         const TourNode* special = s.start_node;

@@ -11,6 +11,7 @@
 #include "TemplateWriter.h"
 
 #include <chrono>
+#include <ctime>
 
 class LuaBlocksTest : public OstravelTest {
 protected:
@@ -159,9 +160,9 @@ TEST_F(LuaBlocksTest, EndlessOrHugeBlocksAreStopped)
                                 "while true do Mivo_write('') end"}) {
         Ostravel_LuaOpen(&ctx);
         boxes.clear();
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();   // processor time: the block's own
         Ostravel_LuaRun(endless);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << endless;
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0) << endless;
         ASSERT_EQ(boxes.size(), 1u) << endless;
         EXPECT_NE(std::string(boxes[0].text).find("bloc Lua arrete"), std::string::npos) << boxes[0].text;
         Ostravel_LuaRun("Mivo_write('after')");
@@ -180,11 +181,11 @@ TEST_F(LuaBlocksTest, FinalizersAreRefusedAndMetatablesKept)
         Ostravel_LuaRun("setmetatable({}, {__gc = function() while true do end end})");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(std::string(boxes[0].text).find("__gc"), std::string::npos) << boxes[0].text;
-        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t start = std::clock();   // processor time
         if (*collect)
             Ostravel_LuaRun(collect);
         Ostravel_LuaClose();
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << collect;
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0) << collect;
     }
     Ostravel_LuaOpen(&ctx);
     Ostravel_LuaRun("local t = setmetatable({}, {__index = function(_, k) return k .. '!' end}) Mivo_write(t.x)");

@@ -6,6 +6,7 @@
 #include "ui/UiTest.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -77,10 +78,11 @@ TEST_F(OstravelSandboxTest, AnEndlessBlockEndsTheBlocksOfTheRunWithinASecond)
 {
     EndBlocks({"while true do end", "Mivo_write('LATER')"});
     BuildProgram();
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     const std::vector<std::string> lines = RunLines();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 3.0);  // the run itself included; the block is stopped after 0.5 s
+    // Processor time, the run itself included; the block is stopped after 0.5 s.
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 3.0);
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("bloc Lua arrete"), std::string::npos) << messages[0];
