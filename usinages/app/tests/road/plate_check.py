@@ -16,19 +16,13 @@ plays it, measured against the drawn plate with nothing of Mivo's code:
   every cut with the spindle turning.
     plate_check.py RS274_OUTPUT"""
 import math
-import re
 import sys
+
+from canon_calls import calls
 
 TOL = 0.01
 # The pocket's chord tolerance (its "TOLERANCE" of 0.1): its round island goes in as chords.
 CHORD = 0.1
-CALL = re.compile(r"^\s*\d+\s+N\S*\s+([A-Z_0-9]+)\((.*)\)\s*$")
-
-
-def numbers(args):
-    return [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?", args)]
-
-
 def rounded_rect_distance(x, y, x0, y0, x1, y1, r):
     """Signed distance from (x, y) to a rectangle with rounded corners (negative inside)."""
     cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
@@ -76,13 +70,7 @@ def main():
     feed = 0.0
     cuts = {}  # tool -> [(x, y, z)]
     plunges = {}  # tool -> [(x, y, z bottom, spindle down, spindle up, feed)]
-    with open(sys.argv[1], "rb") as f:
-        lines = f.read().decode("latin-1").splitlines()
-    for line in lines:
-        m = CALL.match(line)
-        if not m:
-            continue
-        name, v = m.group(1), numbers(m.group(2))
+    for _, name, v in calls(sys.argv[1]):
         if name == "CHANGE_TOOL":
             tool = int(v[0])
         elif name == "START_SPINDLE_CLOCKWISE":

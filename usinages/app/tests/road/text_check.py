@@ -13,18 +13,12 @@
   such outlines are (more than 60 mm in all).
     text_check.py RS274_OUTPUT"""
 import math
-import re
 import sys
+
+from canon_calls import calls
 
 DEPTH, HEIGHT = -0.5, 10.0
 TOL = 0.002
-
-CALL = re.compile(r"^\s*\d+\s+N\S*\s+([A-Z_0-9]+)\((.*)\)\s*$")
-
-
-def numbers(args):
-    return [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?", args)]
-
 
 def main():
     faults = []
@@ -35,13 +29,7 @@ def main():
     cut = 0.0
     lo = [math.inf, math.inf]
     hi = [-math.inf, -math.inf]
-    with open(sys.argv[1], "rb") as f:
-        lines = f.read().decode("latin-1").splitlines()
-    for line in lines:
-        m = CALL.match(line)
-        if not m:
-            continue
-        name, v = m.group(1), numbers(m.group(2))
+    for _, name, v in calls(sys.argv[1]):
         if name == "CHANGE_TOOL":
             tool = int(v[0])
         elif name.startswith("START_SPINDLE"):

@@ -12,20 +12,14 @@ Mivo's code:
   least 85 % of the letters carved).
     vcarve_check.py RS274_OUTPUT"""
 import math
-import re
 import subprocess
 import sys
+
+from canon_calls import calls
 
 TOL = 0.002
 FLOOR = -3.0
 CELL = 0.1  # mm, the grid of the comparison
-CALL = re.compile(r"^\s*\d+\s+N\S*\s+([A-Z_0-9]+)\((.*)\)\s*$")
-
-
-def numbers(args):
-    return [float(x) for x in re.findall(r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?", args)]
-
-
 def letters(width, height):
     """The text drawn by ImageMagick, trimmed to its ink and stretched to the grid: rows from the
     top, 1 for ink."""
@@ -44,13 +38,7 @@ def main():
     tool = None
     spindle = False
     points = []
-    with open(sys.argv[1], "rb") as f:
-        lines = f.read().decode("latin-1").splitlines()
-    for line in lines:
-        m = CALL.match(line)
-        if not m:
-            continue
-        name, v = m.group(1), numbers(m.group(2))
+    for _, name, v in calls(sys.argv[1]):
         if name == "CHANGE_TOOL":
             tool = int(v[0])
         elif name.startswith("START_SPINDLE"):
