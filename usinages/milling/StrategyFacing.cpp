@@ -258,15 +258,7 @@ bool Strategy_Facing(CPathContext& c, const CApproachMoves* approach, CGrElemTre
     double plungeX = cy.plunge_x;
     if (position == 0) {
         CToolRoom room;
-        for (int k = 0; k < set.sourceCount; ++k) {
-            if (set.open[k])
-                continue;
-            std::vector<CGeometrie*> wall;
-            POSITION p = set.elements.FindIndex(set.start[k]);
-            for (int i = 0; i < set.count[k] && p; ++i)
-                wall.push_back(dynamic_cast<CGeometrie*>(set.elements.GetNext(p)));
-            room.AddWall(wall, -1, D / 2.0);
-        }
+        room.AddSourcesKeptOutside(set, D / 2.0);
         if (!room.Holds(A)) {
             CVector shown = A;
             shown.Transform(back);

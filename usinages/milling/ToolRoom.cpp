@@ -92,16 +92,33 @@ void CToolRoom::AddWall(const std::vector<CGeometrie*>& elems, int side, double 
         walls_.push_back(std::move(w));
 }
 
+namespace {
+
+// The elements of source profile k of the set, in order.
+std::vector<CGeometrie*> SourceRun(const COffsetSet& set, int k)
+{
+    std::vector<CGeometrie*> run;
+    POSITION p = set.elements.FindIndex(set.start[k]);
+    for (int i = 0; i < set.count[k] && p; ++i)
+        run.push_back(dynamic_cast<CGeometrie*>(set.elements.GetNext(p)));
+    return run;
+}
+
+}  // namespace
+
 void CToolRoom::AddSources(const COffsetSet& set, int first, double wallKeep, double islandKeep)
 {
     for (int k = 0; k < set.sourceCount; ++k) {
-        std::vector<CGeometrie*> run;
-        POSITION p = set.elements.FindIndex(set.start[k]);
-        for (int i = 0; i < set.count[k] && p; ++i)
-            run.push_back(dynamic_cast<CGeometrie*>(set.elements.GetNext(p)));
         const int side = set.open[k] ? 0 : k == 0 ? first : -first;
-        AddWall(run, side, k == 0 ? wallKeep : islandKeep);
+        AddWall(SourceRun(set, k), side, k == 0 ? wallKeep : islandKeep);
     }
+}
+
+void CToolRoom::AddSourcesKeptOutside(const COffsetSet& set, double keep)
+{
+    for (int k = 0; k < set.sourceCount; ++k)
+        if (!set.open[k])
+            AddWall(SourceRun(set, k), -1, keep);
 }
 
 bool CToolRoom::Holds(const CVector& p) const

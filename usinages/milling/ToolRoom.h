@@ -27,6 +27,9 @@ public:
     // The source profiles of the set: profile 0 with side first, the others (islands) with
     // the other side; open ones are kept off only.
     void AddSources(const COffsetSet& set, int first, double wallKeep, double islandKeep);
+    // Every closed source profile of the set kept off from outside (the tool stays out of the
+    // areas they bound); open ones are left out.
+    void AddSourcesKeptOutside(const COffsetSet& set, double keep);
     bool Empty() const { return walls_.empty(); }
     void Clear();
 

@@ -1,6 +1,7 @@
 // The drilling tool path: links, passes, records, subprograms, radial frames and threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
