@@ -261,9 +261,12 @@ TEST_F(FacingTest, FixedPlungeInTheMiddleWrapsRoundToTheFirstPass)
 // face: the tool would go down into the stock there. It is refused, the user is told once, and
 // the tool goes down beside the area; a point beyond the tool's reach is kept. Judged by the
 // distance to the rectangle, in closed form, of every point that a descent reaches below the
-// approach height.
+// approach height. The point is given from the rectangle's corner; the rectangle lies at the
+// origin or far from it, the passes at an angle or not.
 struct FacingPlunge {
     double x, y;
+    double angle = 0.0;       // the passes' angle, degrees
+    double ox = 0.0, oy = 0.0;  // the rectangle's corner
 };
 
 class FacingFixedPlunge : public FacingTest, public ::testing::WithParamInterface<FacingPlunge> {};
@@ -272,23 +275,29 @@ TEST_P(FacingFixedPlunge, NeverDownIntoTheStock)
 {
     const FacingPlunge k = GetParam();
     cycle->plunge_position = 0;
-    cycle->plunge_x = k.x;
-    cycle->plunge_y = k.y;
+    cycle->plunge_x = k.ox + k.x;
+    cycle->plunge_y = k.oy + k.y;
+    cycle->contour_number = k.angle;
     std::vector<std::string> shown;
     const MessageBoxHandler old = SetMessageBoxHandler([&shown](const MessageBoxRequest& r) {
         shown.push_back(r.text.GetString());
         return IDOK;
     });
-    Rectangle(100, 50);
+    AddPolygon(*op->geometry,
+               {CVector(k.ox, k.oy, 0), CVector(k.ox, k.oy + 50, 0), CVector(k.ox + 100, k.oy + 50, 0),
+                CVector(k.ox + 100, k.oy, 0)},
+               true);
     const BYTE result = Compute();
     SetMessageBoxHandler(old);
     ASSERT_EQ(result, 1);
-    auto toArea = [](const CVector& p) {
-        const double dx = std::max({0.0, -p.x, p.x - 100.0}), dy = std::max({0.0, -p.y, p.y - 50.0});
+    auto toArea = [&k](const CVector& p) {
+        const double x = p.x - k.ox, y = p.y - k.oy;
+        const double dx = std::max({0.0, -x, x - 100.0}), dy = std::max({0.0, -y, y - 50.0});
         return std::hypot(dx, dy);
     };
     const double R = 5.0;  // the fixture's tool, D 10
-    const bool reaches = toArea(CVector(k.x, k.y, 0)) < R - 1e-9;
+    const CVector point(k.ox + k.x, k.oy + k.y, 0);
+    const bool reaches = toArea(point) < R - 1e-9;
     int descents = 0;
     CVector first(0, 0, 0);
     for (CGeometrie* g : GeomElems(*op->path)) {
@@ -312,7 +321,7 @@ TEST_P(FacingFixedPlunge, NeverDownIntoTheStock)
         EXPECT_NE(shown[0].find("position automatique"), std::string::npos) << shown[0];
     } else {
         EXPECT_TRUE(shown.empty()) << shown[0];
-        EXPECT_LT(first.DistXY(CVector(k.x, k.y, 0)), 1e-6);
+        EXPECT_LT(first.DistXY(point), 1e-6);
     }
 }
 
@@ -323,7 +332,13 @@ INSTANTIATE_TEST_SUITE_P(Points, FacingFixedPlunge,
                                            FacingPlunge{102, 52},   // off the corner, within reach
                                            FacingPlunge{104, 54},   // off the corner, beyond reach
                                            FacingPlunge{-5.5, 25},  // just beyond reach
-                                           FacingPlunge{-20, 25}));
+                                           FacingPlunge{-20, 25},
+                                           FacingPlunge{50, 25, 30},               // passes at 30°
+                                           FacingPlunge{-3, 25, 90},               // along Y
+                                           FacingPlunge{-20, 25, 45},
+                                           FacingPlunge{102, 52, 0, 1e4, -5e3},    // far from the origin
+                                           FacingPlunge{104, 54, 0, 1e4, -5e3},
+                                           FacingPlunge{0, 0, 60, -3e4, 2e4}));
 
 #include "tools/DefUsi.h"
 
