@@ -102,10 +102,12 @@ TEST_F(AuthenticationTest, AProxysQuestionIsAnsweredThroughTheDialog)
             d.GetDlgItemText(IDC_AUTH_USER, shownUser);
             // The focus the dialog gives its password box, once its events have run (a loaded
             // machine may hand the step the dialog before them).
-            for (int i = 0; i < 100 && !passwordFocused; ++i) {
+            for (int i = 0; i < 500 && !passwordFocused; ++i) {
                 passwordFocused = UiTestHasFocus(&d, IDC_AUTH_PASSWORD) != FALSE;
-                if (!passwordFocused)
+                if (!passwordFocused) {
+                    UiTestProcessEvents();
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
             }
             masked = (d.GetDlgItem(IDC_AUTH_PASSWORD)->GetStyle() & ES_PASSWORD) != 0;
             EXPECT_EQ(d.IsDlgButtonChecked(IDC_AUTH_SAVE), static_cast<UINT>(BST_UNCHECKED));
