@@ -276,6 +276,11 @@ void CPropertySheet::CreateContents()
     if (m_wizard) {
         // The pages stacked without tabs, under the header band and its divider.
         tabs->tabBar()->hide();
+        // The hidden tab bar never takes the focus (the tab widget hands it its own): the
+        // focus stays with the pages' controls and the buttons. Given to the hidden bar, Qt
+        // would keep it as a bare pointer for the bar's next showing.
+        tabs->setFocusProxy(nullptr);
+        tabs->setFocusPolicy(Qt::NoFocus);
         tabs->setDocumentMode(true);
         auto* header = new WizardHeader(w);
         m_header = header;
@@ -385,12 +390,18 @@ bool CPropertySheet::ShowPage(int index)
     }
     if (!page->OnSetActive())
         return false;
+    // A focus on the page left goes to the new page's first control, as a Windows sheet turns
+    // its pages (the toolkit's stack would leave it on the page's holder, the page not shown yet).
+    QWidget* focused = tabs->window()->focusWidget();
+    const bool focusOnPage = focused && tabs->isAncestorOf(focused);
     m_active = index;
     {
         QSignalBlocker block(tabs);
         tabs->setCurrentIndex(index);
     }
     page->ShowWindow(SW_SHOW);
+    if (focusOnPage)
+        FocusActivePage();
     UpdateHeader();
     return true;
 }
