@@ -391,7 +391,8 @@ bool CPropertySheet::ShowPage(int index)
     if (!page->OnSetActive())
         return false;
     // A focus on the page left goes to the new page's first control, as a Windows sheet turns
-    // its pages (the toolkit's stack would leave it on the page's holder, the page not shown yet).
+    // its pages (the toolkit's stack would leave it on the page's holder, the page not shown
+    // yet), unless the new page took it (OnSetActive).
     QWidget* focused = tabs->window()->focusWidget();
     const bool focusOnPage = focused && tabs->isAncestorOf(focused);
     m_active = index;
@@ -400,7 +401,8 @@ bool CPropertySheet::ShowPage(int index)
         tabs->setCurrentIndex(index);
     }
     page->ShowWindow(SW_SHOW);
-    if (focusOnPage)
+    QWidget* now = tabs->window()->focusWidget();
+    if (focusOnPage && !(now && now->isVisible() && WidgetOf(page)->isAncestorOf(now)))
         FocusActivePage();
     UpdateHeader();
     return true;

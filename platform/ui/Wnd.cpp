@@ -23,7 +23,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QWindowStateChangeEvent>
 #include <QScreen>
@@ -1884,57 +1883,6 @@ BOOL CWnd::IsWindowEnabled() const
     return (m_pImpl && m_pImpl->widget && m_pImpl->widget->isEnabled()) ? TRUE : FALSE;
 }
 
-namespace {
-
-// The focus asked for a hidden control of the active window, given when the control shows.
-// Qt keeps such a request as a bare pointer and hands the focus to whatever widget shows at
-// that address: a control destroyed before it showed would give the focus of a later dialog
-// to a label that took its memory. The request is kept here, guarded, and ends with the
-// control, with the next SetFocus or with any change of the focus.
-class FocusWhenShown : public QObject
-{
-public:
-    FocusWhenShown() : QObject(qApp)
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this] { Drop(); });
-    }
-    void Ask(QWidget* target)
-    {
-        Drop();
-        m_target = target;
-        target->installEventFilter(this);
-    }
-    void Drop()
-    {
-        if (m_target)
-            m_target->removeEventFilter(this);
-        m_target.clear();
-    }
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show && o == m_target) {
-            QWidget* target = m_target;
-            Drop();
-            if (target->isVisible())
-                target->setFocus(Qt::OtherFocusReason);
-        }
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_target;
-};
-
-FocusWhenShown& PendingFocus()
-{
-    static QPointer<FocusWhenShown> pending;
-    if (!pending)
-        pending = new FocusWhenShown;
-    return *pending;
-}
-
-} // namespace
-
 CWnd* CWnd::SetFocus()
 {
     CWnd* old = GetFocus();
@@ -1942,14 +1890,7 @@ CWnd* CWnd::SetFocus()
         QWidget* w = m_pImpl->widget;
         if (w->window() && w->window()->isVisible() && !w->window()->isActiveWindow())
             w->window()->activateWindow();
-        QWidget* target = w;
-        while (target->focusProxy())
-            target = target->focusProxy();
-        PendingFocus().Drop();
-        if (target->isHidden() && target->isActiveWindow())
-            PendingFocus().Ask(target);
-        else
-            w->setFocus(Qt::OtherFocusReason);
+        w->setFocus(Qt::OtherFocusReason);
     }
     return old;
 }

@@ -1,6 +1,5 @@
-// The focus asked for a control that is hidden: the control takes it once it shows, unless the
-// focus went elsewhere meanwhile; a control destroyed before it showed leaves nothing behind,
-// so the focus a later dialog gives stays where that dialog put it.
+// The focus of a wizard, whose tabs are hidden: on what shows, and nothing left behind that
+// takes the focus a later dialog gives.
 #include "ui/Dialog.h"
 #include "ui/PropertySheet.h"
 #include "ui/UiTest.h"
@@ -16,23 +15,17 @@ namespace {
 
 enum { IDC_FIRST = 1001, IDC_SECOND = 1002, IDC_LABEL0 = 2000 };
 
-// Labels (the controls a stale focus record would hit), then two boxes and the buttons unless
-// `labelsOnly` (nothing then takes the focus); the second box takes the focus in
-// OnInitDialog when `focusSecond` is set.
+// Labels (the controls a stale focus record would hit), then two boxes and the buttons; the
+// second box takes the focus in OnInitDialog when `focusSecond` is set.
 class CLabelsDlg : public CDialog
 {
 public:
-    CLabelsDlg(int labels, bool focusSecond, bool labelsOnly = false)
-        : CDialog(501), m_labels(labels), m_focusSecond(focusSecond), m_labelsOnly(labelsOnly)
-    {
-    }
+    CLabelsDlg(int labels, bool focusSecond) : CDialog(501), m_labels(labels), m_focusSecond(focusSecond) {}
     void BuildTemplate(CDialogTemplate& t) override
     {
         t.Caption("Etiquettes");
         for (int i = 0; i < m_labels; ++i)
             t.Row().Static(static_cast<UINT>(IDC_LABEL0 + i), "x");
-        if (m_labelsOnly)
-            return;
         t.Row().Edit(IDC_FIRST).Edit(IDC_SECOND);
         t.Row().DefButton(IDOK, "OK").Button(IDCANCEL, "Annuler");
     }
@@ -45,7 +38,7 @@ public:
         return FALSE;
     }
     int m_labels;
-    bool m_focusSecond, m_labelsOnly;
+    bool m_focusSecond;
 };
 
 // A wizard page with one box, or with a text only (as a welcome page).
@@ -63,7 +56,7 @@ public:
 };
 
 // The window made the active one (the off-screen display activates a window by an event).
-bool MadeActive(CWnd& w, const char* title = "Etiquettes")
+bool MadeActive(CWnd& w, const char* title)
 {
     for (int i = 0; i < 500; ++i) {
         UiTestProcessEvents();
@@ -97,56 +90,6 @@ class UiFocusTest : public ::testing::Test
 protected:
     void SetUp() override { UiTestReset(); }
 };
-
-// A hidden control given the focus in an active dialog takes it when it shows; one shown
-// after the focus moved on does not.
-TEST_F(UiFocusTest, AHiddenControlTakesTheFocusAskedWhenItShowsUnlessItMovedOn)
-{
-    for (const bool movedOn : {false, true}) {
-        SCOPED_TRACE(movedOn ? "focus moved on" : "focus kept");
-        CLabelsDlg d(2, false);
-        ASSERT_TRUE(d.Create(0, nullptr));
-        d.ShowWindow(SW_SHOW);
-        ASSERT_TRUE(MadeActive(d));
-        CWnd* second = d.GetDlgItem(IDC_SECOND);
-        second->ShowWindow(SW_HIDE);
-        second->SetFocus();
-        UiTestProcessEvents();
-        EXPECT_FALSE(UiTestHasFocus(&d, IDC_SECOND) && d.GetFocus() == second);
-        if (movedOn)
-            EXPECT_TRUE(UiTestFocus(&d, IDC_FIRST));
-        second->ShowWindow(SW_SHOW);
-        UiTestProcessEvents();
-        EXPECT_EQ(d.GetFocus() == second, !movedOn);
-        EXPECT_EQ(d.GetFocus() == d.GetDlgItem(IDC_FIRST), movedOn);
-        d.DestroyWindow();
-    }
-}
-
-// Rounds of: an active dialog whose hidden labels are each given the focus, the dialog
-// destroyed; then a modal dialog of labels that focuses its second box. The labels made after
-// the destroyed ones take their memory: none may take the focus when it shows.
-TEST_F(UiFocusTest, AControlDestroyedBeforeItShowedTakesNoFocusFromALaterDialog)
-{
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        {
-            CLabelsDlg gone(30, false, true);
-            ASSERT_TRUE(gone.Create(0, nullptr));
-            gone.ShowWindow(SW_SHOW);
-            ASSERT_TRUE(MadeActive(gone));
-            for (int i = 0; i < 30; ++i) {
-                CWnd* label = gone.GetDlgItem(IDC_LABEL0 + i);
-                label->ShowWindow(SW_HIDE);
-                label->SetFocus();
-            }
-            gone.DestroyWindow();
-        }
-        UiTestProcessEvents();
-        std::string where;
-        EXPECT_TRUE(LaterDialogKeepsItsFocus(where)) << "the focus is on a " << where;
-    }
-}
 
 // A wizard (its tabs hidden) made active gives the focus to its page's box, and to the next
 // page's when it turns the page; on a page of text only, to one of its buttons. Destroyed, it
