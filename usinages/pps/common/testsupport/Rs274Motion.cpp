@@ -278,11 +278,13 @@ double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, d
 void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
                      double radius)
 {
-    const double r = radius >= 0 ? radius : std::hypot(from.x - cx, from.y - cy);
+    // Without the program's radius, from the start's distance to the end's (a spiral, as rs274's).
+    const double r0 = radius >= 0 ? radius : std::hypot(from.x - cx, from.y - cy);
+    const double r1 = radius >= 0 ? radius : std::hypot(m.end.x - cx, m.end.y - cy);
     const double a0 = std::atan2(from.y - cy, from.x - cx);
-    const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / step)));
+    const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * std::max(r0, r1) / step)));
     for (int i = 1; i <= n; ++i) {
-        const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+        const double t = static_cast<double>(i) / n, a = a0 + sweep * t, r = r0 + (r1 - r0) * t;
         m.samples.push_back({cx + r * std::cos(a), cy + r * std::sin(a), from.z + (m.end.z - from.z) * t});
     }
     m.samples.back() = m.end;
@@ -322,7 +324,9 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         m.feed = move ? std::trunc(std::max(0.0, static_cast<double>(c.moveFeed))) : feed;
         m.rapid = m.feed == 0;
         m.what = c.name + " element " + std::to_string(c.elemNum) + " of operation " + std::to_string(c.shapeNum);
-        if (move)
+        // A move starts where the tool stands; the run's first from the start its element gives
+        // (the machine's start position: the tool's position the run starts with is not set).
+        if (move && !out.empty())
             m.start = {c.curX, c.curY, c.curZ};
         const RmV3 S = RmOf(m.start), E = RmOf(m.end);
         if (arc) {

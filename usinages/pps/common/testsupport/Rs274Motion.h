@@ -60,7 +60,8 @@ double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, d
                       bool closedIsTurn);
 // The samples of 'm' along the arc of the X-Y plane from 'from' about (cx, cy) over 'sweep', Z
 // going linearly to the move's end: at most 'step' apart, at least four, the last the end itself.
-// The radius is the program's when it gives one ('radius' >= 0), else the distance of 'from'.
+// The radius is the program's when it gives one ('radius' >= 0), else it goes evenly from the
+// distance of 'from' to the distance of the end (the spiral a controller drives).
 void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
                      double radius = -1);
 
