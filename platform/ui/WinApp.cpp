@@ -11,11 +11,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTranslator>
 
@@ -86,6 +88,16 @@ int ShowMessageBox(const MessageBoxRequest& r)
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const BoxButton& b : buttons)
         made.push_back({box.addButton(ToQString(b.caption), b.role), b.answer});
+    // Ctrl+C copies the box as the system's message boxes do: the caption, the text and the
+    // buttons between dashed lines.
+    auto* copy = new QShortcut(QKeySequence::Copy, &box);
+    QObject::connect(copy, &QShortcut::activated, &box, [&box, &buttons]() {
+        const QString line = QStringLiteral("---------------------------\n");
+        QString text = line + box.windowTitle() + "\n" + line + box.text() + "\n" + line;
+        for (const BoxButton& b : buttons)
+            text += ToQString(b.caption).remove('&') + "   ";
+        QGuiApplication::clipboard()->setText(text + "\n" + line);
+    });
     const int defAnswer = MessageBoxDefaultAnswer(r.type);
     for (auto& m : made) {
         if (m.second == defAnswer)

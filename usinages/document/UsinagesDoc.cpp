@@ -280,19 +280,10 @@ CUsinagesDoc::CUsinagesDoc()
         CFleetbank bank;
         bank.SetDataBaseName(s.machineDatabase);
         bank.ActiveMachine(s.activeMachine);
-        bank.GetCurMachineProperties(&m_Machine);
-        bank.GetCurMecaProperties(&m_Meca);
-        bank.GetCurFilesProperties(&m_Files);
-        bank.GetCurFeedProperties(&m_Feeds);
-        bank.GetCurAxisProperties(&m_Axes);
+        ReadMachine(bank);
     }
-    std::setlocale(LC_NUMERIC, "C");
     // The tool file of the machine.
-    m_ToolFile = m_Meca.tool_file;
-    if (m_ToolFile.IsEmpty() || m_ToolFile == "DEFAULT")
-        m_ToolFile = "tools.tls";
-    if (m_ToolFile.Find(':') < 0 && m_ToolFile.Find('/') < 0 && m_ToolFile.Find('\\') < 0)
-        m_ToolFile = s.systemFilesFolder + "/conf/" + m_ToolFile;
+    m_ToolFile = MachineToolFilePath();
     CToolListPage::SetToolFilePath("");
     m_DocTools->DeleteAll();
     m_DocTools->Load(TRUE);
@@ -422,6 +413,7 @@ BOOL CUsinagesDoc::OnNewDocument()
     if (!CDocument::OnNewDocument())
         return FALSE;
     m_Started = true;
+    m_PlacedTools.clear();
     SetCurrentUsinagesDoc(this);
     SetActiveDocument(this);
     SetOperationDocument(this);

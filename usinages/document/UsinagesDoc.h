@@ -26,6 +26,7 @@
 
 class CAutosave;
 class CDxfImport;
+class CFleetbank;
 struct CWorkPlaneMachine;
 class CGrElemTree;
 class CGraphicElem;
@@ -167,7 +168,21 @@ public:
     // whose tool the machine does not hold in that pocket takes the machine's tool that can do
     // its work (Tool_SameCutter). The report names the tools replaced, the tools the machine
     // lacks and the holes left too small; empty when there is nothing to say.
+    //
+    // A tool that a change of machine put in place keeps, as long as the machining stays on it,
+    // what the tool it replaced asked for (its cutting length and length): a later change
+    // matches that, not the longer tool of the machine left (mill, router, mill again finds
+    // the mill's own tools).
     CString MatchToolsToMachine();
+    // The machine chosen in the machine database read into the document (the machine, its
+    // mechanics, files, feeds and axes).
+    void ReadMachine(const CFleetbank& bank);
+    // The machine's tool file (its mechanics' tool file, "DEFAULT" or none tools.tls, in the
+    // data folder's conf when it names no folder) read into the tool database, then the
+    // machinings put on its tools: MatchToolsToMachine's report.
+    CString TakeMachineTools();
+    // The full path of the mechanics' tool file.
+    CString MachineToolFilePath() const;
     // The hole sets whose machinings leave holes smaller than drawn (Hole_LeftSmallText).
     CString HolesLeftSmallText();
     // The geometry pool (the first operation), none before the first new document.
@@ -283,6 +298,13 @@ public:
     COneUsinage* m_SimulatedUsinage = nullptr;
     CSimulationState m_Sim;
     CString m_ToolFile;
+    // The tools a change of machine put in place and what the tools they replaced asked for
+    // (MatchToolsToMachine).
+    struct PlacedTool {
+        std::unique_ptr<CTool> tool;
+        CFormulaValue cutLength, length;
+    };
+    std::vector<PlacedTool> m_PlacedTools;
     CObject* m_CurrentTool = nullptr;
     // The profile builder of the running contour construction, owned; none when idle.
     CBuildProfile* m_ProfileBuilder = nullptr;

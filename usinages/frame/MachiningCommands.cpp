@@ -442,23 +442,9 @@ void CMainFrame::OnMachineDatabase()
     bank->SetDataBaseMaxMachNb(0);
     bank->m_nActiveMachine = doc->m_Machine.number;
     if (bank->DoModal() != IDCANCEL) {
-        bank->GetCurMachineProperties(&doc->m_Machine);
-        bank->GetCurMecaProperties(&doc->m_Meca);
-        bank->GetCurFilesProperties(&doc->m_Files);
-        bank->GetCurFeedProperties(&doc->m_Feeds);
-        bank->GetCurAxisProperties(&doc->m_Axes);
-        CString file = doc->m_Meca.tool_file;
-        if (file == "DEFAULT")
-            file = "tools.tls";
-        if (file.Find(':') < 0 && file.Find('/') < 0 && file.Find('\\') < 0)
-            file = MivoSettings().systemFilesFolder + "/conf/" + file;
-        doc->m_ToolFile = file;
-        CToolListPage::SetToolFilePath(file);
-        doc->m_ToolsDatabase->DeleteAll();
-        doc->m_ToolsDatabase->Load(FALSE);
-        std::setlocale(LC_NUMERIC, "C");
+        doc->ReadMachine(*bank);
         // The machinings on the new machine's tools; what cannot be matched is said.
-        const CString report = doc->MatchToolsToMachine();
+        const CString report = doc->TakeMachineTools();
         {
             // What the paths computed again refuse, told in one box, not one a machining.
             CStrategyMessagesGathered gathered;

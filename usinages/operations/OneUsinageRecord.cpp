@@ -62,6 +62,31 @@ bool StoresPath(COneUsinage& op)
     return kind == KIND_IMAGE_ENGRAVING || kind == KIND_FACET_MODEL || op.strategy == STRATEGY_VCARVING;
 }
 
+// A stored path keeps its moves' programmed points only: each move starts where the path
+// before it ends and ends where its programmed point takes it from there (a move to the
+// global origin's X, Y or Z waits for the document's relinking).
+void ResolveStoredMoves(CGrElemTree& path)
+{
+    const int resolving = ResolveMoves;
+    CVector at(GEOM_UNSET, GEOM_UNSET, GEOM_UNSET);
+    for (POSITION pos = path.GetHeadPosition(); pos;) {
+        CGraphicElem* e = path.GetNext(pos);
+        auto* move = dynamic_cast<CGoto_type*>(e);
+        if (!move && !e->IsContourElement())
+            continue;
+        auto* g = static_cast<CGeometrie*>(e);
+        if (move && !IsUnsetCoord(at.x) && !IsUnsetCoord(at.y) && !IsUnsetCoord(at.z) &&
+            move->GetMoveType() != GOTO_GLOBAL_Z && move->GetMoveType() != GOTO_GLOBAL_XY) {
+            move->SetStartPoint(at.x, at.y, at.z);
+            ResolveMoves = 1;
+            move->GetEndPoint(at.x, at.y, at.z);
+            ResolveMoves = resolving;
+            continue;
+        }
+        g->GetEndPoint(at.x, at.y, at.z);
+    }
+}
+
 }  // namespace
 
 CGraphicElem* Record_PathElement(CArchive& ar, const CString& line)
@@ -312,6 +337,7 @@ void COneUsinage::Serialize(CArchive& ar)
                         t->SetLinkedFrame(attributes.GetReferential());
                 path->AddTail(e);
             }
+            ResolveStoredMoves(*path);
         } else if (Has(line, "<ATTRIBUTES")) {
             attributes.Reset();
             double version = 0.0;

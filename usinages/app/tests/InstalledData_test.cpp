@@ -715,6 +715,36 @@ private:
     LayerHost m_host;
 };
 
+// Every machining's tool is in its pocket of the machine, a tool of the machine that can do its
+// work.
+void ExpectEveryToolInItsPocket(CUsinagesDoc& doc)
+{
+    CTypedPtrList<CPtrList, CDefUsi*> definitions;
+    doc.GetDefinitions(definitions);
+    ASSERT_FALSE(definitions.IsEmpty());
+    for (POSITION pos = definitions.GetHeadPosition(); pos;) {
+        const CTool* wanted = definitions.GetNext(pos)->GetTool();
+        ASSERT_NE(wanted, nullptr);
+        bool inPocket = false;
+        for (int i = 0; i < doc.m_ToolsDatabase->GetCount() && !inPocket; ++i)
+            if (const CTool* t = doc.m_ToolsDatabase->GetTool(i))
+                inPocket = t->poc_num.GetText() == wanted->poc_num.GetText() && Tool_SameCutter(*t, *wanted);
+        EXPECT_TRUE(inPocket) << "T" << wanted->poc_num.GetText().GetString() << " "
+                              << Cp1252ToUtf8(wanted->description.GetString());
+    }
+}
+
+// The machine 'number' of the database chosen as "Outils > Bd Machines" takes it: its
+// machine read, its tools taken; what the change tells the user.
+std::string ChooseMachine(CUsinagesDoc& doc, int number)
+{
+    CFleetbank bank;
+    bank.SetDataBaseName(MivoSettings().machineDatabase);
+    bank.ActiveMachine(number);
+    doc.ReadMachine(bank);
+    return Cp1252ToUtf8(doc.TakeMachineTools().GetString());
+}
+
 // Every example of the data folder has its row, names a machine it suits (the lathe's
 // turning, a mill's milling), and on each machine it suits its tools are the machine's: on
 // the machine it names each in its own pocket, on the others a tool of the machine's base
@@ -745,25 +775,46 @@ TEST_F(InstalledData, EveryExamplesToolsAreInTheToolBaseOfEachMachineItSuits)
             if (machine == x.named) {
                 EXPECT_EQ(e.doc->m_Machine.number, x.named);
                 // Nothing to replace on the machine it was made for.
-                CTypedPtrList<CPtrList, CDefUsi*> definitions;
-                e.doc->GetDefinitions(definitions);
-                ASSERT_FALSE(definitions.IsEmpty());
-                for (POSITION pos = definitions.GetHeadPosition(); pos;) {
-                    const CTool* wanted = definitions.GetNext(pos)->GetTool();
-                    ASSERT_NE(wanted, nullptr);
-                    bool inPocket = false;
-                    for (int i = 0; i < e.doc->m_ToolsDatabase->GetCount() && !inPocket; ++i)
-                        if (const CTool* t = e.doc->m_ToolsDatabase->GetTool(i))
-                            inPocket = t->poc_num.GetText() == wanted->poc_num.GetText() && Tool_SameCutter(*t, *wanted);
-                    EXPECT_TRUE(inPocket) << "T" << wanted->poc_num.GetText().GetString() << " "
-                                          << Cp1252ToUtf8(wanted->description.GetString());
-                }
+                ExpectEveryToolInItsPocket(*e.doc);
             }
             const std::string report = Cp1252ToUtf8(e.doc->MatchToolsToMachine().GetString());
             if (machine == x.named)
                 EXPECT_EQ(report, "");
             EXPECT_EQ(report.find("ne sont pas dans la base"), std::string::npos) << report;
             EXPECT_EQ(report.find("ne sont perc"), std::string::npos) << report;  // holes left smaller
+            EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+        }
+    }
+}
+
+// A change of machine and back: each example, taken from the machine it names (or the first
+// it suits) to every other machine it suits and brought back, is on that machine's own tools
+// again in their pockets, and the way back names no tool missing. Before, the way back matched the tools
+// against those of the machine left (the router's longer D6 asked for a D6 as long, and the
+// mill's own was named missing); the way there and a second trip are checked the same way.
+TEST_F(InstalledData, AChangeOfMachineAndBackPutsTheMachiningsOnTheChosenMachinesTools)
+{
+    for (const Example& x : kExampleDocuments) {
+        // An example that names no machine starts on the first it suits.
+        const int home = x.named ? x.named : x.suits.front();
+        for (int other : x.suits) {
+            if (other == home)
+                continue;
+            SCOPED_TRACE(std::string(x.file) + " on machine " + std::to_string(home) + " and " + std::to_string(other));
+            Messages messages;
+            ExampleDocument e(scratch, home);
+            ASSERT_TRUE(e.Open(kExamples / x.file));
+            for (int trip = 0; trip < 2; ++trip) {
+                const std::string there = ChooseMachine(*e.doc, other);
+                EXPECT_EQ(e.doc->m_Machine.number, other);
+                EXPECT_EQ(there.find("ne sont pas dans la base"), std::string::npos) << there;
+                ExpectEveryToolInItsPocket(*e.doc);
+                const std::string back = ChooseMachine(*e.doc, home);
+                EXPECT_EQ(e.doc->m_Machine.number, home);
+                EXPECT_EQ(back.find("ne sont pas dans la base"), std::string::npos) << back;
+                EXPECT_EQ(back.find("ne sont perc"), std::string::npos) << back;
+                ExpectEveryToolInItsPocket(*e.doc);
+            }
             EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
         }
     }

@@ -282,6 +282,45 @@ TEST(Records, MachiningsWriteTheirMatrixAndStoredPathsOnly)
               Store([&](CArchive& ar) { carving.path->GetAt(carving.path->FindIndex(1))->Serialize(ar); }));
 }
 
+// A stored path read back hands out its moves where they go: the file keeps a move's
+// programmed point only, so each takes its start from the path before it and resolves its end
+// from there (a rise kept at Z 2, a move with unset X and Y kept over the point it leaves, a
+// rise that only raises). Before, every move read back ended at the unset 999999999999, and
+// a program sent the tool there.
+TEST(Records, AStoredPathsMovesReadBackWhereTheyGo)
+{
+    CTestDocument doc;
+    CTestOperation item(1, 5);
+    CTestOperation carving(item, 2, 5);
+    carving.strategy = 16;
+    carving.path->AddTail(new CTech_infos_type(6, 10000.0));
+    carving.path->AddTail(new CSegment_type(3, 4, 2, 3, 4, -1));
+    carving.path->AddTail(new CGoto_type(6, 3, 4, 2, 0));
+    carving.path->AddTail(new CGoto_type(0, GEOM_UNSET, GEOM_UNSET, 10, 0));
+    carving.path->AddTail(new CGoto_type(GOTO_NOT_BELOW_Z, 8, 9, 5, 0));
+    carving.path->AddTail(new CSegment_type(8, 9, 10, 8, 9, -1));
+    const std::string text = Store([&](CArchive& ar) { carving.Serialize(ar); });
+    CTestOperation back(item, 2, 5);
+    back.strategy = 16;
+    Load(text, [&](CArchive& ar) { back.Serialize(ar); });
+    ASSERT_EQ(back.path->GetCount(), 6);
+    const struct {
+        int index;
+        CVector start, end;
+    } moves[] = {{2, {3, 4, -1}, {3, 4, 2}}, {3, {3, 4, 2}, {3, 4, 10}}, {4, {3, 4, 10}, {8, 9, 10}}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.index);
+        auto* g = static_cast<CGeometrie*>(back.path->GetAt(back.path->FindIndex(m.index)));
+        CVector s, e;
+        g->GetStartPoint(s.x, s.y, s.z);
+        g->GetEndPoint(e.x, e.y, e.z);
+        EXPECT_LT(s.Dist(m.start), 1e-9) << s.x << " " << s.y << " " << s.z;
+        EXPECT_LT(e.Dist(m.end), 1e-9) << e.x << " " << e.y << " " << e.z;
+    }
+    // The file written again is the one read.
+    EXPECT_EQ(Store([&](CArchive& ar) { back.Serialize(ar); }), text);
+}
+
 TEST(Records, ADocumentOfAProfileReadsBackToTheSameBytes)
 {
     Saved saved;

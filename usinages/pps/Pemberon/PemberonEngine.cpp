@@ -501,6 +501,8 @@ BYTE Pemberon_Pp_Arc()
     return 1;
 }
 
+// Splines and polylines: their points, each a straight move (the engine's polyline block is a
+// G1 word the IMF controller does not know).
 BYTE Pemberon_Pp_Spline()
 {
     COstravelRun& r = Ostravel_Run();
@@ -520,6 +522,11 @@ BYTE Pemberon_Pp_Spline()
     Pp.Free_Elem_Points(&s);
     Pp.Free_Elem(&s);
     return 1;
+}
+
+BYTE Pemberon_Pp_Polyline()
+{
+    return Pemberon_Pp_Spline();
 }
 
 // ---------------------------------------------------------------- operations

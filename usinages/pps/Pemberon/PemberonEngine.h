@@ -17,6 +17,7 @@ BYTE Pemberon_Pp_Goto();
 BYTE Pemberon_Pp_Segment();
 BYTE Pemberon_Pp_Arc();
 BYTE Pemberon_Pp_Spline();
+BYTE Pemberon_Pp_Polyline();
 BYTE Pemberon_Pp_Begin_Shape();
 BYTE Pemberon_Pp_End_Shape();
 BYTE Pemberon_Pp_Change_Origin();

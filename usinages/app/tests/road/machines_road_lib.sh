@@ -22,14 +22,32 @@ machine() {
   xdotool mousemove $((X + 547)) $((Y + 626)) click 1              # "OK"
   gone "^Gestion Base de Donn" 20 || fail "the machine database dialog stays"
   # The change of machine says which tools of the document it replaced by the machine's own
-  # and which the machine lacks: read, then OK.
+  # and which the machine lacks: read (copied with Ctrl+C into TOLD), then OK.
   local box
+  TOLD=""
   if box=$(wait_for "^Mivo$" 4); then
     shot "machine_$1_tools"
-    xdotool mousemove 600 300; xdotool key Return
+    xdotool mousemove 600 300
+    TOLD=$(box_text)
+    xdotool key Return
     gone "^Mivo$" 10 || fail "the change of machine's message stays"
   fi
   sleep 1
+}
+
+# box_text: the text of the message box that has the focus, as its Ctrl+C copies it (caption,
+# text, buttons between dashed lines), read from the clipboard (Tk) while the program holds it.
+box_text() {
+  local i text=""
+  for i in 1 2 3 4 5; do
+    xdotool key ctrl+c; sleep 0.3
+    text=$(PYTHONIOENCODING=utf-8 python3 -c 'import tkinter
+r = tkinter.Tk(); r.withdraw()
+try: print(r.clipboard_get(type="UTF8_STRING"))
+except tkinter.TclError: pass' 2>/dev/null || true)
+    [ -n "$text" ] && break
+  done
+  printf '%s' "$text"
 }
 
 # post_process [PARTNO [FILE]]: Ctrl+E, the part name typed into the plug-in's own window when

@@ -153,6 +153,8 @@ while read -r row dialect; do
       (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_vcarve_$row.out" 2>&1) || rc=$?
       [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
       grep -qi "error" "$OUT/rs274_vcarve_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_vcarve_$row.out")"
+      # No move to the unset 999999999999 (the stored path's last rise went there).
+      grep -q "99999999" "$NC" && fail "the V-carve's program moves to an unset position: $(grep -m1 99999999 "$NC")"
       python3 "$HERE/vcarve_check.py" "$OUT/rs274_vcarve_$row.out" >"$OUT/vcarve_check_$row.txt" 2>&1 ||
         fail "$(tail -8 "$OUT/vcarve_check_$row.txt")"
       tail -1 "$OUT/vcarve_check_$row.txt" ;;
@@ -172,6 +174,42 @@ done <<'ROWS'
 6 imf
 2 router
 7 panel
+ROWS
+
+# told ROW NAME WHAT: the last change of machine told the user, in the box it copies with Ctrl+C,
+# that the machine NAME (row ROW) put its own tools in place, and named no tool missing.
+told() {
+  { echo "$3, machine $1:"; printf '%s\n' "$TOLD" | sed 's/^/    /'; } >>"$OUT/told.txt"
+  case "$TOLD" in *"Machine « $2 »"*) ;; *) fail "$3: the change to machine $1 told no \"Machine « $2 »\": $TOLD" ;; esac
+  case "$TOLD" in *"sont remplacés par ceux de la base outils de la machine"*) ;;
+    *) fail "$3: the change to machine $1 replaced no tool: $TOLD" ;; esac
+  case "$TOLD" in *"ne sont pas dans la base"*) fail "$3: the change to machine $1 names tools missing: $TOLD" ;; esac
+}
+# Both ways between the mill and the router (and the panel centre), twice: each change puts the
+# machinings on the tools of the machine chosen and says so (the way back named the mill's own
+# tools missing, matching them against the router's longer ones); back on the mill the program
+# calls the mill's own pockets.
+while read -r file home away tools; do
+  step "$file: a fresh start on machine $home, then machine $away, machine $home, machine $away and machine $home again"
+  fresh_open "$home" "$file"
+  for row in "$away" "$home" "$away" "$home"; do
+    machine "$row"
+    name=$(case "$row" in 1) echo Fraiseuse ;; 2) echo Defonceuse ;; 7) echo "Centre panneaux" ;; esac)
+    told "$row" "$name" "$file"
+    echo "  machine $row: $(printf '%s' "$TOLD" | grep -c -- ' -> ') tools replaced"
+  done
+  post_process
+  shot "back_on_${home}_${file%.usi}"
+  rc=0
+  (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_back_${file%.usi}.out" 2>&1) || rc=$?
+  [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+  got=$(grep -o "CHANGE_TOOL([0-9]*)" "$OUT/rs274_back_${file%.usi}.out" | tr -dc '0-9\n' | sort -un | tr '\n' ' ')
+  [ "$got" = "$tools " ] || fail "back on machine $home, $file calls the tools $got instead of $tools"
+  echo "  $(basename "$NC"): tools $got"
+done <<'ROWS'
+plaque_contour_poche_percages.usi 1 2 5 35
+texte_vcarve.usi 1 2 25
+texte_vcarve.usi 1 7 25
 ROWS
 
 kill "$PID" 2>/dev/null || true

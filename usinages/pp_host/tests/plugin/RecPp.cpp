@@ -50,6 +50,14 @@ void ReadElement(RecPpCall& c)
         c.centre[0] = e.Spline.Ref_X;
         c.centre[1] = e.Spline.Ref_Y;
     }
+    if (e.Type == PP_ELEM_POLYLINE || e.Type == PP_ELEM_POLYLINE_IJK ||
+        (e.Type == PP_ELEM_SPLINE && e.Spline.Spline_Kind != 1)) {
+        PP_Mivo_ELEMENT_INFOS p = e;
+        Pp.Elem_Compute_Points(static_cast<unsigned int>(Pp.Elem_Num), &p, 0);
+        for (unsigned int i = 0; i < p.Point_Count; ++i)
+            c.points.insert(c.points.end(), {p.X[i], p.Y[i], p.Z[i]});
+        Pp.Free_Elem_Points(&p);
+    }
     Pp.Free_Elem(&e);
 }
 
@@ -107,6 +115,7 @@ BYTE Record(const char* name)
         c.texts[0] = s.Text;
         c.texts[1] = s.Origin_Name.GetString();
         c.texts[2] = s.Cycle_Name.GetString();
+        c.turnCorrector = s.Turn.Corrector;
     } else if (n == "Pp_Begin_Tool") {
         PP_Mivo_TOOL_INFOS t{};
         c.result = Pp.Get_Tool(Pp.Shape_Num, &t);
@@ -114,6 +123,7 @@ BYTE Record(const char* name)
         c.values[0] = t.diameter;
         c.values[1] = t.number;
         c.values[2] = t.pocket_number;
+        c.orientation = t.orientation_type;
         c.texts[0] = t.description.GetString();
         c.texts[1] = t.string_type.GetString();
     } else if (n == "Pp_Change_Origin") {

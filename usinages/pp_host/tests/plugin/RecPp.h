@@ -31,6 +31,11 @@ struct RecPpCall {
     double moveFeed = 0;  // moves: the feed of the move
     double techValue = 0;  // technology records: the value
     double mid[3] = {0, 0, 0};  // arcs: the point halfway along, as the host computes it
+    // Polylines (and splines other than circular ones): their points as the host gives them
+    // (x, y, z in turn, machine coordinates).
+    std::vector<double> points;
+    // Tools: the orientation type; operations: the turning nose byte.
+    int orientation = 0, turnCorrector = 0;
 };
 
 struct RecPpLog {

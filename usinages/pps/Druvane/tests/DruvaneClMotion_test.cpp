@@ -5,6 +5,7 @@
 // (docs/BENCHMARKS.md).
 #include "DruvaneEndToEnd.h"
 #include "PpsMatrix.h"
+#include "PpsShopDocument.h"
 #include "Rs274Check.h"
 
 #include <cmath>
@@ -26,7 +27,9 @@ std::vector<Rs274Move> Motion(const ClProgram& p)
         m.kind = c.rapid ? Rs274Move::Traverse : c.kind == ClMove::Circle ? Rs274Move::Arc : Rs274Move::Feed;
         m.feed = c.rapid ? 0 : c.feed;
         if (c.kind == ClMove::Circle && !std::isnan(at.x)) {
-            Rs274_SampleArc(m, at, c.cx, c.cy, Rs274_ArcSweep(at, m.end, c.cx, c.cy, c.sense > 0 ? 1 : -1, false), 0.05);
+            // Every 0.02 mm, as the host's path is sampled: a letter's arc of a tenth of a
+            // millimetre sampled coarser is off its own chords by more than the tolerance.
+            Rs274_SampleArc(m, at, c.cx, c.cy, Rs274_ArcSweep(at, m.end, c.cx, c.cy, c.sense > 0 ? 1 : -1, false), 0.02);
         } else {
             m.samples.push_back(m.end);
         }
@@ -72,6 +75,28 @@ TEST_F(DruvaneClMotionTest, HelicesArcsOfTwoPlanesAndTwoTools)
     // tolerance (0.01 unless a plug-in sets another; Druvane sets none): within it of the path.
     EXPECT_LT(c.largest, 0.0101);
     EXPECT_EQ(p.tools, (std::vector<int>{1, 2}));
+}
+
+// The milling examples of the data folder that suit the "Fraiseuse APT" (the V-carved and the
+// engraved texts, the dome's parallel planes): each CL file read whole and played move for
+// move as the host's path, polylines and facets included.
+TEST_F(DruvaneClMotionTest, TheShippedMillingExamplesPlayAsTheHostsPath)
+{
+    int n = 0;
+    for (const char* file : {"texte_vcarve.usi", "texte_grave.usi", "dome_plans_paralleles.usi"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(file),
+                                              data + "/part" + std::to_string(++n) + ".usi"));
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+        ASSERT_FALSE(cam.empty());
+        const std::string cl = RunProgram();
+        const ClProgram p = ReadCl(cl);
+        EXPECT_TRUE(p.errors.empty()) << p.errors.front();
+        const Rs274Motion m = Rs274_FromReader(Motion(p), p.errors.empty());
+        const MotionComparison c = Rs274_Compare(cam, m);
+        Rs274_ExpectFaithful(c, file);
+        Rs274_Report("Druvane (CL reader)", file, m, c);
+    }
 }
 
 // The NC matrix through Druvane: every document of the matrix in millimetres and in inches (the

@@ -4,6 +4,7 @@
 #include "PanelReader.h"
 #include "PpsMatrix.h"
 #include "PpsPluginRunTest.h"
+#include "PpsShopDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +162,35 @@ TEST_F(GrisoldeMatrixTest, EveryDocumentInMillimetresAndInches)
         Rs274_Report("Grisolde (panel reader)", name, m, row);
         WaitForLog(telvoLog, 300);
     });
+}
+
+// The V-carved text of the data folder, which suits the panel centre: the panel reader takes its
+// program whole, every programmed point lies on the host's path, polylines included, and every
+// cut of the path ends at a programmed point.
+TEST_F(GrisoldeMatrixTest, TheShippedVCarvedTextLiesOnTheHostsPath)
+{
+    ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/texte_vcarve.usi", data + "/part1.usi"));
+    const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+    ASSERT_FALSE(cam.empty());
+    std::error_code ec;
+    std::filesystem::remove(NcPath(), ec);
+    RunTo(NcPath());
+    const std::string nc = Read(NcPath());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    const PanelProgram p = panel::Read(CrLfLines(nc));
+    EXPECT_TRUE(p.error.empty()) << p.error;
+    Rs274Motion m;
+    m.accepted = p.error.empty();
+    m.moves = PanelMotion(p);
+    const PanelFindings f = PanelAgainstPath(cam, m.moves);
+    EXPECT_EQ(f.cutsMissing, 0);
+    EXPECT_EQ(f.pointsOff, 0);
+    EXPECT_LT(f.largest, 0.011);
+    MotionComparison row;
+    row.largest = f.largest;
+    row.missing = f.cutsMissing;
+    row.extra = f.pointsOff;
+    Rs274_Report("Grisolde (panel reader)", "texte_vcarve.usi", m, row);
 }
 
 // Generated documents (random operations, feeds, compensation, calls and cycles) through the

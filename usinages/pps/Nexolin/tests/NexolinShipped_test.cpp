@@ -224,6 +224,26 @@ TEST_F(NexolinRs274Test, TheShopDocument)
     Rs274_Report("Nexolin", "testdata/documents/pp_shop.usi", m, c);
 }
 
+// The milling examples of the data folder that suit the router (the V-carved text, the dome's
+// parallel planes): each program played by rs274 move for move as the host's path, polylines
+// and facets included.
+TEST_F(NexolinRs274Test, TheShippedMillingExamplesPlayAsTheHostsPath)
+{
+    int n = 0;
+    for (const char* file : {"texte_vcarve.usi", "dome_plans_paralleles.usi"}) {
+        SCOPED_TRACE(file);
+        ClearOps();
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(file),
+                                              data + "/part" + std::to_string(++n) + ".usi"));
+        Rs274Motion m;
+        std::string nc;
+        const MotionComparison c = Check(m, nc);
+        EXPECT_TRUE(m.accepted);
+        Rs274_ExpectFaithful(c, file);
+        Rs274_Report("Nexolin", file, m, c);
+    }
+}
+
 // The document of tilted and rotary planes (testdata/documents/rotary_planes.usi): the holes of
 // the frame "Plan A50" run along its tilted axis, so they go out as their moves, not as a canned
 // cycle along Z (14.08 mm off).

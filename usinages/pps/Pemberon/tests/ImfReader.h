@@ -168,8 +168,9 @@ inline ImfProgram Read(const std::vector<std::string>& lines, const double start
             const bool arc = key.find("CW") != std::string::npos;
             const bool rel = key.find("REL") != std::string::npos;
             std::map<char, double> w;
-            // (D: the host's corrector word that a straight move carries when compensation starts.)
-            if (!Words(rest(key.c_str()), arc ? "XYZIJ" : "XYZD", w) || w.empty())
+            // (D: the host's corrector word that the move carries when compensation starts, a
+            // straight move or an arc, whose block ends with it too.)
+            if (!Words(rest(key.c_str()), arc ? "XYZIJD" : "XYZD", w) || w.empty())
                 return fail(i, "words");
             w.erase('D');
             if (w.empty())

@@ -1218,4 +1218,36 @@ TEST_F(PemberonRunTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPat
     Rs274_Report("Pemberon (Pemberon_IMF.dpp)", "shop document", m, c);
 }
 
+// The other examples of the data folder that suit the IMF centre (the plate with an island and
+// tapped holes, the V-carved and the engraved texts, the dome's parallel planes) through its
+// shipped configuration, which writes holes as their moves: each program
+// read whole by the IMF reader and played move for move as the host's path, polylines and
+// facets included.
+TEST_F(PemberonRunTest, TheShippedMillingExamplesPlayAsTheHostsPath)
+{
+    int n = 0;
+    for (const char* file : {"plaque_ilot_taraudages.usi", "texte_vcarve.usi", "texte_grave.usi", "dome_plans_paralleles.usi"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(file),
+                                              data + "/part" + std::to_string(++n) + ".usi"));
+        std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Pemberon_IMF.dpp", dpp,
+                                   std::filesystem::copy_options::overwrite_existing);
+        doc.m_Meca.pp_options = (dpp + " -m:3 ").c_str();
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        ASSERT_FALSE(cam.empty());
+        const std::string nc = RunNc();
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const double start[3] = {doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z};
+        const ImfProgram p = imf::Read(CrLfLines(nc), start);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        const Rs274Motion m = Rs274_FromReader(ImfMotion(p), p.error.empty());
+        const MotionComparison c = Rs274_Compare(cam, m);
+        // The pocket's helical entry goes out as the points the host splits it into at its
+        // tolerance (0.01, the configuration's Toll_Splines): within it of the path.
+        Rs274_ExpectFaithful(c, file, 0.0101);
+        Rs274_Report("Pemberon (Pemberon_IMF.dpp)", file, m, c);
+        WaitForLog(telvoLog, 300);
+    }
+}
+
 } // namespace

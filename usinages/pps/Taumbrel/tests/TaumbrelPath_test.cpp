@@ -268,6 +268,42 @@ TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHost
     EXPECT_EQ(calls.size(), holes);
 }
 
+// The milling examples of the data folder that suit the conversational mill (the V-carved and
+// the engraved texts, the dome's parallel planes) through its shipped configuration: each
+// program read whole and played move for move as the host's path, polylines and facets
+// included.
+TEST_F(TaumbrelShippedTest, TheShippedMillingExamplesPlayAsTheHostsPath)
+{
+    int n = 0;
+    for (const char* file : {"texte_vcarve.usi", "texte_grave.usi", "dome_plans_paralleles.usi"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(file),
+                                              data + "/part" + std::to_string(++n) + ".usi"));
+        std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
+                                   std::filesystem::copy_options::overwrite_existing);
+        doc.m_Meca.pp_options = (dpp + options).c_str();
+        CTaumbrelConfig shipped;
+        ASSERT_TRUE(shipped.LoadFile(dpp.c_str()));
+        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
+        ASSERT_FALSE(cam.empty());
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        const std::string text = Read(NcPath());
+        ASSERT_FALSE(text.empty());
+        ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(shipped.rapidFeed.GetString()));
+        reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+        const ConvProgram p = reader.Read(text);
+        EXPECT_TRUE(p.error.empty()) << p.error;
+        const Rs274Motion m = Rs274_FromReader(ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z),
+                                               p.error.empty());
+        const MotionComparison c = Rs274_Compare(cam, m);
+        Rs274_ExpectFaithful(c, file);
+        Rs274_Report("Taumbrel (Taumbrel_Fraiseuse.dpp)", file, m, c);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -230,4 +230,28 @@ TEST_F(Rs274MotionTest, InchProgramsAndAMissingZ)
     EXPECT_GT(c.extra, 0);
 }
 
+// An arc whose ends lie at other distances from its centre (I and J rounded to the program's
+// last decimal) is driven as a spiral from the start's radius to the end's, as the controller
+// drives it: every sample at the radius of its angle, none 0.001 off with a jump at the end. The
+// dialects' readers sample such an arc the same way when the program gives no radius.
+TEST_F(Rs274MotionTest, AnArcWhoseEndsLieAtOtherRadiiIsASpiral)
+{
+    const Rs274Motion m = Rs274_Run("G21 G90 G17\nG0 X1 Y0 Z0\nG1 X1 F100\nG3 X0 Y1.001 I-1 J0\nM30\n", folder);
+    ASSERT_TRUE(m.accepted) << m.error << m.canon;
+    ASSERT_FALSE(m.moves.empty());
+    const Rs274Move& arc = m.moves.back();
+    ASSERT_EQ(arc.kind, Rs274Move::Arc);
+    Rs274Move reader;
+    reader.end = {0, 1.001, 0};
+    Rs274_SampleArc(reader, {1, 0, 0}, 0, 0, kPi / 2, 0.02);
+    const Rs274Move* both[] = {&arc, &reader};
+    for (const Rs274Move* a : both) {
+        ASSERT_GT(a->samples.size(), 10u);
+        for (const Rs274Point& q : a->samples) {
+            const double t = std::atan2(q.y, q.x) / (kPi / 2);
+            EXPECT_NEAR(std::hypot(q.x, q.y), 1 + 0.001 * t, 1e-9) << q.x << " " << q.y;
+        }
+    }
+}
+
 }  // namespace

@@ -65,16 +65,28 @@ std::vector<double> RmNumbers(const std::string& args)
 }
 
 // Samples of a circular motion about 'centre' in the plane of the orthonormal u, v, from the
-// angle a0 over 'sweep' (signed), rising 'rise' along w over the sweep.
+// angle a0 over 'sweep' (signed), rising 'rise' along w over the sweep; the radius goes evenly
+// from 'radius' to 'radiusEnd' (a controller drives an arc whose ends lie at slightly other
+// distances from its centre, within its tolerance, as that spiral).
 void RmSampleArc(std::vector<Rs274Point>& out, RmV3 centre, RmV3 u, RmV3 v, RmV3 w, double radius, double a0, double sweep,
-               double rise, double step)
+               double rise, double step, double radiusEnd = -1)
 {
-    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * std::max(radius, 1e-9) / step)));
+    if (radiusEnd < 0)
+        radiusEnd = radius;
+    const double most = std::max({radius, radiusEnd, 1e-9});
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) * most / step)));
     for (int i = 1; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;
-        const double a = a0 + sweep * t;
-        out.push_back(RmPt(centre + u * (radius * std::cos(a)) + v * (radius * std::sin(a)) + w * (rise * t)));
+        const double a = a0 + sweep * t, r = radius + (radiusEnd - radius) * t;
+        out.push_back(RmPt(centre + u * (r * std::cos(a)) + v * (r * std::sin(a)) + w * (rise * t)));
     }
+}
+
+// A call of the host's path that makes one piece of CamPath_FromCalls.
+bool RmIsPiece(const std::string& name)
+{
+    return name == "Pp_Segment" || name == "Pp_Goto" || name == "Pp_Arc" || name == "Pp_Spline" ||
+           name == "Pp_Polyline" || name == "Pp_PolylineIJK";
 }
 
 }  // namespace
@@ -164,7 +176,7 @@ Rs274Motion Rs274_Parse(const std::string& canon, double step)
             }
             const RmV3 centre = e1 * c1 + e2 * c2 + ea * sa;
             std::vector<Rs274Point> samples;
-            RmSampleArc(samples, centre, e1, e2, ea, r0, a0, sweep, a[5] - sa, step);
+            RmSampleArc(samples, centre, e1, e2, ea, r0, a0, sweep, a[5] - sa, step, std::hypot(a[0] - c1, a[1] - c2));
             Rs274Point end = RmPt(e1 * a[0] + e2 * a[1] + ea * a[5]);
             samples.back() = end;
             add(Rs274Move::Arc, end, std::move(samples));
@@ -266,11 +278,13 @@ double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, d
 void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
                      double radius)
 {
-    const double r = radius >= 0 ? radius : std::hypot(from.x - cx, from.y - cy);
+    // Without the program's radius, from the start's distance to the end's (a spiral, as rs274's).
+    const double r0 = radius >= 0 ? radius : std::hypot(from.x - cx, from.y - cy);
+    const double r1 = radius >= 0 ? radius : std::hypot(m.end.x - cx, m.end.y - cy);
     const double a0 = std::atan2(from.y - cy, from.x - cx);
-    const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * r / step)));
+    const int n = std::max(4, static_cast<int>(std::ceil(std::fabs(sweep) * std::max(r0, r1) / step)));
     for (int i = 1; i <= n; ++i) {
-        const double t = static_cast<double>(i) / n, a = a0 + sweep * t;
+        const double t = static_cast<double>(i) / n, a = a0 + sweep * t, r = r0 + (r1 - r0) * t;
         m.samples.push_back({cx + r * std::cos(a), cy + r * std::sin(a), from.z + (m.end.z - from.z) * t});
     }
     m.samples.back() = m.end;
@@ -300,7 +314,8 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         }
         const bool segment = c.name == "Pp_Segment", move = c.name == "Pp_Goto";
         const bool arc = c.name == "Pp_Arc", spline = c.name == "Pp_Spline";
-        if (!segment && !move && !arc && !spline)
+        const bool polyline = c.name == "Pp_Polyline" || c.name == "Pp_PolylineIJK";
+        if (!RmIsPiece(c.name))
             continue;
         CamMove m;
         m.start = {c.start[0], c.start[1], c.start[2]};
@@ -309,7 +324,9 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
         m.feed = move ? std::trunc(std::max(0.0, static_cast<double>(c.moveFeed))) : feed;
         m.rapid = m.feed == 0;
         m.what = c.name + " element " + std::to_string(c.elemNum) + " of operation " + std::to_string(c.shapeNum);
-        if (move)
+        // A move starts where the tool stands; the run's first from the start its element gives
+        // (the machine's start position: the tool's position the run starts with is not set).
+        if (move && !out.empty())
             m.start = {c.curX, c.curY, c.curZ};
         const RmV3 S = RmOf(m.start), E = RmOf(m.end);
         if (arc) {
@@ -343,6 +360,23 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
                 const double a = a0 + sense * sweep * t, r = r0 + (r1 - r0) * t;
                 m.samples.push_back({C.x + r * std::cos(a), C.y + r * std::sin(a), S.z + (E.z - S.z) * t});
             }
+        } else if (polyline || (spline && !c.points.empty())) {
+            // Straight from point to point, from the start on, to the end; a point where the
+            // last one stands (the start, given again as the first point) moves nothing.
+            std::vector<RmV3> points{S};
+            auto add = [&](RmV3 p) {
+                if (RmNorm(p - points.back()) > 1e-9)
+                    points.push_back(p);
+            };
+            for (size_t i = 0; i + 2 < c.points.size(); i += 3)
+                add({c.points[i], c.points[i + 1], c.points[i + 2]});
+            add(E);
+            for (size_t k = 1; k < points.size(); ++k) {
+                const RmV3 a = points[k - 1], b = points[k];
+                const int n = std::max(1, static_cast<int>(std::ceil(RmNorm(b - a) / step)));
+                for (int i = 1; i <= n; ++i)
+                    m.samples.push_back(RmPt(a + (b - a) * (static_cast<double>(i) / n)));
+            }
         } else {
             const int n = std::max(1, static_cast<int>(std::ceil(RmNorm(E - S) / step)));
             for (int i = 1; i <= n; ++i)
@@ -355,6 +389,31 @@ std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, doub
     return out;
 }
 
+void CamPath_ToImaginaryTip(const std::vector<RecPpCall>& calls, std::vector<CamMove>& cam)
+{
+    // The tip's side for each orientation type, in nose radii along X and Z.
+    static const int side[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    size_t k = 0;
+    int kind = 0, corrector = 0, family = 0, orientation = 8;
+    double radius = 0;
+    for (const RecPpCall& c : calls) {
+        if (c.name == "Pp_Begin_Shape")
+            kind = c.kind, corrector = c.turnCorrector;
+        if (c.name == "Pp_Begin_Tool")
+            family = c.kind, radius = c.values[0] / 2, orientation = c.orientation;
+        if (!RmIsPiece(c.name) || k >= cam.size())
+            continue;
+        CamMove& m = cam[k++];
+        if (kind != 9 || orientation < 0 || orientation > 7 || (family == 2 && corrector > 1))
+            continue;
+        const RmV3 d{side[orientation][0] * radius, 0, side[orientation][1] * radius};
+        for (Rs274Point* p : {&m.start, &m.end})
+            *p = RmPt(RmOf(*p) + d);
+        for (Rs274Point& p : m.samples)
+            p = RmPt(RmOf(p) + d);
+    }
+}
+
 void CamPath_AddTechnology(const std::vector<RecPpCall>& calls, std::vector<CamMove>& cam,
                            int (*toolNumber)(int index), int (*coolant)(int record))
 {
@@ -365,8 +424,7 @@ void CamPath_AddTechnology(const std::vector<RecPpCall>& calls, std::vector<CamM
             record = 0;
         if (c.name == "Pp_Set_Coolant")
             record = static_cast<int>(c.techValue);
-        const bool piece = c.name == "Pp_Segment" || c.name == "Pp_Goto" || c.name == "Pp_Arc" || c.name == "Pp_Spline";
-        if (!piece || k >= cam.size())
+        if (!RmIsPiece(c.name) || k >= cam.size())
             continue;
         CamMove& m = cam[k++];
         m.tech = true;

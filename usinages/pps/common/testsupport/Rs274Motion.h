@@ -60,7 +60,8 @@ double Rs274_ArcSweep(const Rs274Point& from, const Rs274Point& to, double cx, d
                       bool closedIsTurn);
 // The samples of 'm' along the arc of the X-Y plane from 'from' about (cx, cy) over 'sweep', Z
 // going linearly to the move's end: at most 'step' apart, at least four, the last the end itself.
-// The radius is the program's when it gives one ('radius' >= 0), else the distance of 'from'.
+// The radius is the program's when it gives one ('radius' >= 0), else it goes evenly from the
+// distance of 'from' to the distance of the end (the spiral a controller drives).
 void Rs274_SampleArc(Rs274Move& m, const Rs274Point& from, double cx, double cy, double sweep, double step,
                      double radius = -1);
 
@@ -81,11 +82,20 @@ struct CamMove {
 
 // The host's path of a recorded run (the recording plug-in answering every call with 2, so that
 // each repetition is delivered in full): segments, moves, arcs of any plane, circular and
-// helical splines, each sampled every 'step' millimetres at most.
+// helical splines, polylines and the other splines through their points, each sampled every
+// 'step' millimetres at most.
 std::vector<CamMove> CamPath_FromCalls(const std::vector<RecPpCall>& calls, double step = 0.02);
 // The same path in a program's units: sampled every 'step' of them, each point times 'scale'
 // (25.4: an inch document's path in the millimetres of its program).
 std::vector<CamMove> CamPath_Scaled(const std::vector<RecPpCall>& calls, double scale, double step = 0.02);
+
+// The host's path of a run's turning operations (operations of kind 9) moved to the point a
+// lathe program drives when it programs the tool's imaginary tip: from the centre of the
+// insert's nose, by the nose radius (half the tool's diameter; none for an insert the
+// controller compensates, nose byte above 1), to where the nose's tangents along X and Z
+// meet on the side the tool's orientation type names (0 towards -X -Z, then every 45 degrees
+// round to 7 towards -Z; any other type has no tip).
+void CamPath_ToImaginaryTip(const std::vector<RecPpCall>& calls, std::vector<CamMove>& cam);
 
 // The host's technology in force at each piece of a recorded run's path (the same calls as
 // CamPath_FromCalls): the spindle the host set, the tool as the program numbers it

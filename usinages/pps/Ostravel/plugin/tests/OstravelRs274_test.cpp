@@ -58,7 +58,10 @@ protected:
         if (const char* dump = getenv("OSTRAVEL_RS274_DUMP"))  // the programs, for a look
             std::ofstream(dump, std::ios::app) << nc << "\n";
         m = Rs274_Play(nc, data);
-        const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+        std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls());
+        // The lathe programs the tool's imaginary tip (ToolPilotPoint 1 of ISO_Tour.dpp).
+        if (doc.m_Meca.type == 2)
+            CamPath_ToImaginaryTip(RecordedCalls(), cam);
         if (const char* dump = getenv("OSTRAVEL_RS274_DUMP")) {
             std::ofstream out(dump, std::ios::app);
             for (const CamMove& p : cam)
@@ -394,23 +397,22 @@ TEST_F(OstravelRs274Test, MillingOnTheLatheIsOneProgramOfOneXScale)
 
 // The examples of the installation's data folder on the machine each names: the "Fraiseuse"
 // (ISO_Fraisage.dpp) or the "Tour" (ISO_Tour.dpp, rs274 in its plane and diameter mode), each
-// program accepted whole by rs274 on the tools of the machine, the plates played as the host's
-// path. The host's path of the comparison leaves out polylines (the V-carving's and the
-// engraving's chains), and its findings on the shaft's rapids are not yet explained: for these
-// the findings are printed, the machines road measuring their programs against the part.
+// program accepted whole by rs274 on the tools of the machine and played move for move as the
+// host's path: the plates' arcs and holes, the texts' polylines, the dome's facets and the
+// shaft's turning at the tools' imaginary tips.
 TEST_F(OstravelRs274Test, TheShippedExamplesOnTheirMachines)
 {
     const struct {
         const char* file;
         bool lathe;
-        bool faithful;
         std::vector<int> tools;
     } examples[] = {
-        {"plaque_contour_poche_percages.usi", false, true, {1, 2}},
-        {"plaque_ilot_taraudages.usi", false, true, {7, 5, 39, 35, 49}},
-        {"texte_vcarve.usi", false, false, {25}},
-        {"texte_grave.usi", false, false, {1}},
-        {"arbre_tour.usi", true, false, {1, 2, 4, 6, 5}},
+        {"plaque_contour_poche_percages.usi", false, {1, 2}},
+        {"plaque_ilot_taraudages.usi", false, {7, 5, 39, 35, 49}},
+        {"texte_vcarve.usi", false, {25}},
+        {"texte_grave.usi", false, {1}},
+        {"dome_plans_paralleles.usi", false, {15}},
+        {"arbre_tour.usi", true, {1, 2, 4, 6, 5}},
     };
     int n = 0;
     for (const auto& x : examples) {
@@ -421,10 +423,9 @@ TEST_F(OstravelRs274Test, TheShippedExamplesOnTheirMachines)
                                               data + "/part" + std::to_string(++n) + ".usi"));
         Rs274Motion m;
         std::string nc;
-        const MotionComparison c = Check(m, nc, x.faithful);
+        const MotionComparison c = Check(m, nc);
         EXPECT_TRUE(m.accepted) << nc;
-        if (x.faithful)
-            Rs274_ExpectFaithful(c, nc);
+        Rs274_ExpectFaithful(c, nc);
         EXPECT_EQ(m.tools, x.tools);
         Rs274_Report(x.lathe ? "Ostravel (ISO_Tour -ngc)" : "Ostravel (ISO_Fraisage -ngc)", x.file, m, c);
     }
