@@ -1285,7 +1285,9 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
                    const CVector* shift, const double* openBounds = nullptr,
                    double angleLimit = 0.0)
 {
-    CGrElemTree work, split;
+    CGrElemTree work;
+    // The split leaves work unindexed: the gouge test and the rest take it as it is.
+    CGrElemTree& split = work;
     const CSourceReach reach(source);
     MoveUnindexed(raw, work);
     MergeDegenerateRuns(work, distances);
@@ -1296,7 +1298,6 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     if (open && openBounds)
         RemoveCutOnly(work, distances);
     RemoveLinks(distances, work);
-    MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
     if (open && openBounds)
         RemoveRepeats(split);
