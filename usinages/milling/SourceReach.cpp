@@ -423,14 +423,25 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
         }
         return third == 1;
     };
-    // The segment sought lies within the reach of the hull's first corner: only the sources
-    // near that point are tried.
-    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
+    auto holds = [&](const Elem& s) {
         if (s.type != 2 || third < 0)
             return false;
         for (int k = 0; k < 2; ++k)
             if (PointGap2(hull[k], s.a, s.b) >= reach * reach)
                 return false;
         return !arc || (thirdCorner() && PointGap2(hull[2], s.a, s.b) < reach * reach);
+    };
+    // The segment that held last first: the raw offset comes in the chain's order, and its
+    // neighbours mostly lie within the same source segment's reach. What holds is the answer
+    // wherever the segment lies.
+    if (m_Hint >= 0 && holds(m_Elems[static_cast<size_t>(m_Hint)]))
+        return true;
+    // The segment sought lies within the reach of the hull's first corner: only the sources
+    // near that point are tried.
+    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
+        if (!holds(s))
+            return false;
+        m_Hint = static_cast<int>(&s - m_Elems.data());
+        return true;
     });
 }
