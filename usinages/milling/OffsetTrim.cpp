@@ -32,7 +32,12 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     CVector pts[3];
     e.GetEndPoint(pts[0].x, pts[0].y, pts[0].z);
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
-    e.GetPointAt(0.5, &pts[2]);
+    // An arc's kept middle point, on the arc: the test measures it along its whole length,
+    // the points only try the nearest sources first.
+    if (e.GetType() == 3)
+        pts[2] = static_cast<CArc_type&>(e).GetMiddle();
+    else
+        e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
     // Segments and arcs are measured along their whole length, the others at the points.
     return source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
