@@ -333,7 +333,8 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         PointsBox(points, count, qmin, qmax);
         const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
         if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
-                if (s.type != 2)
+                // The boxes' gap bounds every point's distance to the segment from below.
+                if (s.type != 2 || (s.boxed && BoxGap2(qmin, qmax, s.min, s.max) >= reach * reach))
                     return false;
                 for (int k = 0; k < count; ++k)
                     if (PointGap2(points[k], s.a, s.b) < reach * reach)
