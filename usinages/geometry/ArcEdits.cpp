@@ -151,21 +151,20 @@ CGeometrie* CArc_type::SplitAtPoint(const CVector* p, double tol)
         m_End = m_Start;
         m_FullCircle = 0;
     }
-    CArc_type* a1 = static_cast<CArc_type*>(Duplicate());
+    // The first part is worked on a copy on the stack: only the second outlives the call.
+    CArc_type a1;
+    a1.Copy(*this);
     CArc_type* a2 = static_cast<CArc_type*>(Duplicate());
-    a1->SetEndPoint(p->x, p->y, p->z);
+    a1.SetEndPoint(p->x, p->y, p->z);
     a2->SetStartPoint(p->x, p->y, p->z);
-    const double l1 = a1->GetLength(), l2 = a2->GetLength();
-    CGeometrie* result = nullptr;
+    const double l1 = a1.GetLength(), l2 = a2->GetLength();
     if (l1 >= GEOM_TOL && l2 >= GEOM_TOL && l1 + l2 <= len + GEOM_TOL) {
-        Copy(*a1);
+        Copy(a1);
         m_BoxValid = 0;
-        result = a2;
-    } else {
-        delete a2;
+        return a2;
     }
-    delete a1;
-    return result;
+    delete a2;
+    return nullptr;
 }
 
 void CArc_type::MakeComplementary()

@@ -149,15 +149,13 @@ BYTE CArc_type::IsPointOnXY(const CVector* p, BYTE checkEnds, double t)
     Update();
     if (!(std::fabs(p->DistXY(m_Centre) - r) < t))
         return 0;
-    // Out of the sweep but within the tolerance of an end is at that end: a crossing
+    // Within the tolerance of an end is at that end, even out of the sweep: a crossing
     // computed a hair beyond an end is still on the element.
-    if (!IsInSweep(*p) && !(p->DistXY(m_Start) < t) && (m_FullCircle || !(p->DistXY(m_End) < t)))
-        return 0;
     if (p->DistXY(m_Start) < t)
         return 2;
     if (!m_FullCircle && p->DistXY(m_End) < t)
         return 3;
-    return 1;
+    return IsInSweep(*p) ? 1 : 0;
 }
 
 double CArc_type::GetParameter(const CVector* p)

@@ -220,6 +220,7 @@ void CArc_type::SetCentreAndNormal(CVector c, CVector v)
     m_Centre = c;
     ComputeMiddle(&v);
     m_Radius = c.Dist(m_Start) * SignFromPoints(m_Start, m_Middle, m_End, &v);
+    ComputeAngles();
     InvalidateCaches();
 }
 
@@ -762,6 +763,8 @@ void CArc_type::RotateAxes()
     m_Centre.RotateAxesInv();
     m_End.RotateAxesInv();
     InvalidateCaches();
+    // The end angles and the radius's sign belong to the new plane.
+    Update(true);
 }
 
 void CArc_type::RotateAxesInv()

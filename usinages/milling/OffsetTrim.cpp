@@ -32,7 +32,12 @@ bool Gouges(CGeometrie& e, double distance, const CSourceReach& source)
     CVector pts[3];
     e.GetEndPoint(pts[0].x, pts[0].y, pts[0].z);
     e.GetStartPoint(pts[1].x, pts[1].y, pts[1].z);
-    e.GetPointAt(0.5, &pts[2]);
+    // An arc's kept middle point, on the arc: the test measures it along its whole length,
+    // the points only try the nearest sources first.
+    if (e.GetType() == 3)
+        pts[2] = static_cast<CArc_type&>(e).GetMiddle();
+    else
+        e.GetPointAt(0.5, &pts[2]);
     const double join = e.GetMark() == MARK_JOIN ? JOIN_TOLERANCE : -1.0;
     // Segments and arcs are measured along their whole length, the others at the points.
     return source.ReachesAlong(e, pts, 3, distance, join, SPLINE_TOLERANCE_FACTOR);
@@ -1285,7 +1290,9 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
                    const CVector* shift, const double* openBounds = nullptr,
                    double angleLimit = 0.0)
 {
-    CGrElemTree work, split;
+    CGrElemTree work;
+    // The split leaves work unindexed: the gouge test and the rest take it as it is.
+    CGrElemTree& split = work;
     const CSourceReach reach(source);
     MoveUnindexed(raw, work);
     MergeDegenerateRuns(work, distances);
@@ -1296,7 +1303,6 @@ void CleanAndChain(CProfileList& result, const CGraphicElemList& source, signed 
     if (open && openBounds)
         RemoveCutOnly(work, distances);
     RemoveLinks(distances, work);
-    MoveUnindexed(work, split);
     RemoveGouging(reach, distances, split);
     if (open && openBounds)
         RemoveRepeats(split);
@@ -1394,6 +1400,18 @@ signed char OffsetFilter(const CGraphicElemList& list, int first, int count, int
     return GetListRunBox(list, first, count, &min, &max);
 }
 
+// Whether every element of the source is a geometric one at least the tolerance long: then
+// Chain_Offset_Uniform neither drops, merges nor replaces any.
+bool AsIs(const CGraphicElemList& source)
+{
+    for (POSITION pos = source.GetHeadPosition(); pos;) {
+        CGeometrie* g = AsGeom(source.GetNext(pos));
+        if (!g || !(g->GetLength() >= GEOM_TOL))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Chain_Offset_Uniform(CProfileList& result, int open, double distance, double angleLimit,
@@ -1409,6 +1427,21 @@ void Chain_Offset_Uniform(CProfileList& result, int open, double distance, doubl
     const signed char sense = GetListRunBox(source, 0, n, &min, &max);
     const signed char filter = open ? 1 : sense;
     const CVector centre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, 0.0);
+    // About the origin already (within the box's size of its centre: at most one bit more of
+    // every coordinate) and with no element for the steps below, the source is used as it is.
+    if (centre.LengthXY() <= std::max(max.x - min.x, max.y - min.y) && AsIs(source)) {
+        CDoubleArray distances;
+        distances.Init(n);
+        for (int i = 0; i < n; ++i)
+            distances.Add(distance);
+        CGrElemTree raw;
+        Chain_Offset_Complete(source, &raw, n, distances, open, angleLimit);
+        CleanAndChain(result, source, filter, 0, open, raw, distances, nullptr, &distance, angleLimit);
+        if (!open)
+            RemoveRemnants(result);
+        raw.DeleteAll();
+        return;
+    }
     // Runs of segments shorter than the tolerance (a curve given as fine chords) are taken
     // together: a segment that is still shorter takes the next one's end. Their offsets and
     // joints would be too short to keep, and the loop would have a gap there.

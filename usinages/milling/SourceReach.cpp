@@ -333,7 +333,8 @@ bool CSourceReach::ReachesAlong(CGeometrie& e, const CVector* points, int count,
         PointsBox(points, count, qmin, qmax);
         const double reach = d - (joinTolerance >= 0.0 ? joinTolerance : GEOM_TOL);
         if (reach > 0.0 && AnyNear(qmin, qmax, d, [&](const Elem& s) {
-                if (s.type != 2)
+                // The boxes' gap bounds every point's distance to the segment from below.
+                if (s.type != 2 || (s.boxed && BoxGap2(qmin, qmax, s.min, s.max) >= reach * reach))
                     return false;
                 for (int k = 0; k < count; ++k)
                     if (PointGap2(points[k], s.a, s.b) < reach * reach)
@@ -423,14 +424,25 @@ bool CSourceReach::WhollyNearer(CGeometrie& e, double distance, double joinToler
         }
         return third == 1;
     };
-    // The segment sought lies within the reach of the hull's first corner: only the sources
-    // near that point are tried.
-    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
+    auto holds = [&](const Elem& s) {
         if (s.type != 2 || third < 0)
             return false;
         for (int k = 0; k < 2; ++k)
             if (PointGap2(hull[k], s.a, s.b) >= reach * reach)
                 return false;
         return !arc || (thirdCorner() && PointGap2(hull[2], s.a, s.b) < reach * reach);
+    };
+    // The segment that held last first: the raw offset comes in the chain's order, and its
+    // neighbours mostly lie within the same source segment's reach. What holds is the answer
+    // wherever the segment lies.
+    if (m_Hint >= 0 && holds(m_Elems[static_cast<size_t>(m_Hint)]))
+        return true;
+    // The segment sought lies within the reach of the hull's first corner: only the sources
+    // near that point are tried.
+    return AnyNear(hull[0], hull[0], d, [&](const Elem& s) {
+        if (!holds(s))
+            return false;
+        m_Hint = static_cast<int>(&s - m_Elems.data());
+        return true;
     });
 }

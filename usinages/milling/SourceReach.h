@@ -62,4 +62,6 @@ private:
     std::vector<int> m_CellItems;
     mutable std::vector<unsigned> m_Seen;
     mutable unsigned m_Stamp = 0;
+    // The source segment that held last in WhollyNearer, or -1.
+    mutable int m_Hint = -1;
 };

@@ -1031,3 +1031,39 @@ TEST(ArcDrawnSweep, FollowsEveryEditOfTheArc)
         }
     }
 }
+
+namespace {
+
+// An arc whose axes are turned (or whose centre is set) answers its sweep as the arc built
+// afresh through its new points does.
+TEST(ArcMoved, AnswersItsSweepAsTheArcThroughItsNewPoints)
+{
+    struct Case {
+        const char* what;
+        CVector s, m, e;
+    } cases[] = {
+        {"half circle in YZ", CVector(0, 1, 0), CVector(0, 0, 1), CVector(0, -1, 0)},
+        {"quarter in YZ, far", CVector(0, 101, 50), CVector(0, 100 + std::sqrt(0.5), 50 + std::sqrt(0.5)), CVector(0, 100, 51)},
+        {"three quarters in YZ", CVector(0, 1, 0), CVector(0, -std::sqrt(0.5), std::sqrt(0.5)), CVector(0, 0, -1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArc_type moved(c.s, c.m, c.e);
+        moved.RotateAxes();
+        CVector s = c.s, m = c.m, e = c.e;
+        s.RotateAxesInv();
+        m.RotateAxesInv();
+        e.RotateAxesInv();
+        CArc_type fresh(s, m, e);
+        double cx, cy, cz;
+        fresh.GetCenter(cx, cy, cz);
+        const double r = std::fabs(fresh.GetRadius());
+        for (int k = 0; k < 72; ++k) {
+            const double a = k * 2.0 * kPi / 72.0 + 0.01;
+            const CVector p(cx + r * std::cos(a), cy + r * std::sin(a), cz);
+            EXPECT_EQ(moved.IsPointOnXY(&p, 1, 1e-6), fresh.IsPointOnXY(&p, 1, 1e-6)) << "angle " << a;
+        }
+    }
+}
+
+} // namespace
