@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
@@ -353,6 +354,11 @@ bool ElemBeyondWindow(CGraphicElem* e, const CElemReach& reaching)
         return false;
     if (e->GetAttributes().GetReferential())
         return false;
+    // The three kinds themselves first: a type comparison where a failed cast walks the
+    // hierarchy.
+    const std::type_info& t = typeid(*e);
+    if (t == typeid(CSegment_type) || t == typeid(CArc_type) || t == typeid(CPolyline_type))
+        return true;
     return dynamic_cast<CSegment_type*>(e) || dynamic_cast<CArc_type*>(e) || dynamic_cast<CPolyline_type*>(e);
 }
 
