@@ -451,6 +451,9 @@ void CGraphic::OnDraw(CDC* dc)
             wglMakeCurrent(wdc->GetSafeHdc(), m_RC);
             glViewport(0, 0, m_RenderArea.Width(), m_RenderArea.Height());
             m_Pass = ChooseDrawPass(printing);
+            // A drawing drawn without keeping its copy leaves no copy of an older one.
+            if (m_Pass == PASS_WHOLE)
+                m_DrawingCopy.reset();
             PrepareGLFrame(printing);
             DrawSceneInWindow(dc);
             m_Pass = PASS_WHOLE;

@@ -389,6 +389,15 @@ TEST_P(ViewImageTest, TheOverlayOverTheKeptDrawingIsTheWholeRepaint)
     view.SetScale(0.3);
     overlay();
     EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "the view zoomed";
+    // A repaint without a pick mode keeps no copy: the one before it is not put back later.
+    whole();
+    doc->SetCurrentTool(nullptr);
+    pool->AddTail(new CSegment_type(CVector(-400, 100, 0), CVector(400, 100, 0)));
+    whole();
+    doc->SetCurrentTool(pick);
+    const QImage afterNoMode = overlay();
+    EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "the copy of a repaint before one without a pick mode";
+    EXPECT_EQ(Differences(afterNoMode, whole()), 0);
     whole();
     pool->AddTail(new DepthTestedSegment(CVector(0, -400, 0), CVector(0, 400, 0)));
     whole();
