@@ -230,31 +230,22 @@ void EndPrimitive()
     }
     // The vertices in single precision, as the implementation takes a vertex given in double;
     // the lines of a strip share theirs.
-    // Written in place after one resize of each array (the storage stays from frame to frame).
     Run& run = g.runs[g.used - 1];
-    const std::size_t first = run.xyz.size();
-    const GLuint base = static_cast<GLuint>(first / 3);
-    run.xyz.resize(first + p.size());
-    GLfloat* out = run.xyz.data() + first;
-    for (std::size_t i = 0; i < p.size(); ++i)
-        out[i] = static_cast<GLfloat>(p[i]);
-    const std::size_t at = run.lines.size();
-    run.lines.resize(at + 2 * lines);
-    GLuint* index = run.lines.data() + at;
+    const GLuint base = static_cast<GLuint>(run.xyz.size() / 3);
+    for (double v : p)
+        run.xyz.push_back(static_cast<GLfloat>(v));
+    auto add = [&](std::size_t a, std::size_t b) {
+        run.lines.push_back(base + static_cast<GLuint>(a));
+        run.lines.push_back(base + static_cast<GLuint>(b));
+    };
     if (g.mode == GL_LINES) {
-        for (std::size_t i = 0; i + 1 < n; i += 2) {
-            *index++ = base + static_cast<GLuint>(i);
-            *index++ = base + static_cast<GLuint>(i + 1);
-        }
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            add(i, i + 1);
     } else {
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            *index++ = base + static_cast<GLuint>(i);
-            *index++ = base + static_cast<GLuint>(i + 1);
-        }
-        if (g.mode == GL_LINE_LOOP) {
-            *index++ = base + static_cast<GLuint>(n - 1);
-            *index++ = base;
-        }
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            add(i, i + 1);
+        if (g.mode == GL_LINE_LOOP)
+            add(n - 1, 0);
     }
     g.prim.clear();
     g.pendingVertices += static_cast<int>(2 * lines);
