@@ -330,6 +330,8 @@ extern "C" void mivo_gl_glEnable(GLenum cap)
     LineBatchInterrupt();
     mivo_gl_impl_glEnable(cap);
     Context* c = Context::Current();
+    if (c && (cap == GL_DEPTH_TEST || cap == GL_STENCIL_TEST))
+        ++c->depthStencilEnables;
     if (c && cap == GL_COLOR_LOGIC_OP && CurrentGLImpl() == GLImpl::OSMesa) {
         c->logicOp = true;
         c->UpdateCapture();
@@ -616,6 +618,96 @@ BOOL SwapBuffers(HDC dc)
         return TRUE;
     }
     return FALSE;
+}
+
+// The pixels go through the renderer both ways (OSMesa draws into a buffer of its own, which
+// it copies to the context's image when it flushes): read back, then drawn again one for one,
+// with every fragment operation and pixel transfer off.
+namespace {
+struct PlainPixels {
+    explicit PlainPixels(bool drawing)
+    {
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(drawing ? GL_UNPACK_ALIGNMENT : GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(drawing ? GL_UNPACK_ROW_LENGTH : GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(drawing ? GL_UNPACK_SKIP_ROWS : GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(drawing ? GL_UNPACK_SKIP_PIXELS : GL_PACK_SKIP_PIXELS, 0);
+        glPixelStorei(drawing ? GL_UNPACK_SWAP_BYTES : GL_PACK_SWAP_BYTES, GL_FALSE);
+        glPixelStorei(drawing ? GL_UNPACK_LSB_FIRST : GL_PACK_LSB_FIRST, GL_FALSE);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        for (GLenum cap : {GL_BLEND, GL_COLOR_LOGIC_OP, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST,
+                           GL_DITHER, GL_FOG, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_LIGHTING})
+            glDisable(cap);
+        glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+        for (GLenum e : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+            glPixelTransferf(e, 1.0f);
+        for (GLenum e : {GL_RED_BIAS, GL_GREEN_BIAS, GL_BLUE_BIAS, GL_ALPHA_BIAS})
+            glPixelTransferf(e, 0.0f);
+        glPixelZoom(1.0f, 1.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+        glStencilMask(0);
+        glReadBuffer(GL_FRONT);
+    }
+    ~PlainPixels()
+    {
+        glPopAttrib();
+        glPopClientAttrib();
+    }
+};
+}  // namespace
+
+BOOL SaveGLFrame(GLFRAMECOPY* copy)
+{
+    Context* c = Context::Current();
+    QImage* img = c && CurrentGLImpl() == GLImpl::OSMesa ? c->Target() : nullptr;
+    if (!copy || !img || img->isNull())
+        return FALSE;
+    const int w = img->width(), h = img->height();
+    copy->colour.resize(static_cast<std::size_t>(w) * h * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    {
+        PlainPixels plain(false);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, copy->colour.data());
+    }
+    copy->width = w;
+    copy->height = h;
+    return glGetError() == GL_NO_ERROR ? TRUE : FALSE;
+}
+
+BOOL RestoreGLFrame(const GLFRAMECOPY& copy)
+{
+    Context* c = Context::Current();
+    QImage* img = c && CurrentGLImpl() == GLImpl::OSMesa ? c->Target() : nullptr;
+    if (!img || img->isNull() || img->width() != copy.width || img->height() != copy.height ||
+        copy.colour.size() != static_cast<std::size_t>(copy.width) * copy.height * 4)
+        return FALSE;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    {
+        PlainPixels plain(true);
+        // The raster position at the window's lower left corner.
+        glViewport(0, 0, copy.width, copy.height);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glRasterPos2f(-1.0f, -1.0f);
+        glDrawPixels(copy.width, copy.height, GL_BGRA, GL_UNSIGNED_BYTE, copy.colour.data());
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+    }
+    return glGetError() == GL_NO_ERROR ? TRUE : FALSE;
+}
+
+UINT GetGLDepthStencilEnables()
+{
+    Context* c = Context::Current();
+    return c ? c->depthStencilEnables : 0;
 }
 
 // ---- COffscreenGL

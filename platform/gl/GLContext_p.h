@@ -50,9 +50,12 @@ struct Context {
     bool capturing = false;
     GLenum captureMode = GL_XOR;
     std::vector<GLfloat> feedback;
+    UINT depthStencilEnables = 0;                // glEnable of GL_DEPTH_TEST or GL_STENCIL_TEST
+
+    // The image drawn into.
+    QImage* Target();
 
 private:
-    QImage* Target();
     bool Bind();
     static void RestoreToolkit();
 };

@@ -158,3 +158,18 @@ double GetOutlineKerning(const LOGFONT& lf, unsigned char first, unsigned char s
 // file. False when the window shows no OpenGL image or the file cannot be written.
 BOOL SaveGLViewPng(HDC windowDC, const char* path);
 BOOL SaveGLViewPng(CWnd* view, const char* path);
+
+// The current context's colour buffer copied aside, whole, and put back: a view keeps the
+// picture of its drawing between repaints and draws again only what lies over it. Both answer
+// FALSE without a current context of ours, and the restore when the size of the context's
+// image changed since the copy.
+struct GLFRAMECOPY {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> colour;
+};
+BOOL SaveGLFrame(GLFRAMECOPY* copy);
+BOOL RestoreGLFrame(const GLFRAMECOPY& copy);
+// How many times the depth or the stencil test was enabled on the current context (0 without
+// one): while the count stays, the depth and stencil buffers keep what glClear left in them.
+UINT GetGLDepthStencilEnables();

@@ -2130,6 +2130,8 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
 
 void CWnd::Invalidate(BOOL)
 {
+    if (m_pImpl)
+        ++m_pImpl->invalidations;
     if (m_pImpl && m_pImpl->widget) {
         m_pImpl->invalid = m_pImpl->widget->rect();
         m_pImpl->widget->update();
@@ -2141,6 +2143,7 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL)
     if (!m_pImpl || !m_pImpl->widget)
         return;
     if (rect) {
+        ++m_pImpl->invalidations;
         const QRect r(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
         m_pImpl->invalid |= r & m_pImpl->widget->rect();
         m_pImpl->widget->update(r);
@@ -2148,6 +2151,8 @@ void CWnd::InvalidateRect(LPCRECT rect, BOOL)
         Invalidate();
     }
 }
+
+UINT CWnd::GetInvalidateCount() const { return m_pImpl ? m_pImpl->invalidations : 0; }
 
 void CWnd::ValidateRect(LPCRECT rect)
 {

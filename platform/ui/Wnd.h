@@ -299,6 +299,9 @@ public:
     void ValidateRect(LPCRECT rect);
     // TRUE while something waits for the next paint (its bounds in rect).
     BOOL GetUpdateRect(LPRECT rect, BOOL erase = FALSE) const;
+    // How many times Invalidate and InvalidateRect were called on the window: a view that
+    // asked for a paint of its own can tell whether anyone else asked since.
+    UINT GetInvalidateCount() const;
     void UpdateWindow();
     CDC* GetDC();
     int ReleaseDC(CDC* dc);

@@ -71,6 +71,7 @@ struct CWndImpl
     QPainter* paintPainter = nullptr;    // during WM_PAINT
     QRect paintRect;
     QRect invalid;   // what waits for the next paint (Invalidate, ValidateRect, GetUpdateRect)
+    UINT invalidations = 0;              // Invalidate and InvalidateRect calls
 
     struct Current {
         UINT message;

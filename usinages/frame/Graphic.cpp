@@ -120,6 +120,82 @@ struct CGraphic::PrintState {
     int height = 0;
 };
 
+// The drawing of the last OpenGL window repaint, as it stood where the overlay begins: its
+// pixels, the view it was drawn for and the OpenGL state the overlay started from.
+struct CGraphic::DrawingCopy {
+    GLFRAMECOPY frame;
+    CMatrix44 view;
+    double scale = 0;
+    CVector pan;
+    CRect area;
+    int bkg1 = 0, bkg2 = 0;
+    // The state that the drawing left for the overlay.
+    GLfloat colour[4] = {0, 0, 0, 0};
+    GLfloat lineWidth = 1, pointSize = 1;
+    GLint stippleRepeat = 1, stipplePattern = 0xFFFF;
+    GLint blendSrc = GL_ONE, blendDst = GL_ZERO, logicMode = GL_COPY, shadeModel = GL_SMOOTH, matrixMode = GL_MODELVIEW;
+    GLint texture = 0, polygonMode[2] = {GL_FILL, GL_FILL};
+    GLdouble modelView[16] = {}, projection[16] = {};
+    struct Cap {
+        GLenum cap;
+        GLboolean on;
+    };
+    Cap caps[9] = {{GL_LINE_STIPPLE, 0}, {GL_BLEND, 0},     {GL_COLOR_LOGIC_OP, 0},
+                   {GL_TEXTURE_2D, 0},   {GL_LIGHTING, 0},  {GL_CULL_FACE, 0},
+                   {GL_COLOR_MATERIAL, 0}, {GL_ALPHA_TEST, 0}, {GL_LINE_SMOOTH, 0}};
+
+    void ReadState()
+    {
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        glGetFloatv(GL_LINE_WIDTH, &lineWidth);
+        glGetFloatv(GL_POINT_SIZE, &pointSize);
+        glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &stippleRepeat);
+        glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &stipplePattern);
+        glGetIntegerv(GL_BLEND_SRC, &blendSrc);
+        glGetIntegerv(GL_BLEND_DST, &blendDst);
+        glGetIntegerv(GL_LOGIC_OP_MODE, &logicMode);
+        glGetIntegerv(GL_SHADE_MODEL, &shadeModel);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        for (Cap& c : caps)
+            c.on = glIsEnabled(c.cap);
+    }
+    void ApplyState() const
+    {
+        glColor4fv(colour);
+        glLineWidth(lineWidth);
+        glPointSize(pointSize);
+        glLineStipple(stippleRepeat, static_cast<GLushort>(stipplePattern));
+        glBlendFunc(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst));
+        glLogicOp(static_cast<GLenum>(logicMode));
+        glShadeModel(static_cast<GLenum>(shadeModel));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glPolygonMode(GL_FRONT, static_cast<GLenum>(polygonMode[0]));
+        glPolygonMode(GL_BACK, static_cast<GLenum>(polygonMode[1]));
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(projection);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(modelView);
+        glMatrixMode(static_cast<GLenum>(matrixMode));
+        for (const Cap& c : caps) {
+            if (c.on)
+                glEnable(c.cap);
+            else
+                glDisable(c.cap);
+        }
+    }
+    bool Fits(const CGraphic& v) const
+    {
+        const CMivoSettings& s = MivoSettings();
+        return std::memcmp(view.m, v.m_ViewMatrix.m, sizeof view.m) == 0 && scale == v.m_Scale &&
+               pan.x == v.m_PanOffset.x && pan.y == v.m_PanOffset.y && pan.z == v.m_PanOffset.z &&
+               area == v.m_RenderArea && bkg1 == s.bkgColor1 && bkg2 == s.bkgColor2;
+    }
+};
+
 CGraphic::CGraphic()
 {
     m_Scale = 1.0;
@@ -358,6 +434,9 @@ void CGraphic::OnDraw(CDC* dc)
         return;
     g_Drawing = true;
     m_DrawingDC = dc;
+    // Whoever asks for a repaint from now on asks for one after this.
+    m_PaintedCount = GetInvalidateCount();
+    m_ReusedDrawing = false;
     if (mode == DISPLAY_OPENGL) {
         const bool printing = dc->IsPrinting() != FALSE;
         if (!m_Print || !m_Print->rc) {
@@ -371,8 +450,13 @@ void CGraphic::OnDraw(CDC* dc)
             CDC* wdc = GetDC();
             wglMakeCurrent(wdc->GetSafeHdc(), m_RC);
             glViewport(0, 0, m_RenderArea.Width(), m_RenderArea.Height());
+            m_Pass = ChooseDrawPass(printing);
+            // A drawing drawn without keeping its copy leaves no copy of an older one.
+            if (m_Pass == PASS_WHOLE)
+                m_DrawingCopy.reset();
             PrepareGLFrame(printing);
             DrawSceneInWindow(dc);
+            m_Pass = PASS_WHOLE;
             GLfloat light[4] = {0, 0, -1, 0};
             glMatrixMode(GL_MODELVIEW);
             glPushMatrix();
@@ -439,8 +523,48 @@ void CGraphic::OnDraw(CDC* dc)
         band.DeflateRect(1, 1);
         dc->FrameRect(&band, &grey);
     }
+    m_OverlayAsked = false;
     m_DrawingDC = nullptr;
     g_Drawing = false;
+}
+
+CGraphic::DrawPass CGraphic::ChooseDrawPass(bool printing) const
+{
+    CUsinagesDoc* doc = GetDocument();
+    // The copy serves the picks of a running pick mode. Machinings (drawn with the depth
+    // test, moving the document's current position) and the simulated tool are drawn always.
+    if (printing || !doc || !dynamic_cast<CPick*>(doc->GetCurrentTool()) || doc->m_SimulatedUsinage ||
+        (!doc->m_SortedUsinages.IsEmpty() && IsMachiningsLayerShown()))
+        return PASS_WHOLE;
+    if (m_OverlayAsked && m_OverlayCount == GetInvalidateCount() && m_DrawingCopy && m_DrawingCopy->Fits(*this))
+        return PASS_OVERLAY;
+    return PASS_KEEP;
+}
+
+void CGraphic::InvalidateOverlay(const CRect* area)
+{
+    if (!m_hWnd)
+        return;
+    // A repaint that someone else asked for and that has not begun stays a whole one.
+    const UINT count = GetInvalidateCount();
+    const bool whole = count != m_PaintedCount && !(m_OverlayAsked && count == m_OverlayCount);
+    if (area)
+        InvalidateRect(area, FALSE);
+    else
+        Invalidate(FALSE);
+    m_OverlayAsked = !whole;
+    m_OverlayCount = GetInvalidateCount();
+}
+
+bool CGraphic::RepaintOverlayNow()
+{
+    if (!m_hWnd || g_Drawing || GetDisplayMode() != DISPLAY_OPENGL || !m_RC)
+        return false;
+    InvalidateOverlay();
+    if (ChooseDrawPass(false) != PASS_OVERLAY)
+        return false;
+    UpdateWindow();
+    return true;
 }
 
 void CGraphic::DrawSceneInWindow(CDC* dc)
@@ -480,6 +604,47 @@ void CGraphic::DrawScene(CDC* dc)
     } else {
         GlColor(GetProfilesLayerColor());
     }
+    // OpenGL: the arcs' chord tolerance read once a frame.
+    std::optional<CGLArcToleranceScope> arcs;
+    if (gl)
+        arcs.emplace();
+    // The drawing below the overlay, or the copy of it that the last repaint kept (only while
+    // the depth and stencil buffers stay as glClear left them, which the copy does not hold).
+    const bool copying = gl && m_Pass != PASS_WHOLE;
+    const bool clean = copying && !glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_STENCIL_TEST);
+    const UINT enables = copying ? GetGLDepthStencilEnables() : 0;
+    if (clean && m_Pass == PASS_OVERLAY && m_DrawingCopy && RestoreGLFrame(m_DrawingCopy->frame)) {
+        m_DrawingCopy->ApplyState();
+        m_ReusedDrawing = true;
+    } else {
+        DrawDrawing(dc, screen);
+        if (copying) {
+            if (!m_DrawingCopy)
+                m_DrawingCopy = std::make_unique<DrawingCopy>();
+            DrawingCopy& c = *m_DrawingCopy;
+            const bool kept = clean && enables == GetGLDepthStencilEnables() && !glIsEnabled(GL_DEPTH_TEST) &&
+                              !glIsEnabled(GL_STENCIL_TEST) && SaveGLFrame(&c.frame);
+            if (kept) {
+                c.ReadState();
+                std::memcpy(c.view.m, m_ViewMatrix.m, sizeof c.view.m);
+                c.scale = m_Scale;
+                c.pan = m_PanOffset;
+                c.area = m_RenderArea;
+                c.bkg1 = MivoSettings().bkgColor1;
+                c.bkg2 = MivoSettings().bkgColor2;
+            } else {
+                m_DrawingCopy.reset();
+            }
+        }
+    }
+    DrawOverlay(dc, screen, savedPen, savedBrush);
+}
+
+void CGraphic::DrawDrawing(CDC* dc, const CMatrix44& constScreen)
+{
+    CUsinagesDoc* doc = GetDocument();
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    CMatrix44 screen = constScreen;
     // Image engravings first.
     if (!doc->m_Usinages.IsEmpty() && IsProfilesLayerShown()) {
         for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
@@ -491,11 +656,8 @@ void CGraphic::DrawScene(CDC* dc)
     // Geometry and profiles, the geometry pool first. OpenGL: the elements' lines reach the
     // implementation in runs rather than one by one, the arcs' chord tolerance read once.
     std::optional<CGLLineBatch> batch;
-    std::optional<CGLArcToleranceScope> arcs;
-    if (gl) {
+    if (gl)
         batch.emplace();
-        arcs.emplace();
-    }
     bool first = true;
     for (POSITION pos = doc->m_Usinages.GetHeadPosition(); pos;) {
         COneUsinage* op = doc->m_Usinages.GetNext(pos);
@@ -570,16 +732,27 @@ void CGraphic::DrawScene(CDC* dc)
         Tool_Draw(dc, 1, tool * screen, const_cast<CTool&>(*doc->simTool), doc);
         Tool_SetGraphicLibrary(library);
     }
-    // The document's temporary elements.
+}
+
+void CGraphic::DrawOverlay(CDC* dc, const CMatrix44& constScreen, CPen* savedPen, CBrush* savedBrush)
+{
+    CUsinagesDoc* doc = GetDocument();
+    const bool gl = GetDisplayMode() == DISPLAY_OPENGL;
+    CMatrix44 screen = constScreen;
+    // The document's temporary elements (the selection box, construction feedback).
     if (CGrElemTree* temp = doc->GetElemTree()) {
         if (!gl)
             dc->SelectObject(doc->GetGeometryPen());
         for (POSITION pos = temp->GetHeadPosition(); pos;)
             temp->GetNext(pos)->Draw(doc, dc, &screen, 0);
     }
-    // The running pick mode draws its picks.
-    if (CPick* mode = dynamic_cast<CPick*>(doc->GetCurrentTool()); mode && !dc->IsPrinting())
+    // The running pick mode draws its picks (OpenGL: their lines in runs).
+    if (CPick* mode = dynamic_cast<CPick*>(doc->GetCurrentTool()); mode && !dc->IsPrinting()) {
+        std::optional<CGLLineBatch> batch;
+        if (gl)
+            batch.emplace();
         mode->Draw(dc, screen, 0);
+    }
     if (g_EditPage)
         g_EditPage->DrawFeedback(doc, dc, &screen, 0);
     // The program origin and the work planes.

@@ -20,7 +20,9 @@ class CUsinagesDoc;
 class CUviewPageEdit;
 typedef struct HGLRC__* HGLRC;
 
+class CBrush;
 class CMenu;
+class CPen;
 // Menu 160 loaded into the menu, its first pop-up set up for the operation: the view modes
 // removed, the items greyed or enabled by the operation, the display switch of an image
 // engraving or a facet model inserted at position 7. None when the menu is missing.
@@ -132,14 +134,40 @@ public:
     // The running pick mode's picks drawn at once over the picture on screen, the rest of
     // the scene not drawn again.
     void ShowPicksNow();
+    // A repaint (of the area, when given) for what lies over the drawing only: the document's
+    // temporary elements (the selection box), the pick mode's picks, the edit page's feedback,
+    // the program origin and the work planes. In OpenGL the drawing below them then comes from
+    // the copy that the last repaint kept, unless something else asked for a repaint since,
+    // the view moved or no copy fits; otherwise the whole scene is drawn.
+    void InvalidateOverlay(const CRect* area = nullptr);
+    // OpenGL: the overlay repainted at once over the kept drawing when a copy fits; false
+    // (nothing painted, the repaint still asked for) otherwise.
+    bool RepaintOverlayNow();
+    // True when the last repaint put the kept drawing back instead of drawing it (tests).
+    bool LastRepaintReusedDrawing() const { return m_ReusedDrawing; }
 
 private:
     void DrawScene(CDC* dc);
+    // The scene's two parts: the drawing (engravings, geometry, profiles, machinings, the
+    // simulated tool, the temporary elements), then what lies over it.
+    void DrawDrawing(CDC* dc, const CMatrix44& screen);
+    void DrawOverlay(CDC* dc, const CMatrix44& screen, CPen* savedPen, CBrush* savedBrush);
     // DrawScene with the window the paint reaches, when the screen matrix maps onto it.
     void DrawSceneInWindow(CDC* dc);
     void RegisterMouseHandlers(CHandlerTable& table);
     CPoint m_ZoomStart;
     void PrepareGLFrame(bool printing);
+    // The OpenGL window repaint's pass: the whole scene, the whole scene with a copy of its
+    // drawing kept at the overlay's start, or the kept drawing put back and the overlay drawn.
+    enum DrawPass { PASS_WHOLE, PASS_KEEP, PASS_OVERLAY };
+    DrawPass ChooseDrawPass(bool printing) const;
+    struct DrawingCopy;
+    std::unique_ptr<DrawingCopy> m_DrawingCopy;
+    DrawPass m_Pass = PASS_WHOLE;
+    bool m_OverlayAsked = false;     // InvalidateOverlay, at the window's invalidate count below
+    UINT m_OverlayCount = 0;
+    UINT m_PaintedCount = 0;         // the window's invalidate count when the last paint began
+    bool m_ReusedDrawing = false;
 
     double m_LastX = 0, m_LastY = 0;
     CRect m_RenderArea;

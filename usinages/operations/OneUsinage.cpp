@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "cad_io/FacetGroup.h"
 #include "contours/Attache.h"
@@ -273,12 +275,22 @@ void MovePositionTo(CGraphicElem* e, const CMatrix44* placement)
     doc->SetCurrentPosition(p.x, p.y, p.z);
 }
 
-// The elements of a long list the view's window may show, sorted for lookup; false when
+// The elements of a long list the view's window may show, indexed for lookup; false when
 // the list is to be drawn whole (short, no window, a view seen edge-on).
-bool VisibleElems(const CGrElemTree& list, const CMatrix44& m, std::vector<CGraphicElem*>& out)
+bool VisibleElems(const CGrElemTree& list, const CMatrix44& m, CElemReach& out)
 {
     const DrawWindow* w = GetDrawWindow();
     return w && ElemsReachingWindow(list, m, w->x0, w->y0, w->x1, w->y1, out);
+}
+
+}  // namespace
+
+namespace {
+
+// A table slot of an element's address (Fibonacci hashing of the address less its alignment).
+std::size_t Slot(const CGraphicElem* e, std::size_t mask)
+{
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
 }
 
 }  // namespace
@@ -289,25 +301,64 @@ constexpr int kReachFrom = 64;
 constexpr double kReachMargin = 16;
 
 bool ElemsReachingWindow(const CGrElemTree& list, const CMatrix44& m, double x0, double y0, double x1, double y1,
-                         std::vector<CGraphicElem*>& out)
+                         CElemReach& out)
 {
     if (list.GetCount() < kReachFrom)
         return false;
-    if (!list.SearchWindow(m, x0 - kReachMargin, y0 - kReachMargin, x1 + kReachMargin, y1 + kReachMargin, &out))
+    out.found.clear();
+    if (!list.SearchWindow(m, x0 - kReachMargin, y0 - kReachMargin, x1 + kReachMargin, y1 + kReachMargin, &out.found))
         return false;
-    std::sort(out.begin(), out.end());
+    out.Index();
     return true;
+}
+
+void CElemReach::Index()
+{
+    std::size_t size = 16;
+    while (size < 2 * found.size())
+        size *= 2;
+    m_Slots.assign(size, nullptr);
+    m_Mask = size - 1;
+    for (const CGraphicElem* e : found) {
+        if (!e)
+            continue;
+        for (std::size_t i = Slot(e, m_Mask);; i = (i + 1) & m_Mask) {
+            if (m_Slots[i] == e)
+                break;
+            if (!m_Slots[i]) {
+                m_Slots[i] = e;
+                break;
+            }
+        }
+    }
+}
+
+bool CElemReach::Contains(const CGraphicElem* e) const
+{
+    if (m_Slots.empty() || !e)
+        return false;
+    for (std::size_t i = Slot(e, m_Mask);; i = (i + 1) & m_Mask) {
+        if (m_Slots[i] == e)
+            return true;
+        if (!m_Slots[i])
+            return false;
+    }
 }
 
 // Only lines, arcs and polylines are skipped: they draw within their box, where markers,
 // texts and frames of other kinds reach beyond it; so are elements placed by a work plane
 // of their own.
-bool ElemBeyondWindow(CGraphicElem* e, const std::vector<CGraphicElem*>& reaching)
+bool ElemBeyondWindow(CGraphicElem* e, const CElemReach& reaching)
 {
-    if (std::binary_search(reaching.begin(), reaching.end(), e))
+    if (reaching.Contains(e))
         return false;
     if (e->GetAttributes().GetReferential())
         return false;
+    // The three kinds themselves first: a type comparison where a failed cast walks the
+    // hierarchy.
+    const std::type_info& t = typeid(*e);
+    if (t == typeid(CSegment_type) || t == typeid(CArc_type) || t == typeid(CPolyline_type))
+        return true;
     return dynamic_cast<CSegment_type*>(e) || dynamic_cast<CArc_type*>(e) || dynamic_cast<CPolyline_type*>(e);
 }
 
@@ -354,7 +405,7 @@ void COneUsinage::Draw(CDocDrawState* doc, CDC* dc, CMatrix44* view, int drawTyp
             machinedGeometry->GetNext(pos)->Draw(doc, dc, &m, own);
     } else {
         // A frame of its own places the list: its index boxes are not the view's model.
-        std::vector<CGraphicElem*> visible;
+        CElemReach visible;
         const bool cull = !attributes.GetReferential() && VisibleElems(*geometry, m, visible);
         for (POSITION pos = geometry->GetHeadPosition(); pos;) {
             CGraphicElem* e = geometry->GetNext(pos);

@@ -201,7 +201,7 @@ CElPickList* COneUsinage::PickElements(int selType, const CVector corners[2], co
         bool going = true;
         // The modes that take only what lies inside the box or crosses it skip, in a long
         // list of the drawing, what lies wholly beyond the box (the list's R-tree tells).
-        std::vector<CGraphicElem*> reaching;
+        CElemReach reaching;
         const bool narrow = geometry && !asOne && (selType == 2 || selType == 4) && !attributes.GetReferential() &&
                             ElemsReachingWindow(*geometry, m, std::min(corners[0].x, corners[1].x),
                                                 std::min(corners[0].y, corners[1].y), std::max(corners[0].x, corners[1].x),

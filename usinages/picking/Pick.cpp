@@ -574,10 +574,14 @@ void CPick::SelectInWindow(double x1, double y1, double x2, double y2)
     }
     while (!m_Pending.IsEmpty())
         m_Picked.AddTail(m_Pending.RemoveHead());
-    // The picks show at once over the picture on screen; the whole view is repainted when the
-    // program is next idle (the picks under the work planes' symbols, as the scene orders them).
-    view->ShowPicksNow();
-    view->Invalidate(TRUE);
+    // The picks show at once: the view's overlay repainted over the drawing that the last
+    // repaint kept, or, without such a copy, the picks drawn over the picture on screen and
+    // the view repainted when the program is next idle (the picks under the work planes'
+    // symbols, as the scene orders them).
+    if (!view->RepaintOverlayNow()) {
+        view->ShowPicksNow();
+        view->InvalidateOverlay();
+    }
     if (static_cast<UINT>(m_Picked.GetCount()) >= m_MaxCount)
         CheckComplete();
 }

@@ -117,7 +117,7 @@ void CPickElem::RemoveSelectionRect()
     if (CSelRectElem* r = FindSelRectElem(m_Doc->GetElemTree()))
         m_Doc->DeleteElem(r);
     if (CGraphic* view = View())
-        view->Invalidate(TRUE);
+        view->InvalidateOverlay();
 }
 
 void CPickElem::EndBox()
@@ -153,7 +153,7 @@ void CPickElem::OnMouseMove(UINT flags, int x, int y)
             area.UnionRect(m_BoxRect, r);
         area.InflateRect(2, 2);
         if (CGraphic* view = View())
-            view->InvalidateRect(&area, TRUE);
+            view->InvalidateOverlay(&area);
         m_BoxRect = r;
     }
     if (!(flags & (MK_CONTROL | MK_SHIFT)) && (flags & MK_LBUTTON) &&

@@ -5,8 +5,10 @@
 # the cursor and the view shows the drawing larger, over the whole view; three notches back
 # zoom out again and the view shows the whole drawing a little smaller than at first (a notch
 # adds or takes 12 % of the scale: 1.12^3 x 0.88^3 = 0.957). The times from the wheel to the
-# picture changed are printed (pictures are taken by polling, so they are upper bounds). Keys,
-# the wheel and pixels only (xdotool, import).
+# picture changed are printed (pictures are taken by polling, so they are upper bounds). Then
+# "Géometrie > Détruire" and a selection box dragged with the mouse over the middle of the view
+# (the view's red pick pen shows the elements inside, none outside); Escape leaves the
+# command, the drawing unchanged. Keys, the wheel, the mouse and pixels only (xdotool, import).
 #   mivo_large_drawing_test.sh MIVO_BIN_DIR OUT
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -111,6 +113,34 @@ echo "drawing's width: $w0 pixels at first, $w1 zoomed out again"
 [ "$w1" -lt "$w0" ] && [ $((w1 * 100)) -gt $((w0 * 92)) ] || fail "the drawing zoomed out again is $w1 pixels wide, not 0.957 of $w0"
 [ "$(drawn back)" -gt "$z" ] || fail "the view zoomed out draws no more pixels than zoomed in"
 kill -0 "$PID" 2>/dev/null || fail "the program ended"
+
+step "Géometrie > Détruire: a selection box dragged over the middle of the view"
+# Red pixels (the pick pen) of picture $1, inside the region $2 (WxH+X+Y of the view's picture).
+reds() { convert "$OUT/$1.png" -crop "$2" +repage -fx "r > 0.8 && g < 0.25 && b < 0.25 ? 1 : 0" -format "%[fx:int(mean*w*h+0.5)]" info:; }
+view_shot before_box
+menu alt+g; xdotool key d; sleep 1
+# The box from (200, 150) to (400, 350) of the view, dragged from its top left corner to the
+# right and down (what lies wholly inside it), ended by a click at its far corner.
+BX=$((WX + 330 + 200)); BY=$((WY + 60 + 150))
+xdotool mousemove "$BX" "$BY"; sleep 0.3; xdotool mousedown 1; sleep 0.2
+for s in 1 2 3 4 5 6 7 8; do xdotool mousemove $((BX + s * 25)) $((BY + s * 25)); sleep 0.1; done
+xdotool mouseup 1; sleep 0.3
+view_shot box_drawn
+xdotool click 1
+t=$(settle_from box_drawn 2000 selected)
+echo "from the click to the picked elements shown: at most $t s"
+inside=$(reds selected 180x180+210+160)
+outside=$(reds selected 150x150+440+380)
+before_inside=$(reds before_box 180x180+210+160)
+echo "red pixels: $inside inside the box ($before_inside before), $outside in a region beyond it"
+[ "$inside" -gt $((before_inside + 2000)) ] || fail "the elements inside the box are not shown picked ($inside red pixels)"
+[ "$outside" -lt 100 ] || fail "elements beyond the box are shown picked ($outside red pixels)"
+xdotool key Escape
+t=$(settle_from selected 2000 after_escape)
+left=$(reds after_escape 180x180+210+160)
+echo "after Escape: $left red pixels inside the box"
+[ "$left" -lt $((before_inside + 100)) ] || fail "the picks stay shown after Escape ($left red pixels)"
+[ "$(differ before_box after_escape)" -lt 50 ] || fail "the drawing after Escape is not the drawing before the command"
 
 step "Fichier > Quitter, the imported drawing not saved"
 windows() { xdotool search --onlyvisible --name "." 2>/dev/null | wc -l; }

@@ -7,14 +7,19 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "frame/Graphic.h"
 #include "geometry/Arc_type.h"
+#include "geometry/ElPick.h"
 #include "geometry/GrElemTree.h"
 #include "geometry/Point_type.h"
 #include "geometry/Polyline_type.h"
+#include "geometry/SelRectElem.h"
 #include "geometry/Segment_type.h"
+#include "gl/wgl.h"
+#include "picking/PickElem.h"
 #include "ui/DocView.h"
 #include "ui/UiTest.h"
 #include "ui/DC_p.h"
@@ -41,6 +46,18 @@ public:
         CSegment_type::DrawGL(view, drawType);
     }
     int draws = 0;
+};
+
+// A segment drawn with the depth test on, as facet models and pictures draw.
+class DepthTestedSegment : public CSegment_type {
+public:
+    using CSegment_type::CSegment_type;
+    void DrawGL(const CMatrix44* view, int drawType) override
+    {
+        glEnable(GL_DEPTH_TEST);
+        CSegment_type::DrawGL(view, drawType);
+        glDisable(GL_DEPTH_TEST);
+    }
 };
 
 struct ViewCase {
@@ -268,6 +285,125 @@ TEST_P(ViewImageTest, APickDrawnInTheViewRedrawsNothingElse)
     UiTestProcessEvents();
     EXPECT_EQ(draws(), before);
     EXPECT_GT(reds(), redBefore + 150);
+}
+
+// A repaint of the overlay alone (the selection box, the picks, the work planes) over the
+// drawing that the repaint before kept is, pixel for pixel, the whole scene's repaint; what
+// changes the drawing (a new element, the view moved, the depth test in the drawing, a repaint
+// asked for by another) draws the whole scene.
+TEST_P(ViewImageTest, TheOverlayOverTheKeptDrawingIsTheWholeRepaint)
+{
+    if (GetParam() != DISPLAY_OPENGL)
+        GTEST_SKIP() << "the drawing is kept in OpenGL only";
+    FillHostileDrawing(1321, 3000);
+    CGrElemTree* pool = doc->GetGeomPool()->geometry;
+    // The drawing ends in a dashed line of its own colour: the overlay starts from that state.
+    auto* dashed = new CSegment_type(CVector(-60, -60, 0), CVector(60, 40, 0));
+    dashed->GetAttributes().SetColor(static_cast<int>(RGB(0, 200, 255)));
+    dashed->GetAttributes().SetLineStyle(2);
+    pool->AddTail(dashed);
+    pool->ReindexAll();
+    frame.ShowWindow(SW_SHOW);
+    view.ShowWindow(SW_SHOW);
+    auto* pick = new CPickElem(doc.get(), 0xFFFF, 0, 0xFFFFFFFF, nullptr);
+    doc->SetCurrentTool(pick);
+    pick->SetFlags(PICK_SEL_INSIDE_OR_CROSSING);
+    UiTestProcessEvents();
+    auto shown = [&] {
+        const QImage* f = gdi::WindowGLFrame(WidgetOf(&view));
+        return f ? f->convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    auto whole = [&] {
+        view.Invalidate(FALSE);
+        view.UpdateWindow();
+        EXPECT_FALSE(view.LastRepaintReusedDrawing());
+        return shown();
+    };
+    auto overlay = [&] {
+        view.InvalidateOverlay();
+        view.UpdateWindow();
+        return shown();
+    };
+    struct OverlayCase {
+        const char* name;
+        ViewCase look;
+        std::function<void()> change;
+    };
+    // Picks as a box selection leaves them: every n-th element of the drawing.
+    auto select = [&](int every) {
+        int i = 0;
+        for (POSITION p = pool->GetHeadPosition(); p; ++i) {
+            CGraphicElem* e = pool->GetNext(p);
+            CVector lo, hi;
+            e->GetBoundingBox(&lo, &hi);
+            if (i % every == 0)
+                pick->GetPicked().AddTail(new ElPick(e, doc->GetGeomPool(), (lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0));
+        }
+    };
+    CSelRectElem* box = nullptr;
+    const OverlayCase cases[] = {
+        {"nothing changed", {"whole", 0.25, 0, 0, 0, 0}, [] {}},
+        {"a box selection's picks", {"corner", 4, 20, -10, 0, 0}, [&] { select(5); }},
+        {"the selection box being drawn", {"in", 1.5, 0, 0, 0, 0}, [&] {
+             box = new CSelRectElem(50, 40, 300, 250);
+             box->SetRect(50, 40, 300, 250, 1, 0x3232FF, 0xFFFFFF, 255, 127);
+             doc->AddElem(box);
+         }},
+        {"the selection box gone, more picks", {"in", 1.5, 0, 0, 0, 0}, [&] {
+             doc->DeleteElem(box);
+             select(3);
+         }},
+        {"turned in space, picks", {"turned", 1.2, 100, 50, -1.0, 0.6}, [&] { select(2); }},
+    };
+    for (const OverlayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Look(c.look);
+        whole();
+        c.change();
+        UiTestProcessEvents();
+        const QImage over = overlay();
+        EXPECT_TRUE(view.LastRepaintReusedDrawing());
+        const QImage all = whole();
+        ASSERT_FALSE(all.isNull());
+        EXPECT_EQ(Differences(over, all), 0);
+        EXPECT_GT(Drawn(all), 100);
+        // The picks are drawn: the picture differs from the drawing alone.
+        if (!pick->GetPicked().IsEmpty()) {
+            std::vector<ElPick*> saved;
+            while (!pick->GetPicked().IsEmpty())
+                saved.push_back(pick->GetPicked().RemoveHead());
+            EXPECT_GT(Differences(whole(), all), 100);
+            for (ElPick* r : saved)
+                pick->GetPicked().AddTail(r);
+        }
+    }
+    // What changes the drawing is drawn.
+    Look({"whole", 0.25, 0, 0, 0, 0});
+    whole();
+    auto* added = new CSegment_type(CVector(-400, 0, 0), CVector(400, 0, 0));
+    pool->AddTail(added);
+    view.Invalidate(FALSE);
+    const QImage afterAdd = overlay();
+    EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "an element added";
+    EXPECT_EQ(Differences(afterAdd, whole()), 0);
+    view.SetScale(0.3);
+    overlay();
+    EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "the view zoomed";
+    // A repaint without a pick mode keeps no copy: the one before it is not put back later.
+    whole();
+    doc->SetCurrentTool(nullptr);
+    pool->AddTail(new CSegment_type(CVector(-400, 100, 0), CVector(400, 100, 0)));
+    whole();
+    doc->SetCurrentTool(pick);
+    const QImage afterNoMode = overlay();
+    EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "the copy of a repaint before one without a pick mode";
+    EXPECT_EQ(Differences(afterNoMode, whole()), 0);
+    whole();
+    pool->AddTail(new DepthTestedSegment(CVector(0, -400, 0), CVector(0, 400, 0)));
+    whole();
+    overlay();
+    EXPECT_FALSE(view.LastRepaintReusedDrawing()) << "the depth test in the drawing";
+    doc->DeleteCurrentTool();
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ViewImageTest, ::testing::Values(DISPLAY_GDI, DISPLAY_OPENGL),
