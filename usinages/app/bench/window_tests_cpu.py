@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""The window tests' processor time, each test alone under window_test_cpu.pl, beside the same
+tests run from another tree's scripts (a reference: the same build's programs, the test
+scripts of an earlier commit), in interleaved rounds.
+
+  window_tests_cpu.py BUILD [--ref SRC] [--jobs N] [--rounds R] [--regex RE] [--out FILE]
+
+BUILD is a configured build folder; the window tests are its CTest tests whose time limit is
+the window tests' own (1200 s). With --ref, each test runs from SRC too (its command's paths
+into the build's source tree taken into SRC instead), the two in turn, reference first in odd
+rounds. N tests (3) run at once. Each line of FILE: variant, test, exit status, then
+window_test_cpu.pl's "wall user+sys xserver programs tools" and the programs by name.
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def window_tests(build, regex):
+    out = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
+                         text=True, check=True).stdout
+    tests = []
+    for t in json.loads(out)["tests"]:
+        props = {p["name"]: p["value"] for p in t.get("properties", [])}
+        if props.get("TIMEOUT") != 1200 or "command" not in t:
+            continue
+        if regex and not re.search(regex, t["name"]):
+            continue
+        tests.append((t["name"], t["command"], props.get("WORKING_DIRECTORY", build),
+                      props.get("ENVIRONMENT", [])))
+    return tests
+
+
+def moved(arg, src, build, ref):
+    """arg with the source tree's paths (not the build's) taken into ref."""
+    if arg.startswith(build):
+        return arg
+    if arg == src:
+        return ref
+    return arg.replace(src + "/", ref + "/")
+
+
+def run(variant, test, src, build, ref, out):
+    name, cmd, cwd, env_list = test
+    if variant == "ref":
+        cmd = [moved(a, src, build, ref) for a in cmd]
+    env = dict(os.environ)
+    for e in env_list:
+        k, _, v = e.partition("=")
+        env[k] = v if variant != "ref" else moved(v, src, build, ref)
+    with tempfile.NamedTemporaryFile("r", suffix=".cpu") as f:
+        p = subprocess.run(["perl", os.path.join(HERE, "window_test_cpu.pl"), "-o", f.name] + cmd,
+                           cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           text=True, timeout=1500)
+        line = f.read().strip()
+    row = f"{variant} {name} {p.returncode} {line}"
+    with open(out, "a") as o:
+        o.write(row + "\n")
+    if p.returncode != 0:
+        with open(out + ".failures", "a") as o:
+            o.write(f"== {variant} {name} {p.returncode}\n{p.stderr[-4000:]}\n")
+    print(row, flush=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--ref")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--rounds", type=int, default=1)
+    ap.add_argument("--regex")
+    ap.add_argument("--out", default="window_tests_cpu.txt")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    src = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=HERE, capture_output=True,
+                         text=True, check=True).stdout.strip()
+    tests = window_tests(build, a.regex)
+    jobs = []
+    for r in range(a.rounds):
+        for t in tests:
+            pair = ["ref", "new"] if a.ref else ["new"]
+            if r % 2:
+                pair.reverse()
+            jobs.append([(v, t) for v in pair])
+    # Each test's variants one after the other in one worker, so that they meet the same load.
+    def pair_run(pair):
+        for v, t in pair:
+            run(v, t, src, build, a.ref and os.path.abspath(a.ref), a.out)
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
+        for f in concurrent.futures.as_completed([ex.submit(pair_run, p) for p in jobs]):
+            f.result()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
