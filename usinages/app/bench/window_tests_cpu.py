@@ -3,12 +3,13 @@
 tests run from another tree's scripts (a reference: the same build's programs, the test
 scripts of an earlier commit), in interleaved rounds.
 
-  window_tests_cpu.py BUILD [--ref SRC] [--jobs N] [--rounds R] [--regex RE] [--out FILE]
+  window_tests_cpu.py BUILD [--ref SRC] [--new SRC] [--jobs N] [--rounds R] [--regex RE] [--out FILE]
 
 BUILD is a configured build folder; the window tests are its CTest tests whose time limit is
 the window tests' own (1200 s). With --ref, each test runs from SRC too (its command's paths
 into the build's source tree taken into SRC instead), the two in turn, reference first in odd
-rounds. N tests (3) run at once. Each line of FILE: variant, test, exit status, then
+rounds; with --new, the tests' own variant runs from that tree too (an export of the commit
+measured, so that the checkout may change meanwhile). N tests (3) run at once. Each line of FILE: variant, test, exit status, then
 window_test_cpu.pl's "wall user+sys xserver programs tools" and the programs by name.
 """
 import argparse
@@ -47,14 +48,15 @@ def moved(arg, src, build, ref):
     return arg.replace(src + "/", ref + "/")
 
 
-def run(variant, test, src, build, ref, out):
+def run(variant, test, src, build, trees, out):
     name, cmd, cwd, env_list = test
-    if variant == "ref":
-        cmd = [moved(a, src, build, ref) for a in cmd]
+    tree = trees.get(variant)
+    if tree:
+        cmd = [moved(a, src, build, tree) for a in cmd]
     env = dict(os.environ)
     for e in env_list:
         k, _, v = e.partition("=")
-        env[k] = v if variant != "ref" else moved(v, src, build, ref)
+        env[k] = moved(v, src, build, tree) if tree else v
     with tempfile.NamedTemporaryFile("r", suffix=".cpu") as f:
         p = subprocess.run(["perl", os.path.join(HERE, "window_test_cpu.pl"), "-o", f.name] + cmd,
                            cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -73,6 +75,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("--ref")
+    ap.add_argument("--new")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--regex")
@@ -90,9 +93,10 @@ def main():
                 pair.reverse()
             jobs.append([(v, t) for v in pair])
     # Each test's variants one after the other in one worker, so that they meet the same load.
+    trees = {v: os.path.abspath(p) for v, p in (("ref", a.ref), ("new", a.new)) if p}
     def pair_run(pair):
         for v, t in pair:
-            run(v, t, src, build, a.ref and os.path.abspath(a.ref), a.out)
+            run(v, t, src, build, trees, a.out)
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as ex:
         for f in concurrent.futures.as_completed([ex.submit(pair_run, p) for p in jobs]):
             f.result()

@@ -43,7 +43,7 @@ gone_id() {
 }
 # Standard deviation of a region of the screen (flat colour: about 0).
 spread() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:standard_deviation]" info:; }
-differs() { [ "$(compare -metric AE "$1" "$2" /dev/null 2>&1 || true)" != "0" ]; }
+differs() { pixels_differ "$1" "$2"; }
 
 # No key repeat: on a loaded machine a key held between xdotool's press and release repeats.
 xset r off || echo "xset failed" >&2; xset q | grep -i "auto repeat" >&2 || true
@@ -178,7 +178,7 @@ shot drilled
 
 # The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
 paths_drawn() {
-  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
+  pixel_share "$1" "660x590+$VIEW_X+$VIEW_Y" "(r>0.7&&g<0.6&&b>0.45)?1:0"
 }
 # The "Fichier" menu opened by its mnemonic, Alt+F, as the keyboard user opens it, once a click
 # on the menu bar's empty end has given the window the keyboard (the X server of the test has
