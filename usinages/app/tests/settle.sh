@@ -39,4 +39,9 @@ if [ -n "${MIVO_TEST_ROOT:-}" ]; then
     command sleep "$@" || return $?
     settle
   }
+  # Screenshots compressed at zlib's fastest level: the same pixels at two thirds of the
+  # processor time (the pictures kept for the documentation, MIVO_DOC_IMAGES=1, as before).
+  import() {
+    if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then command import "$@"; else command import -quality 10 "$@"; fi
+  }
 fi
