@@ -8,7 +8,8 @@ scripts of an earlier commit), in interleaved rounds.
 BUILD is a configured build folder; the window tests are its CTest tests whose time limit is
 the window tests' own (1200 s). With --ref, each test runs from SRC too (its command's paths
 into the build's source tree taken into SRC instead), the two in turn, reference first in odd
-rounds; with --new, the tests' own variant runs from that tree too (an export of the commit
+rounds; with --table, FILE's rows are summed up by test into a Markdown table instead (the
+medians of each variant's rounds). With --new, the tests' own variant runs from that tree too (an export of the commit
 measured, so that the checkout may change meanwhile). N tests (3) run at once. Each line of FILE: variant, test, exit status, then
 window_test_cpu.pl's "wall user+sys xserver programs tools" and the programs by name.
 """
@@ -71,6 +72,34 @@ def run(variant, test, src, build, trees, out):
     print(row, flush=True)
 
 
+def table(path):
+    rows = {}
+    for line in open(path):
+        w = line.split()
+        if len(w) < 8:
+            continue
+        rows.setdefault(w[1], {}).setdefault(w[0], []).append(
+            (int(w[2]), *map(float, w[3:8])))
+    def med(v, i):
+        x = sorted(r[i] for r in v)
+        return x[len(x) // 2]
+    print("| test | wall before | wall after | processor before | processor after | after: X server | after: programs | after: tools | after / before |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    tot = [0.0] * 6
+    for name in sorted(rows, key=lambda n: -med(rows[n].get("ref", rows[n]["new"]), 2)):
+        r, n = rows[name].get("ref"), rows[name].get("new")
+        if not r or not n:
+            continue
+        vals = [med(r, 1), med(n, 1), med(r, 2), med(n, 2)]
+        parts = [med(n, 3), med(n, 4), med(n, 5)]
+        fails = sum(1 for x in r + n if x[0] != 0)
+        for i, v in enumerate(vals[:4]):
+            tot[i] += v
+        print(f"| {name}{' (failed %d)' % fails if fails else ''} | {vals[0]:.1f} | {vals[1]:.1f} | {vals[2]:.1f} | {vals[3]:.1f} | "
+              f"{parts[0]:.1f} | {parts[1]:.1f} | {parts[2]:.1f} | {vals[3] / vals[2]:.2f} |")
+    print(f"| all | {tot[0]:.0f} | {tot[1]:.0f} | {tot[2]:.0f} | {tot[3]:.0f} | | | | {tot[3] / tot[2]:.2f} |")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
@@ -80,7 +109,10 @@ def main():
     ap.add_argument("--rounds", type=int, default=1)
     ap.add_argument("--regex")
     ap.add_argument("--out", default="window_tests_cpu.txt")
+    ap.add_argument("--table", action="store_true")
     a = ap.parse_args()
+    if a.table:
+        return table(a.out)
     build = os.path.abspath(a.build)
     src = subprocess.run(["git", "rev-parse", "--show-toplevel"], cwd=HERE, capture_output=True,
                          text=True, check=True).stdout.strip()
