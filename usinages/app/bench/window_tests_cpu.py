@@ -86,7 +86,7 @@ def table(path):
     print("| test | wall before | wall after | processor before | processor after | after: X server | after: programs | after: tools | after / before |")
     print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
     tot = [0.0] * 6
-    for name in sorted(rows, key=lambda n: -med(rows[n].get("ref", rows[n]["new"]), 2)):
+    for name in sorted(rows, key=lambda n: -med(rows[n].get("ref") or rows[n].get("new"), 2)):
         r, n = rows[name].get("ref"), rows[name].get("new")
         if not r or not n:
             continue
