@@ -294,4 +294,4 @@ records() {
     "$(grep -ac "ARC DEFINITION" "$SCRATCH/check.txt" || true)"
 }
 # cyan PICTURE CROP: the pixels of pure cyan (the tool paths) in CROP of $SHOTS/PICTURE.png.
-cyan() { convert "$SHOTS/$1.png" -crop "$2" +repage txt:- | grep -c "#00FFFF" || true; }
+cyan() { pixel_count "$SHOTS/$1.png" "$2" "r==0&&g==1&&b==1"; }

@@ -42,8 +42,8 @@ right() { at "$1" "$2"; xdotool click 3; sleep 0.9; }
 shot() { import -window root "$SCRATCH/$1.png"; }
 # green SHOT: "count x y" of the simulated tool'\''s pixels (pure green) in the view.
 green() {
-  convert "$SCRATCH/$1.png" -crop "680x570+$((WX + 290))+$((WY + 78))" +repage txt:- |
-    awk -F"[,: ]+" "/#00FF00/ { n++; x += \$1; y += \$2 } END { if (n) printf \"%d %.2f %.2f\n\", n, x / n + 290, y / n + 78; else print \"0 0 0\" }"
+  pixel_centre "$SCRATCH/$1.png" "680x570+$((WX + 290))+$((WY + 78))" "r==0&&g==1&&b==0" |
+    awk "{ if (\$1) printf \"%d %.2f %.2f\n\", \$1, \$2 + 290, \$3 + 78; else print \"0 0 0\" }"
 }
 # frames NAME...: the turn'\''s stops, one screenshot each, the program continued after each.
 frames() {
@@ -120,12 +120,11 @@ def about_x(q, c, t):   # right-handed turn about X through c
     y, z = q[1] - c[1], q[2] - c[2]
     return [q[0], c[1] + y * math.cos(t) - z * math.sin(t), c[2] + y * math.sin(t) + z * math.cos(t)]
 def green(name):
-    out = subprocess.run(["convert", scratch + "/" + name + ".png", "-crop", "680x570+290+78", "+repage", "txt:-"],
-                         capture_output=True, text=True).stdout
-    pts = [tuple(map(int, l.split(":")[0].split(","))) for l in out.splitlines()[1:] if "#00FF00" in l]
-    if not pts:
+    out = subprocess.run(["perl", "$PIXELS_PL", scratch + "/" + name + ".png", "680x570+290+78", "r==0&&g==1&&b==0"],
+                         capture_output=True, text=True, check=True).stdout.split()
+    if out[1] == "0":
         return None
-    return (sum(p[0] for p in pts) / len(pts), sum(p[1] for p in pts) / len(pts))
+    return (float(out[3]), float(out[4]))
 centre = [20.0, 15.0, 0.0]
 corner = [0.0, 0.0, 0.0]
 for n, (turn, with_tool) in enumerate(zip(turns, (True, False))):

@@ -1,6 +1,7 @@
 # Shared by the tests that run the real program: a scratch installation (the program beside
 # its conf folder, which makes that folder's parent the data folder), a scratch home, an X
 # server, window waits and the preview block of a saved document.
+. "$(dirname "${BASH_SOURCE[0]}")/pixels.sh"
 
 # make_installation LIBRARY: $SCRATCH, $INSTALL (bin/mivo, bin/conf), $HOMEDIR, $AUTOSAVE.
 make_installation() {

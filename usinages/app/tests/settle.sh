@@ -15,70 +15,33 @@ MIVO_SETTLE_TOOLS=" bash sh dash sleep xdotool awk mawk gawk cat grep sed timeou
  xwininfo xprop xset seq head tail tr cut date wc sort ls cp mv rm cmp diff env find stat mktemp tee xargs
  dirname basename readlink realpath chmod mkdir touch printf expr kill ps pgrep xrun.sh setpriv iconv "
 
-# settle_ticks: the processor time the programs under test have used so far, in clock ticks
-# (a process that ended takes its share with it), and how many of them are running or waiting
-# for the disk now.
-settle_ticks() {
-  local -
-  set +e +o pipefail
-  cat /proc/[0-9]*/stat 2>/dev/null | awk -v root="${MIVO_TEST_ROOT:-$$}" -v tools="$MIVO_SETTLE_TOOLS" '
-    {
-      open = index($0, "(")
-      close_at = 0
-      s = $0
-      while ((j = index(s, ")")) > 0) { close_at += j; s = substr(s, j + 1) }
-      if (open == 0 || close_at == 0) next
-      pid = substr($0, 1, open - 2) + 0
-      name[pid] = substr($0, open + 1, close_at - open - 1)
-      split(substr($0, close_at + 2), f, " ")
-      parent[pid] = f[2] + 0
-      ticks[pid] = f[12] + f[13]
-      busy[pid] = f[1] == "R" || f[1] == "D"
-    }
-    END {
-      for (p in parent) {
-        q = p + 0
-        for (depth = 0; depth < 64 && q > 1 && q != root; depth++)
-          q = parent[q]
-        if (q == root && p + 0 != root && index(tools, " " name[p] " ") == 0) {
-          t += ticks[p]
-          r += busy[p]
-        }
-      }
-      printf "%d %d\n", t, r
-    }'
-}
-
 # settle [MAX]: returns once the programs under test have used no processor time and none of
 # them was running at the end of each of two windows of 50 ms in a row; after MAX seconds
 # (MIVO_SETTLE_MAX, 30) of work it returns anyway (a program that never idles: the test's own
-# wait decides). Always succeeds.
+# wait decides). Always succeeds. The wait is one process (settle.pl): a test's every pause
+# pays one start of it, and each of its looks at /proc reads the state of the test's own
+# processes only.
+MIVO_SETTLE_PL="${BASH_SOURCE[0]%/*}/settle.pl"
+export MIVO_SETTLE_TOOLS
+
 settle() {
   [ "${MIVO_SETTLE:-1}" != 0 ] || return 0
-  # The options of the calling test (errexit, pipefail) stay out of the wait.
-  local -
-  set +e +o pipefail
-  local max=${1:-${MIVO_SETTLE_MAX:-30}} quiet=0 t0 t1 running end
-  end=$(($(date +%s) + max))
-  read -r t0 running < <(settle_ticks)
-  while :; do
-    command sleep 0.05
-    read -r t1 running < <(settle_ticks)
-    # A process that came or went counts as work.
-    if [ "$t1" = "$t0" ] && [ "$running" = 0 ]; then
-      quiet=$((quiet + 1))
-      [ "$quiet" -ge 2 ] && return 0
-    else
-      quiet=0
-    fi
-    t0=$t1
-    [ "$(date +%s)" -lt "$end" ] || return 0
-  done
+  perl "$MIVO_SETTLE_PL" 0 "${1:-${MIVO_SETTLE_MAX:-30}}" || true
 }
 
 if [ -n "${MIVO_TEST_ROOT:-}" ]; then
+  # A pause of plain seconds and the settling after it in the one process.
   sleep() {
+    if [ $# = 1 ] && [ "${MIVO_SETTLE:-1}" != 0 ] && [[ $1 =~ ^[0-9]*\.?[0-9]+$ ]]; then
+      perl "$MIVO_SETTLE_PL" "$1" "${MIVO_SETTLE_MAX:-30}" || true
+      return 0
+    fi
     command sleep "$@" || return $?
     settle
+  }
+  # Screenshots compressed at zlib's fastest level: the same pixels at two thirds of the
+  # processor time (the pictures kept for the documentation, MIVO_DOC_IMAGES=1, as before).
+  import() {
+    if [ "${MIVO_DOC_IMAGES:-}" = 1 ]; then command import "$@"; else command import -quality 10 "$@"; fi
   }
 fi

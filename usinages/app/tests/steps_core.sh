@@ -5,6 +5,7 @@
 # The test sets OUT (pictures), SCRATCH (its logs, mivo*.log) and INSTALL (the program's
 # folder), and ROAD, the name its failures begin with.
 
+. "$(dirname "${BASH_SOURCE[0]}")/pixels.sh"
 STEP=""
 N=0
 fail() {

@@ -33,6 +33,9 @@ for attempt in 1 2 3 4 5; do
 done
 [ -n "$server" ] || { echo "xrun.sh: no X server took a connection" >&2; exit 2; }
 unset XAUTHORITY
-export MIVO_TEST_ROOT=$$ BASH_ENV
+# Mesa's software renderer (the programs' OpenGL on Xvfb and OSMesa) on two threads, not one a
+# processor of the machine: the same pictures, without a dozen threads woken for every draw.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+export MIVO_TEST_ROOT=$$ BASH_ENV MIVO_SETTLE_CACHE="$dir/settle.cache"
 BASH_ENV="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/settle.sh"
 "$@"

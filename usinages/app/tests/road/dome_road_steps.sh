@@ -48,8 +48,7 @@ xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 22)); sleep 0.15; xdotool 
 gone "finition de contours Utilisateurs$" 120 || fail "the sheet stays open"
 sleep 1
 shot paths
-drawn=$(convert "$OUT/$(printf "%02d" $N)_paths.png" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage \
-        -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:)
+drawn=$(pixel_share "$OUT/$(printf "%02d" $N)_paths.png" "660x590+$((WX + 300))+$((WY + 50))" "(r>0.7&&g<0.6&&b>0.45)?1:0")
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no sweep drawn in the view (path pixels $drawn)"
 
 step "Fichier > Execution Post-processeur on the installed Fraiseuse"

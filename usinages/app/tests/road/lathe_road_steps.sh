@@ -15,7 +15,7 @@ no_message() {
 VIEW="670x590+295+52"
 box_of() {
   local b
-  b=$(convert "$1" -crop "$VIEW" +repage -fx "$2" -threshold 50% -format "%@" info:)
+  b=$(pixel_box "$1" "$VIEW" "$2")
   echo "$b" | sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 + 295, $4 + 52 }'
 }
 
@@ -68,7 +68,7 @@ xdotool mousemove $((WX + 203)) $((WY + 229)) click 1; sleep 0.8
 xdotool mousemove "$(px -10)" "$(py 10)"; sleep 0.2; xdotool click --repeat 2 --delay 80 1; sleep 1.5
 shot chained
 # Every element of the shaft drawn as picked (red over the cyan lines).
-red=$(convert "$(last chained)" -crop "$VIEW" +repage -fx "(r>0.8&&g<0.3&&b<0.3)?1:0" -format "%[fx:mean*w*h]" info:)
+red=$(pixel_count "$(last chained)" "$VIEW" "(r>0.8&&g<0.3&&b<0.3)?1:0")
 awk -v n="$red" 'BEGIN { exit !(n > 800) }' || fail "the chained profile is not drawn as picked ($red red pixels)"
 xdotool mousemove $((WX + 600)) $((WY + 600)); xdotool click 2; sleep 1.5
 shot material_side
@@ -163,7 +163,7 @@ xdotool key --window "$WIN" Escape; sleep 0.5
 step "the paths drawn in the front view of the part"
 front_view
 shot paths
-pink=$(convert "$(last paths)" -crop "$VIEW" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:)
+pink=$(pixel_share "$(last paths)" "$VIEW" "(r>0.7&&g<0.6&&b>0.45)?1:0")
 awk -v d="$pink" 'BEGIN { exit !(d > 0.002) }' || fail "no turning paths drawn (path pixels $pink)"
 
 step "Fichier > Enregistrer sous: the machined shaft kept"

@@ -23,8 +23,8 @@ field() { click_in "$1" "$2" "$3"; xdotool key ctrl+a; type_text "$4"; xdotool k
 # The main window's menus: a title, then an item by its place below the title.
 menu() { at 700 8; xdotool click 1; sleep 0.3; at "$1" 8; xdotool click 1; sleep 0.8; at "$2" "$3"; xdotool click 1; sleep 0.5; }
 file_menu() { at 700 8; xdotool click 1; sleep 0.3; xdotool key alt+f; sleep 0.8; }
-# The share of a screenshot's view pixels that a colour test (ImageMagick -fx) keeps.
-share() { convert "$1" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage -fx "$2" -format "%[fx:mean]" info:; }
+# The share of a screenshot's view pixels that a colour test keeps.
+share() { pixel_share "$1" "660x590+$((WX + 300))+$((WY + 50))" "$2"; }
 PINK="(r>0.7&&g<0.6&&b>0.45)?1:0"
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # open_path PATH: Ctrl+O, the path typed in the file name field, Return; the title names it.
@@ -84,8 +84,7 @@ open_path plaque_machine.usi plaque_machine
 sleep 1.5
 shot part
 # The plate's outline: the box of the view's white lines (120 x 80 millimetres).
-BOX=$(convert "$(last part)" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage -fx "(r>0.9&&g>0.9&&b>0.9)?1:0" \
-      -threshold 50% -format "%@" info:)
+BOX=$(pixel_box "$(last part)" "660x590+$((WX + 300))+$((WY + 50))" "(r>0.9&&g>0.9&&b>0.9)?1:0")
 read -r BW BH BX BY <<<"$(echo "$BOX" | sed 's/[x+]/ /g')"
 [ "$BW" -gt 200 ] && [ "$BH" -gt 100 ] || fail "no outline in the view ($BOX)"
 px() { awk -v x="$1" -v b="$BX" -v w="$BW" -v o="$((WX + 300))" 'BEGIN { printf "%d", o + b + x * (w - 1) / 120 }'; }
@@ -256,8 +255,7 @@ for i in $(seq 1 50); do xdotool getwindowname "$WIN" | grep -q "new.usi" && bre
 sleep 1
 shot new_document
 # The origin's yellow mark within 30 pixels of the view's middle.
-yellow=$(convert "$(last new_document)" -crop "60x60+$((WX + 600))+$((WY + 318))" +repage \
-         -fx "(r>0.8&&g>0.8&&b<0.3)?1:0" -format "%[fx:mean]" info:)
+yellow=$(pixel_share "$(last new_document)" "60x60+$((WX + 600))+$((WY + 318))" "(r>0.8&&g>0.8&&b<0.3)?1:0")
 above "$yellow" 0.01 || bad "the new document's origin is not in the view's middle (yellow $yellow)"
 
 step "Fichier > Ouvrir a drawing of a package's folder, Enregistrer sous: proposed in the data folder"

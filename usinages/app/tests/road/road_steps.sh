@@ -8,10 +8,11 @@ shot() {
   import -window root "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$1.png"; fi
 }
-# keep FILE NAME: a screenshot taken already, kept as the step's picture NAME.
+# keep FILE NAME: a screenshot taken already, kept as the step's picture NAME (in PNG: the
+# watched play's pictures are MIFF, which costs the screenshot no compression).
 keep() {
   local name=$(printf "%02d_%s.png" "$N" "$2")
-  cp "$1" "$OUT/$name"
+  convert "$1" "$OUT/$name"
   if [ "$IMAGES" = "--images" ]; then cp "$OUT/$name" "$REPO/docs/images/road_$2.png"; fi
 }
 # answer_messages NAME: the program's message boxes ("Mivo") that the computation of the paths
@@ -43,7 +44,7 @@ gone_id() {
 }
 # Standard deviation of a region of the screen (flat colour: about 0).
 spread() { convert "$1" -crop "$2" +repage -colorspace Gray -format "%[fx:standard_deviation]" info:; }
-differs() { [ "$(compare -metric AE "$1" "$2" /dev/null 2>&1 || true)" != "0" ]; }
+differs() { pixels_differ "$1" "$2"; }
 
 # No key repeat: on a loaded machine a key held between xdotool's press and release repeats.
 xset r off || echo "xset failed" >&2; xset q | grep -i "auto repeat" >&2 || true
@@ -178,7 +179,7 @@ shot drilled
 
 # The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
 paths_drawn() {
-  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
+  pixel_share "$1" "660x590+$VIEW_X+$VIEW_Y" "(r>0.7&&g<0.6&&b>0.45)?1:0"
 }
 # The "Fichier" menu opened by its mnemonic, Alt+F, as the keyboard user opens it, once a click
 # on the menu bar's empty end has given the window the keyboard (the X server of the test has
@@ -435,23 +436,23 @@ watch_play() {
     import -window root "$2"
     differs "$1" "$2" || continue
     [ -z "${3:-}" ] && break
-    convert "$1" -crop "$3" +repage "$SCRATCH/crop1.png"
-    convert "$2" -crop "$3" +repage "$SCRATCH/crop2.png"
-    differs "$SCRATCH/crop1.png" "$SCRATCH/crop2.png" && break
+    convert "$1" -crop "$3" +repage "$SCRATCH/crop1.miff"
+    convert "$2" -crop "$3" +repage "$SCRATCH/crop2.miff"
+    differs "$SCRATCH/crop1.miff" "$SCRATCH/crop2.miff" && break
   done
   MIVO_SETTLE=1
 }
 xdotool mousemove $((WX + 600)) $((WY + 400))
 xdotool key --window "$WIN" Return
 MIVO_SETTLE=0 sleep 0.3
-import -window root "$SCRATCH/play1.png"
-watch_play "$SCRATCH/play1.png" "$SCRATCH/play2.png" "$STATUS"
-keep "$SCRATCH/play2.png" simulation_midway
-differs "$SCRATCH/play1.png" "$SCRATCH/play2.png" || fail "the view stays the same while the play runs"
+import -window root "$SCRATCH/play1.miff"
+watch_play "$SCRATCH/play1.miff" "$SCRATCH/play2.miff" "$STATUS"
+keep "$SCRATCH/play2.miff" simulation_midway
+differs "$SCRATCH/play1.miff" "$SCRATCH/play2.miff" || fail "the view stays the same while the play runs"
 # The status bar's coordinates pane follows the tool.
-convert "$SCRATCH/play1.png" -crop "$STATUS" +repage "$SCRATCH/status1.png"
-convert "$SCRATCH/play2.png" -crop "$STATUS" +repage "$SCRATCH/status2.png"
-differs "$SCRATCH/status1.png" "$SCRATCH/status2.png" || fail "the status bar's coordinates stand still while the tool moves"
+convert "$SCRATCH/play1.miff" -crop "$STATUS" +repage "$SCRATCH/status1.miff"
+convert "$SCRATCH/play2.miff" -crop "$STATUS" +repage "$SCRATCH/status2.miff"
+differs "$SCRATCH/status1.miff" "$SCRATCH/status2.miff" || fail "the status bar's coordinates stand still while the tool moves"
 # The simulation bar, on a line of its own under the standard bar (the 1000-pixel window has no
 # room for it beside the view bar): "Pause" (29100), "Lecture Avant" (29101) and "Rapide Fin
 # élément" (29106), then the speed slider (range 0 to 40, at 10) in its 80-pixel place.
@@ -473,26 +474,26 @@ xdotool mousemove $((WX + 23)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.
 xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1
 xdotool mousemove $SIM_PAUSE_X $SIM_BAR_Y; MIVO_SETTLE=0 sleep 0.3; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
-import -window root "$SCRATCH/pause1.png"; sleep 0.5; import -window root "$SCRATCH/pause2.png"
-differs "$SCRATCH/pause1.png" "$SCRATCH/pause2.png" && fail "the view still changes after Pause"
-keep "$SCRATCH/pause2.png" simulation_paused
+import -window root "$SCRATCH/pause1.miff"; sleep 0.5; import -window root "$SCRATCH/pause2.miff"
+differs "$SCRATCH/pause1.miff" "$SCRATCH/pause2.miff" && fail "the view still changes after Pause"
+keep "$SCRATCH/pause2.miff" simulation_paused
 step "Rapide Fin élément: one step along the path, the play still paused"
 xdotool mousemove $SIM_STEP_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.6
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.4
-import -window root "$SCRATCH/step1.png"
-differs "$SCRATCH/pause2.png" "$SCRATCH/step1.png" || fail "the step did not move the tool"
-keep "$SCRATCH/step1.png" simulation_stepped
-sleep 0.5; import -window root "$SCRATCH/step2.png"
-differs "$SCRATCH/step1.png" "$SCRATCH/step2.png" && fail "the play went on after the step"
+import -window root "$SCRATCH/step1.miff"
+differs "$SCRATCH/pause2.miff" "$SCRATCH/step1.miff" || fail "the step did not move the tool"
+keep "$SCRATCH/step1.miff" simulation_stepped
+sleep 0.5; import -window root "$SCRATCH/step2.miff"
+differs "$SCRATCH/step1.miff" "$SCRATCH/step2.miff" && fail "the play went on after the step"
 # "Lecture Avant" goes on to the end (the step may have reached it already).
 xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.2
 step "the play reaches the end and stops"
 for i in $(seq 1 60); do
-  import -window root "$SCRATCH/end1.png"; sleep 0.5; import -window root "$SCRATCH/end2.png"
-  differs "$SCRATCH/end1.png" "$SCRATCH/end2.png" || break
+  import -window root "$SCRATCH/end1.miff"; sleep 0.5; import -window root "$SCRATCH/end2.miff"
+  differs "$SCRATCH/end1.miff" "$SCRATCH/end2.miff" || break
 done
-differs "$SCRATCH/end1.png" "$SCRATCH/end2.png" && fail "the play does not end"
+differs "$SCRATCH/end1.miff" "$SCRATCH/end2.miff" && fail "the play does not end"
 shot simulation_end
 step "the speed slider: at its left end the playing tool stands still, moved up it goes on"
 # The simulation from its start again (29112, the bar's first button); the knob from 10 (a
@@ -501,15 +502,15 @@ xdotool mousemove $((WX + 23)) $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.
 drag_slider $((SIM_SLIDER_LEFT + 20)) $((SIM_SLIDER_LEFT - 30))
 xdotool mousemove $SIM_PLAY_X $SIM_BAR_Y; sleep 0.15; xdotool click 1; sleep 0.3
 xdotool mousemove $((WX + 600)) $((WY + 400)); sleep 0.3
-import -window root "$SCRATCH/slow1.png"; sleep 0.6; import -window root "$SCRATCH/slow2.png"
-differs "$SCRATCH/slow1.png" "$SCRATCH/slow2.png" && fail "the tool moves with the slider at speed 0"
-keep "$SCRATCH/slow2.png" simulation_slider_stopped
+import -window root "$SCRATCH/slow1.miff"; sleep 0.6; import -window root "$SCRATCH/slow2.miff"
+differs "$SCRATCH/slow1.miff" "$SCRATCH/slow2.miff" && fail "the tool moves with the slider at speed 0"
+keep "$SCRATCH/slow2.miff" simulation_slider_stopped
 # The knob from the left end to the middle: the play goes on (watched while it runs).
 MIVO_SETTLE=0 drag_slider $((SIM_SLIDER_LEFT + 5)) $((SIM_SLIDER_LEFT + 38))
-import -window root "$SCRATCH/fast1.png"
-watch_play "$SCRATCH/fast1.png" "$SCRATCH/fast2.png"
-differs "$SCRATCH/fast1.png" "$SCRATCH/fast2.png" || fail "the slider moved up did not start the tool again"
-keep "$SCRATCH/fast2.png" simulation_slider
+import -window root "$SCRATCH/fast1.miff"
+watch_play "$SCRATCH/fast1.miff" "$SCRATCH/fast2.miff"
+differs "$SCRATCH/fast1.miff" "$SCRATCH/fast2.miff" || fail "the slider moved up did not start the tool again"
+keep "$SCRATCH/fast2.miff" simulation_slider
 
 xdotool key --window "$WIN" Escape
 sleep 0.5

@@ -49,8 +49,7 @@ click_in "$SHEET" 443 645
 gone "^Gravures$" 30 || fail "the engraving sheet stays open"
 sleep 2
 shot paths
-drawn=$(convert "$OUT/$(printf "%02d" $N)_paths.png" -crop "660x590+$((WX + 300))+$((WY + 50))" +repage \
-        -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:)
+drawn=$(pixel_share "$OUT/$(printf "%02d" $N)_paths.png" "660x590+$((WX + 300))+$((WY + 50))" "(r>0.7&&g<0.6&&b>0.45)?1:0")
 awk -v d="$drawn" 'BEGIN { exit !(d > 0.002) }' || fail "no engraving drawn in the view (path pixels $drawn)"
 
 step "Fichier > Enregistrer sous: the engraved text kept in the data folder"

@@ -20,7 +20,7 @@ messages() {
 }
 # The share of path-coloured pixels (the machinings' pink) in the view of a screenshot.
 paths_drawn() {
-  convert "$1" -crop "660x590+$VIEW_X+$VIEW_Y" +repage -fx "(r>0.7&&g<0.6&&b>0.45)?1:0" -format "%[fx:mean]" info:
+  pixel_share "$1" "660x590+$VIEW_X+$VIEW_Y" "(r>0.7&&g<0.6&&b>0.45)?1:0"
 }
 
 xset r off || echo "xset failed" >&2
