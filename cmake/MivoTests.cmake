@@ -11,6 +11,10 @@ if(MIVO_CHECK_ALONE)
            COMMAND nice -n 19 ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target mivo_sources_alone)
   # Started first: it takes long, and mostly the processor time the window tests leave.
   set_tests_properties(sources_alone PROPERTIES COST 100000 TIMEOUT 3600)
+  # The check itself, on a small project whose batches hide what a source lacks.
+  add_test(NAME sources_alone_check
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/tests/alone_check.sh ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/test-tmp/sources_alone_check)
 endif()
 function(mivo_check_alone target)
   if(NOT MIVO_CHECK_ALONE)
