@@ -210,16 +210,38 @@ TEST_F(TaumbrelMatrixTest, EveryDocumentInMillimetresAndInches)
 // (pp_config/Taumbrel_Fraiseuse.dpp) turns the example plate of the data folder (outside contour,
 // pocket, drilled holes) into a program the reader accepts whole: the milling plays as the host's path, and each
 // hole is one cycle call at its position with the hole's depth and passes.
-class TaumbrelShippedTest : public TaumbrelRunTest {};
+class TaumbrelShippedTest : public TaumbrelRunTest {
+protected:
+    // The shipped mill's configuration, as the document's options name it.
+    void UseShippedConfiguration(CTaumbrelConfig& shipped)
+    {
+        std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
+                                   std::filesystem::copy_options::overwrite_existing);
+        doc.m_Meca.pp_options = (dpp + options).c_str();
+        ASSERT_TRUE(shipped.LoadFile(dpp.c_str()));
+    }
+    // The run's program (in text), read by the conversational reader from the machine's start.
+    ConvProgram RunAndRead(const CTaumbrelConfig& shipped, std::string& text)
+    {
+        std::error_code ec;
+        std::filesystem::remove(NcPath(), ec);
+        RunTo(NcPath());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        text = Read(NcPath());
+        EXPECT_FALSE(text.empty());
+        ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(shipped.rapidFeed.GetString()));
+        reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
+        return reader.Read(text);
+    }
+};
 
 TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHostsPath)
 {
     ASSERT_TRUE(shopdoc::OpenTestDocument(doc, shopdoc::ExamplePlateFile(), data + "/part1.usi"));
-    std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
-                               std::filesystem::copy_options::overwrite_existing);
-    doc.m_Meca.pp_options = (dpp + options).c_str();
     CTaumbrelConfig shipped;
-    ASSERT_TRUE(shipped.LoadFile(dpp.c_str()));
+    UseShippedConfiguration(shipped);
+    if (HasFatalFailure())
+        return;
     // The milling operations' path (the holes are the cycles' own).
     std::vector<CamMove> cam;
     for (const CamMove& c : CamPath_FromCalls(RecordedCalls(), 0.02)) {
@@ -229,15 +251,9 @@ TEST_F(TaumbrelShippedTest, TheShippedConfigurationPlaysTheShopDocumentAsTheHost
             cam.push_back(c);
     }
     ASSERT_FALSE(cam.empty());
-    std::error_code ec;
-    std::filesystem::remove(NcPath(), ec);
-    RunTo(NcPath());
-    EXPECT_TRUE(Messages().empty()) << Messages().front();
-    const std::string text = Read(NcPath());
+    std::string text;
+    const ConvProgram p = RunAndRead(shipped, text);
     ASSERT_FALSE(text.empty());
-    ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(shipped.rapidFeed.GetString()));
-    reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
-    const ConvProgram p = reader.Read(text);
     EXPECT_TRUE(p.error.empty()) << p.error << "\n" << text;
     ConvProgram milling = p;
     milling.moves.clear();
@@ -279,22 +295,15 @@ TEST_F(TaumbrelShippedTest, TheShippedMillingExamplesPlayAsTheHostsPath)
         SCOPED_TRACE(file);
         ASSERT_TRUE(shopdoc::OpenTestDocument(doc, MIVO_PP_CONFIG_DIR "/../data/" + std::string(file),
                                               data + "/part" + std::to_string(++n) + ".usi"));
-        std::filesystem::copy_file(MIVO_PP_CONFIG_DIR "/Taumbrel_Fraiseuse.dpp", dpp,
-                                   std::filesystem::copy_options::overwrite_existing);
-        doc.m_Meca.pp_options = (dpp + options).c_str();
         CTaumbrelConfig shipped;
-        ASSERT_TRUE(shipped.LoadFile(dpp.c_str()));
+        UseShippedConfiguration(shipped);
+        if (HasFatalFailure())
+            return;
         const std::vector<CamMove> cam = CamPath_FromCalls(RecordedCalls(), 0.02);
         ASSERT_FALSE(cam.empty());
-        std::error_code ec;
-        std::filesystem::remove(NcPath(), ec);
-        RunTo(NcPath());
-        EXPECT_TRUE(Messages().empty()) << Messages().front();
-        const std::string text = Read(NcPath());
+        std::string text;
+        const ConvProgram p = RunAndRead(shipped, text);
         ASSERT_FALSE(text.empty());
-        ConversationalReader reader({"M7", "M8", "M9", "M8M7"}, "F" + std::string(shipped.rapidFeed.GetString()));
-        reader.SetStart(doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z);
-        const ConvProgram p = reader.Read(text);
         EXPECT_TRUE(p.error.empty()) << p.error;
         const Rs274Motion m = Rs274_FromReader(ConvMotion(p, doc.m_Meca.start_X, doc.m_Meca.start_Y, doc.m_Meca.start_Z),
                                                p.error.empty());
