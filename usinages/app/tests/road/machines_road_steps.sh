@@ -8,6 +8,13 @@ step "the example plate of the data folder"
 start_mivo "plaque_contour_poche_percages" "$SCRATCH/mivo.log" "$INSTALL/data/plaque_contour_poche_percages.usi"
 shot example
 
+# rs274 reads the program $NC with the tool table $1 into $OUT/$2; a refusal or an error fails.
+rs274_read() {
+  local rc=0
+  (cd "$SCRATCH" && rs274 -g -t "$1" "$NC" >"$OUT/$2" 2>&1) || rc=$?
+  [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
+  if grep -qi "error" "$OUT/$2"; then fail "rs274: $(grep -im3 error "$OUT/$2")"; fi
+}
 
 for t in $(seq 1 99); do echo "T$t P$t D6 ;"; done >"$SCRATCH/tools.tbl"
 # Row, name, dialect of the shipped database: the mills first, whose tool files are one, then the
@@ -21,10 +28,7 @@ while read -r row name dialect; do
   shot "post_processed_$row"
   case "$dialect" in
     ngc)
-      rc=0
-      (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_$row.out" 2>&1) || rc=$?
-      [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-      grep -qi "error" "$OUT/rs274_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_$row.out")"
+      rs274_read "$SCRATCH/tools.tbl" "rs274_$row.out"
       for h in "5.0000, 5.0000" "35.0000, 5.0000" "35.0000, 25.0000"; do
         grep -q "STRAIGHT_FEED($h, -8.0000" "$OUT/rs274_$row.out" || fail "rs274 saw no drilling at ($h) to Z-8"
       done
@@ -67,10 +71,7 @@ shot post_processed_3
 for i in $(seq 1 50); do grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" 2>/dev/null && break; sleep 0.2; done
 grep -q -- "^-m:3\$" "$SCRATCH/telvo.args" || fail "Telvo was not told the lathe: $(cat "$SCRATCH/telvo.args" 2>/dev/null)"
 for t in $(seq 1 99); do echo "T$t P$t D0 ;"; done >"$SCRATCH/lathe.tbl"
-rc=0
-(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/lathe.tbl" "$NC" >"$OUT/rs274_3.out" 2>&1) || rc=$?
-[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-grep -qi "error" "$OUT/rs274_3.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_3.out")"
+rs274_read "$SCRATCH/lathe.tbl" "rs274_3.out"
 python3 "$HERE/lathe_road_check.py" "$NC" "$OUT/rs274_3.out" "$INSTALL/data/arbre_tour.usi" ||
   fail "the lathe's program does not turn the example shaft"
 echo "  $(basename "$NC"): $(wc -l <"$NC") lines"
@@ -82,10 +83,7 @@ shot dome_example
 step "machine 1 (Fraiseuse): Ctrl+E, the dome's program read by rs274 and measured against the analytic dome"
 post_process
 shot post_processed_dome
-rc=0
-(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_dome.out" 2>&1) || rc=$?
-[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-grep -qi "error" "$OUT/rs274_dome.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_dome.out")"
+rs274_read "$SCRATCH/tools.tbl" "rs274_dome.out"
 grep -q "CHANGE_TOOL(15)" "$OUT/rs274_dome.out" || fail "rs274 saw no change to the ball mill (T15)"
 python3 "$HERE/dome_check.py" "$OUT/rs274_dome.out" 6 >"$OUT/dome_check.txt" || fail "$(tail -5 "$OUT/dome_check.txt")"
 echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/dome_check.txt")"
@@ -98,10 +96,7 @@ step "machine 1 (Fraiseuse): Ctrl+E, the engraving's program read by rs274 and m
 post_process
 shot post_processed_text
 for t in $(seq 1 99); do echo "T$t P$t D1 ;"; done >"$SCRATCH/text.tbl"
-rc=0
-(cd "$SCRATCH" && rs274 -g -t "$SCRATCH/text.tbl" "$NC" >"$OUT/rs274_text.out" 2>&1) || rc=$?
-[ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-grep -qi "error" "$OUT/rs274_text.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_text.out")"
+rs274_read "$SCRATCH/text.tbl" "rs274_text.out"
 python3 "$HERE/text_check.py" "$OUT/rs274_text.out" >"$OUT/text_check.txt" || fail "$(tail -5 "$OUT/text_check.txt")"
 echo "  $(basename "$NC"): $(wc -l <"$NC") lines, $(tail -1 "$OUT/text_check.txt")"
 
@@ -116,10 +111,7 @@ while read -r row dialect; do
   shot "island_plate_$row"
   case "$dialect" in
     ngc)
-      rc=0
-      (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_island_$row.out" 2>&1) || rc=$?
-      [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-      grep -qi "error" "$OUT/rs274_island_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_island_$row.out")"
+      rs274_read "$SCRATCH/tools.tbl" "rs274_island_$row.out"
       python3 "$HERE/plate_check.py" "$OUT/rs274_island_$row.out" >"$OUT/plate_check_$row.txt" 2>&1 ||
         fail "$(tail -8 "$OUT/plate_check_$row.txt")"
       tail -1 "$OUT/plate_check_$row.txt" ;;
@@ -149,10 +141,7 @@ while read -r row dialect; do
   shot "vcarve_$row"
   case "$dialect" in
     ngc)
-      rc=0
-      (cd "$SCRATCH" && rs274 -g -t "$SCRATCH/tools.tbl" "$NC" >"$OUT/rs274_vcarve_$row.out" 2>&1) || rc=$?
-      [ "$rc" = 0 ] || fail "rs274 refused $(basename "$NC") (exit $rc)"
-      grep -qi "error" "$OUT/rs274_vcarve_$row.out" && fail "rs274: $(grep -im3 error "$OUT/rs274_vcarve_$row.out")"
+      rs274_read "$SCRATCH/tools.tbl" "rs274_vcarve_$row.out"
       # No move to the unset 999999999999 (the stored path's last rise went there).
       grep -q "99999999" "$NC" && fail "the V-carve's program moves to an unset position: $(grep -m1 99999999 "$NC")"
       python3 "$HERE/vcarve_check.py" "$OUT/rs274_vcarve_$row.out" >"$OUT/vcarve_check_$row.txt" 2>&1 ||
